@@ -1,0 +1,274 @@
+#pragma once
+// The display list: a tree of groups, shapes, images and texts in content coordinates.
+// Positions are relative to the parent group. A shape's (x, y) is its anchor point, by
+// default its centre; a group's (x, y) is its origin. Any change bumps displayRevision() so a
+// backend repaints only when something changed.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/api/engine.h"
+
+namespace veyrol::display {
+
+using platform::Color;
+using platform::RectF;
+using platform::Size;
+using platform::TextStyle;
+
+std::uint64_t displayRevision();
+void markDisplayChanged();
+
+// How texts are measured; the runtime installs the engine's metrics.
+using TextMeasurer = std::function<Size(const TextStyle&, std::string_view text, double wrapWidth)>;
+void setTextMeasurer(TextMeasurer measurer);
+Size measureText(const TextStyle& style, std::string_view text, double wrapWidth);
+
+struct Gradient {
+  Color from, to;
+  enum class Direction { Down, Up, Right, Left } direction = Direction::Down;
+};
+
+struct Fill {
+  enum class Kind { None, Solid, Gradient, Image } kind = Kind::None;
+  Color color;
+  Gradient gradient;
+  std::string image;
+
+  static Fill none() { return {}; }
+  static Fill solid(Color c) {
+    Fill f;
+    f.kind = Kind::Solid;
+    f.color = c;
+    return f;
+  }
+  static Fill linear(Color from, Color to, Gradient::Direction d = Gradient::Direction::Down) {
+    Fill f;
+    f.kind = Kind::Gradient;
+    f.gradient = {from, to, d};
+    return f;
+  }
+  static Fill imageFill(std::string name) {
+    Fill f;
+    f.kind = Kind::Image;
+    f.image = std::move(name);
+    return f;
+  }
+};
+
+struct TouchEvent {
+  enum class Phase { Began, Moved, Ended, Cancelled };
+  Phase phase = Phase::Began;
+  double x = 0, y = 0;            // content coordinates
+  double xStart = 0, yStart = 0;  // where the touch began
+  bool inside = true;             // whether the point lies on the object that took the touch
+};
+
+class Group;
+
+// A reference that knows whether its object still exists; timers and transitions hold these.
+template <typename T>
+class NodeRef {
+ public:
+  NodeRef() = default;
+  NodeRef(T* node, std::weak_ptr<int> life) : node_(node), life_(std::move(life)) {}
+  T* get() const { return life_.expired() ? nullptr : node_; }
+  explicit operator bool() const { return get() != nullptr; }
+  T* operator->() const { return get(); }
+
+ private:
+  T* node_ = nullptr;
+  std::weak_ptr<int> life_;
+};
+
+class Node {
+ public:
+  enum class Kind { Group, Rect, Image, Text };
+  using TouchHandler = std::function<bool(const TouchEvent&)>;
+
+  explicit Node(Kind kind) : kind_(kind) {}
+  virtual ~Node();
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  Kind kind() const { return kind_; }
+
+  double x() const { return x_; }
+  double y() const { return y_; }
+  void setX(double v);
+  void setY(double v);
+  void setPosition(double px, double py);
+
+  double alpha() const { return alpha_; }
+  void setAlpha(double v);
+  bool visible() const { return visible_; }
+  void setVisible(bool v);
+
+  // Anchor within the object's own box: 0 left/top, 0.5 centre, 1 right/bottom.
+  double anchorX() const { return anchorX_; }
+  double anchorY() const { return anchorY_; }
+  void setAnchor(double ax, double ay);
+
+  const std::string& id() const { return id_; }
+  void setId(std::string id) { id_ = std::move(id); }
+
+  // A handler that answers true takes the touch, which then goes no further; the object that
+  // took the began phase receives the rest of that touch.
+  void setTouchHandler(TouchHandler handler) { touch_ = std::move(handler); }
+  const TouchHandler& touchHandler() const { return touch_; }
+  // An object with alpha 0 takes touches only when this is on.
+  bool hitTestable() const { return hitTestable_; }
+  void setHitTestable(bool v) { hitTestable_ = v; }
+
+  Group* parent() const { return parent_; }
+  // The object's box in its parent's coordinates (a group: the union of its children).
+  virtual RectF bounds() const;
+  RectF contentBounds() const;  // the box in content coordinates
+  double contentX() const;      // the anchor point in content coordinates
+  double contentY() const;
+  bool effectivelyVisible() const;  // this and every ancestor visible
+  bool attachedTo(const Group& root) const;
+
+  // Detaches from the parent at once; the object is destroyed after the current event.
+  void removeSelf();
+
+  template <typename T>
+  NodeRef<T> refAs() {
+    return NodeRef<T>(static_cast<T*>(this), life_);
+  }
+
+ protected:
+  // Called once when the object leaves the tree: removal, or its group being destroyed.
+  virtual void onDetached() {}
+  // Width and height of the object's own box (shapes, images, texts).
+  virtual Size boxSize() const { return {}; }
+
+ private:
+  friend class Group;
+  void notifyDetached();
+
+  Kind kind_;
+  double x_ = 0, y_ = 0;
+  double alpha_ = 1;
+  double anchorX_ = 0.5, anchorY_ = 0.5;
+  bool visible_ = true;
+  bool hitTestable_ = false;
+  bool detachedNotified_ = false;
+  std::string id_;
+  TouchHandler touch_;
+  Group* parent_ = nullptr;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+class Group : public Node {
+ public:
+  Group() : Node(Kind::Group) {}
+  ~Group() override;
+
+  template <typename T, typename... Args>
+  T& add(Args&&... args) {
+    return static_cast<T&>(insert(std::make_unique<T>(std::forward<Args>(args)...)));
+  }
+  Node& insert(std::unique_ptr<Node> child);
+  std::unique_ptr<Node> detach(Node* child);
+  void toFront(Node* child);
+
+  const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
+  std::size_t size() const { return children_.size(); }
+
+  // Children are drawn and touched only inside this box (the group's coordinates).
+  void setClip(std::optional<RectF> clip);
+  const std::optional<RectF>& clip() const { return clip_; }
+
+  RectF bounds() const override;
+
+ private:
+  std::vector<std::unique_ptr<Node>> children_;
+  std::optional<RectF> clip_;
+};
+
+class RectNode : public Node {
+ public:
+  RectNode(double width, double height, double cornerRadius = 0);
+
+  double width() const { return width_; }
+  double height() const { return height_; }
+  void setSize(double w, double h);
+  double cornerRadius() const { return cornerRadius_; }
+  void setCornerRadius(double r);
+  const Fill& fill() const { return fill_; }
+  void setFill(Fill fill);
+  void setFillColor(Color c) { setFill(Fill::solid(c)); }
+  double strokeWidth() const { return strokeWidth_; }
+  const Color& strokeColor() const { return strokeColor_; }
+  void setStroke(double width, Color color);
+
+ protected:
+  Size boxSize() const override { return {width_, height_}; }
+
+ private:
+  double width_, height_, cornerRadius_;
+  Fill fill_ = Fill::solid({1, 1, 1, 1});
+  double strokeWidth_ = 0;
+  Color strokeColor_{0, 0, 0, 1};
+};
+
+class ImageNode : public Node {
+ public:
+  ImageNode(std::string asset, double width, double height);
+
+  const std::string& asset() const { return asset_; }
+  void setAsset(std::string asset);
+  double width() const { return width_; }
+  double height() const { return height_; }
+  void setSize(double w, double h);
+
+ protected:
+  Size boxSize() const override { return {width_, height_}; }
+
+ private:
+  std::string asset_;
+  double width_, height_;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class TextNode : public Node {
+ public:
+  TextNode(std::string text, TextStyle style, double wrapWidth = 0);
+
+  const std::string& text() const { return text_; }
+  void setText(std::string text);
+  const TextStyle& style() const { return style_; }
+  void setStyle(TextStyle style);
+  const Color& color() const { return color_; }
+  void setColor(Color c);
+  TextAlign align() const { return align_; }
+  void setAlign(TextAlign a);
+  // 0: one line per line break, no wrapping.
+  double wrapWidth() const { return wrapWidth_; }
+  void setWrapWidth(double w);
+  // The measured size of the text (wrapped when a wrap width is set).
+  Size textSize() const { return measured_; }
+
+ protected:
+  Size boxSize() const override;
+
+ private:
+  void remeasure();
+  std::string text_;
+  TextStyle style_;
+  double wrapWidth_;
+  Color color_{0, 0, 0, 1};
+  TextAlign align_ = TextAlign::Center;
+  Size measured_;
+};
+
+// Objects detached with removeSelf wait here until the event that removed them is handled.
+void flushRemovedNodes();
+
+}  // namespace veyrol::display

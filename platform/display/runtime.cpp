@@ -1,0 +1,257 @@
+#include "platform/display/runtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace veyrol::display {
+
+TimerHandle& TimerHandle::operator=(TimerHandle&& other) noexcept {
+  if (this != &other) {
+    cancel();
+    runtime_ = other.runtime_;
+    id_ = other.id_;
+    other.runtime_ = nullptr;
+  }
+  return *this;
+}
+void TimerHandle::cancel() {
+  if (runtime_) runtime_->cancelTimer(id_);
+  runtime_ = nullptr;
+}
+bool TimerHandle::active() const { return runtime_ && runtime_->timerActive(id_); }
+
+FrameSubscription& FrameSubscription::operator=(FrameSubscription&& other) noexcept {
+  if (this != &other) {
+    reset();
+    runtime_ = other.runtime_;
+    id_ = other.id_;
+    other.runtime_ = nullptr;
+  }
+  return *this;
+}
+void FrameSubscription::reset() {
+  if (runtime_) runtime_->removeFrameListener(id_);
+  runtime_ = nullptr;
+}
+
+Runtime::Runtime(platform::Engine& engine)
+    : engine_(engine), metrics_(engine.displayMetrics()), stage_(std::make_unique<Group>()),
+      now_(engine.nowMs()) {
+  setTextMeasurer([&engine](const TextStyle& style, std::string_view text, double wrap) {
+    return engine.measureText(style, text, wrap);
+  });
+}
+
+Runtime::~Runtime() {
+  transitions_.clear();
+  stage_.reset();
+  flushRemovedNodes();
+  setTextMeasurer({});
+}
+
+void Runtime::setMetrics(const platform::DisplayMetrics& metrics) {
+  metrics_ = metrics;
+  markDisplayChanged();
+}
+
+std::uint64_t Runtime::addTimer(double ms, double period, std::function<void()> fn) {
+  std::uint64_t id = nextId_++;
+  timers_[id] = Timer{now_ + std::max(0.0, ms), period, std::move(fn)};
+  return id;
+}
+
+TimerHandle Runtime::after(double ms, std::function<void()> fn) {
+  return TimerHandle(this, addTimer(ms, 0, std::move(fn)));
+}
+
+TimerHandle Runtime::every(double ms, std::function<void()> fn) {
+  return TimerHandle(this, addTimer(ms, std::max(1.0, ms), std::move(fn)));
+}
+
+void Runtime::cancelTimer(std::uint64_t id) { timers_.erase(id); }
+
+void Runtime::post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
+
+FrameSubscription Runtime::onFrame(std::function<void()> fn) {
+  std::uint64_t id = nextId_++;
+  frameListeners_[id] = std::move(fn);
+  return FrameSubscription(this, id);
+}
+
+void Runtime::removeFrameListener(std::uint64_t id) { frameListeners_.erase(id); }
+
+double Runtime::nextTimerDue() const {
+  double due = std::numeric_limits<double>::infinity();
+  for (auto& [id, t] : timers_) due = std::min(due, t.due);
+  return due;
+}
+
+void Runtime::advanceTo(double nowMs) {
+  for (;;) {
+    auto next = timers_.end();
+    for (auto it = timers_.begin(); it != timers_.end(); ++it)
+      if (it->second.due <= nowMs && (next == timers_.end() || it->second.due < next->second.due))
+        next = it;
+    if (next == timers_.end()) break;
+    now_ = std::max(now_, next->second.due);
+    std::uint64_t id = next->first;
+    // Keep the callable alive while it runs: it may cancel its own timer.
+    auto fn = next->second.fn;
+    if (next->second.period > 0)
+      next->second.due += next->second.period;
+    else
+      timers_.erase(next);
+    fn();
+    afterEvent();
+    (void)id;
+  }
+  now_ = std::max(now_, nowMs);
+  afterEvent();
+}
+
+static double ease(Easing easing, double t) {
+  switch (easing) {
+    case Easing::Linear: return t;
+    case Easing::OutQuad: return t * (2 - t);
+    case Easing::InOutQuad: return t < 0.5 ? 2 * t * t : -1 + (4 - 2 * t) * t;
+  }
+  return t;
+}
+
+void Runtime::applyTransition(Transition& t, double time) {
+  Node* node = t.node.get();
+  if (!node) return;
+  double p = t.duration <= 0 ? 1 : std::clamp((time - t.startTime) / t.duration, 0.0, 1.0);
+  double e = ease(t.easing, p);
+  if (t.target.x) node->setX(t.fromX + (*t.target.x - t.fromX) * e);
+  if (t.target.y) node->setY(t.fromY + (*t.target.y - t.fromY) * e);
+  if (t.target.alpha) node->setAlpha(t.fromAlpha + (*t.target.alpha - t.fromAlpha) * e);
+}
+
+void Runtime::transition(Node& node, TransitionTarget target, double ms, Easing easing,
+                         std::function<void()> onComplete) {
+  std::uint64_t id = nextId_++;
+  transitions_.push_back(Transition{node.refAs<Node>(), now_, ms, node.x(), node.y(), node.alpha(),
+                                    target, easing, std::move(onComplete), id});
+  // The end comes from a timer, so it lands exactly on time whatever the frame rate.
+  addTimer(ms, 0, [this, id] {
+    auto it = std::find_if(transitions_.begin(), transitions_.end(),
+                           [id](const Transition& t) { return t.id == id; });
+    if (it == transitions_.end()) return;
+    Transition done = std::move(*it);
+    transitions_.erase(it);
+    applyTransition(done, done.startTime + done.duration);
+    if (done.onComplete && done.node) done.onComplete();
+  });
+}
+
+void Runtime::cancelTransitions(Node& node) {
+  std::erase_if(transitions_, [&node](const Transition& t) { return t.node.get() == &node; });
+}
+
+void Runtime::frame() {
+  std::erase_if(transitions_, [](const Transition& t) { return !t.node; });
+  for (auto& t : transitions_) applyTransition(t, now_);
+  // Listeners may add or remove listeners; run those present at the start that are still there.
+  std::vector<std::uint64_t> ids;
+  for (auto& [id, fn] : frameListeners_) ids.push_back(id);
+  for (auto id : ids) {
+    auto it = frameListeners_.find(id);
+    if (it == frameListeners_.end()) continue;
+    auto fn = it->second;
+    fn();
+  }
+  afterEvent();
+}
+
+namespace {
+bool takesTouchesAt(const Node& node, double x, double y) {
+  if (!node.visible()) return false;
+  if (node.alpha() <= 0 && !node.hitTestable()) return false;
+  return node.contentBounds().contains(x, y);
+}
+
+void collectHits(const Group& group, double x, double y, std::vector<Node*>& hits) {
+  if (!group.visible()) return;
+  if (group.clip()) {
+    RectF c = *group.clip();
+    c.x += group.contentX();
+    c.y += group.contentY();
+    if (!c.contains(x, y)) return;
+  }
+  auto& children = group.children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    Node* child = it->get();
+    if (child->kind() == Node::Kind::Group)
+      collectHits(*static_cast<Group*>(child), x, y, hits);
+    else if (takesTouchesAt(*child, x, y))
+      hits.push_back(child);
+  }
+}
+}  // namespace
+
+Node* Runtime::hitTest(double x, double y) const {
+  std::vector<Node*> hits;
+  collectHits(*stage_, x, y, hits);
+  for (Node* leaf : hits)
+    for (Node* n = leaf; n; n = n->parent())
+      if (n->touchHandler()) return n;
+  return nullptr;
+}
+
+void Runtime::touch(TouchEvent::Phase phase, double x, double y) {
+  TouchEvent event;
+  event.phase = phase;
+  event.x = x;
+  event.y = y;
+  if (phase == TouchEvent::Phase::Began) {
+    touchOwner_ = {};
+    touchStartX_ = x;
+    touchStartY_ = y;
+    event.xStart = x;
+    event.yStart = y;
+    std::vector<Node*> hits;
+    collectHits(*stage_, x, y, hits);
+    std::set<Node*> asked;
+    for (Node* leaf : hits) {
+      bool taken = false;
+      for (Node* n = leaf; n && !taken; n = n->parent()) {
+        if (!n->touchHandler() || !asked.insert(n).second) continue;
+        auto ref = n->refAs<Node>();
+        auto handler = n->touchHandler();
+        if (handler(event)) {
+          if (ref) touchOwner_ = ref;
+          taken = true;
+        }
+      }
+      if (taken) break;
+    }
+  } else if (Node* owner = touchOwner_.get()) {
+    event.xStart = touchStartX_;
+    event.yStart = touchStartY_;
+    event.inside = owner->effectivelyVisible() && owner->contentBounds().contains(x, y);
+    auto handler = owner->touchHandler();
+    if (phase != TouchEvent::Phase::Moved) touchOwner_ = {};
+    if (handler) handler(event);
+  }
+  afterEvent();
+}
+
+bool Runtime::key(const KeyEvent& event) {
+  bool handled = keyHandler_ ? keyHandler_(event) : false;
+  afterEvent();
+  return handled;
+}
+
+void Runtime::afterEvent() {
+  while (!posted_.empty()) {
+    auto batch = std::move(posted_);
+    posted_.clear();
+    for (auto& fn : batch) fn();
+  }
+  flushRemovedNodes();
+}
+
+}  // namespace veyrol::display
