@@ -1,0 +1,214 @@
+#include "store/file_replacement.h"
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <ctime>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace veyrol::store {
+
+namespace {
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() { close(); }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Answers whether the close succeeded; a failed close can mean lost written data.
+  bool close() {
+    if (fd_ < 0) return true;
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+bool syncFile(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+void syncDirectory(const std::filesystem::path& directory) {
+  FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.valid()) syncFile(dir.get());
+}
+
+std::string tempFileName(const std::string& name) {
+  static std::atomic<unsigned long> counter{0};
+  return tempFilePrefix(name) + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
+
+std::string utcTimestamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  char text[32] = "unknown-time";
+  if (::gmtime_r(&now, &utc) != nullptr) std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+  return text;
+}
+
+// Copies `from` to the new file `to` (created exclusively, 0600) and flushes it. For file systems
+// without hard links.
+bool copyToNewFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  FileDescriptor source(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!source.valid()) return false;
+  FileDescriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!target.valid()) return false;
+  char buffer[1 << 16];
+  bool ok = true;
+  for (;;) {
+    const ssize_t got = ::read(source.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    if (!writeAll(target.get(), std::string_view(buffer, static_cast<std::size_t>(got)))) {
+      ok = false;
+      break;
+    }
+  }
+  ok = ok && syncFile(target.get());
+  ok = target.close() && ok;
+  if (!ok) ::unlink(to.c_str());
+  return ok;
+}
+
+// Keeps the current file under a fresh set-aside name. A hard link keeps its bytes without
+// copying them; link() also refuses to overwrite, which makes picking a free name race-free.
+bool setAside(const std::filesystem::path& directory, const std::string& name) {
+  const std::filesystem::path current = directory / name;
+  const std::string stem = setAsidePrefix(name) + utcTimestamp();
+  for (int attempt = 1; attempt < 10000; ++attempt) {
+    const std::filesystem::path aside =
+        directory / (attempt == 1 ? stem : stem + "-" + std::to_string(attempt));
+    if (::link(current.c_str(), aside.c_str()) == 0) return true;
+    if (errno == EEXIST) continue;
+    if (errno == ENOENT) return true;  // nothing left to keep
+    if (copyToNewFile(current, aside)) return true;
+    if (errno == EEXIST) continue;
+    return false;
+  }
+  return false;
+}
+
+bool processIsGone(long pid) {
+  if (pid <= 0) return false;
+  if (pid == ::getpid()) return true;  // ours, and no write of ours is in progress right now
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+std::string tempFilePrefix(const std::string& name) { return "." + name + ".tmp-"; }
+
+std::string setAsidePrefix(const std::string& name) { return name + ".corrupt-"; }
+
+FileContent readWholeFile(const std::filesystem::path& path) {
+  FileContent content;
+  // O_NONBLOCK: opening a FIFO planted at the path must not wait for a writer.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!file.valid()) {
+    content.outcome = (errno == ENOENT || errno == ENOTDIR) ? FileContent::Outcome::Missing
+                                                            : FileContent::Outcome::Unreadable;
+    return content;
+  }
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    content.outcome = FileContent::Outcome::Unreadable;
+    return content;
+  }
+  if (static_cast<std::size_t>(info.st_size) > kMaxStoreFileBytes) {
+    content.outcome = FileContent::Outcome::TooLarge;
+    return content;
+  }
+  // The size is only a hint: read to the end, whatever it is by then.
+  content.bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == content.bytes.size()) {
+      if (content.bytes.size() > kMaxStoreFileBytes) {
+        content.bytes.clear();
+        content.outcome = FileContent::Outcome::TooLarge;
+        return content;
+      }
+      content.bytes.resize(content.bytes.size() * 2);
+    }
+    const ssize_t got = ::read(file.get(), content.bytes.data() + filled, content.bytes.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      content.bytes.clear();
+      content.outcome = FileContent::Outcome::Unreadable;
+      return content;
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  content.bytes.resize(filled);
+  content.outcome = FileContent::Outcome::Read;
+  return content;
+}
+
+bool replaceFile(const std::filesystem::path& directory, const std::string& name,
+                 std::string_view bytes, bool setAsideOld) {
+  const std::filesystem::path target = directory / name;
+  const std::filesystem::path temp = directory / tempFileName(name);
+  FileDescriptor file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!file.valid()) return false;
+  // The umask may have taken bits away; the file is the owner's alone, readable and writable.
+  bool ok = ::fchmod(file.get(), 0600) == 0;
+  ok = ok && writeAll(file.get(), bytes) && syncFile(file.get());
+  ok = file.close() && ok;
+  ok = ok && (!setAsideOld || setAside(directory, name));
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  syncDirectory(directory);
+  return true;
+}
+
+void removeStaleTempFiles(const std::filesystem::path& directory, const std::string& name) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return;
+  const std::string prefix = tempFilePrefix(name);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view entryName(entry->d_name);
+    if (!entryName.starts_with(prefix)) continue;
+    // ".<name>.tmp-<pid>-<n>": only the writer's pid tells whether the file may still be in use.
+    const std::string_view rest = entryName.substr(prefix.size());
+    long pid = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (ec != std::errc{} || end == rest.data() + rest.size() || *end != '-') continue;
+    if (processIsGone(pid)) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+}  // namespace veyrol::store

@@ -1,0 +1,50 @@
+#pragma once
+// Whole-file reads and crash-safe whole-file replacement for the store files. POSIX only; no
+// function here throws.
+//
+// A replacement goes through a temp file in the same directory (".<name>.tmp-<pid>-<n>"), which
+// is written, flushed to disk, and renamed over the old file, after which the directory itself is
+// flushed. A crash at any moment leaves the old file or the new one, never a mix; a temp file
+// that a crash leaves behind is removed by the next replacement of the same file.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace veyrol::store {
+
+// Larger files are not read at all: they cannot be a store file the app wrote, and reading one
+// whole could exhaust memory. They are treated as undecodable (and so kept, set aside).
+inline constexpr std::size_t kMaxStoreFileBytes = std::size_t{256} << 20;
+
+struct FileContent {
+  enum class Outcome {
+    Missing,     // no such file: a store file that was never written
+    Read,        // `bytes` holds the whole file
+    TooLarge,    // a regular file over kMaxStoreFileBytes; `bytes` is empty
+    Unreadable,  // there is something there we cannot read (no permission, a directory, a device)
+  };
+  Outcome outcome = Outcome::Missing;
+  std::string bytes;
+};
+
+FileContent readWholeFile(const std::filesystem::path& path);
+
+// Replaces `directory`/`name` with `bytes` (mode 0600), as described above. With `setAsideOld`,
+// the current file is first kept beside it under "<name>.corrupt-<UTC time>[-<n>]", never
+// overwriting an earlier one; if that fails, nothing is replaced. Answers whether the new bytes
+// are in place.
+bool replaceFile(const std::filesystem::path& directory, const std::string& name,
+                 std::string_view bytes, bool setAsideOld);
+
+// Removes temp files of `name` left by a process that no longer runs (or by this one).
+void removeStaleTempFiles(const std::filesystem::path& directory, const std::string& name);
+
+// The name every temp file of `name` starts with.
+std::string tempFilePrefix(const std::string& name);
+
+// The name every set-aside copy of `name` starts with.
+std::string setAsidePrefix(const std::string& name);
+
+}  // namespace veyrol::store

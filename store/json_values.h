@@ -1,0 +1,53 @@
+#pragma once
+// How store records become bytes and back, and the rules that every reader of a record shares.
+// Nothing here touches the file system.
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veyrol::store {
+
+// The member of every store file that holds the registered defaults.
+inline constexpr std::string_view kDefaultsMember = "defaults";
+
+// Deepest nesting of arrays and objects a store file may hold, the top-level object counting as
+// one. Deeper documents are refused on reading (the JSON library recurses when it copies,
+// compares or encodes a value, so a hostile depth would overflow the stack) and never written.
+inline constexpr int kMaxNesting = 512;
+
+// The record of a file that is missing or does not decode: no stored values, no defaults.
+nlohmann::json emptyRecord();
+
+// Decodes the bytes of a store file. Answers nothing unless they are a JSON object no deeper than
+// kMaxNesting, in valid UTF-8, with every number representable.
+std::optional<nlohmann::json> decodeRecord(std::string_view bytes);
+
+// Compact JSON, UTF-8 kept as is. Text that is not valid UTF-8 (only a caller can hand us such
+// text; decoded records are always valid) is written with U+FFFD in place of the bad bytes.
+std::string encodeRecord(const nlohmann::json& record);
+
+// The defaults record of a decoded record, or nullptr when it has none that is an object.
+const nlohmann::json* defaultsOf(const nlohmann::json& record);
+
+// What a read of `key` answers: the stored member unless it is missing or null, else the
+// registered default unless that is missing, null or the boolean false, else null (nothing).
+nlohmann::json valueWithDefault(const nlohmann::json& record, std::string_view key);
+
+// True when the arrays and objects in `value` nest at most `limit` deep (a scalar is depth 0).
+// Stops descending at the limit, so it is safe on any value.
+bool nestingWithin(const nlohmann::json& value, int limit);
+
+// Numbers are 64-bit floats to the app, but a whole number must be written without a fraction
+// (-2, not -2.0): whole floats in the int64 range become JSON integers, everywhere in `value`.
+// The caller must have checked the nesting first.
+void normaliseNumbers(nlohmann::json& value);
+
+// A value as the owner reads it: text unchanged, numbers through numberText, booleans as
+// "true"/"false", nothing as "", lists and records as compact JSON.
+std::string valueText(const nlohmann::json& value);
+
+}  // namespace veyrol::store

@@ -1,0 +1,99 @@
+#include "store/key_list.h"
+
+#include <algorithm>
+#include <set>
+
+namespace veyrol {
+
+KeyList KeyList::withSampleKey() {
+  KeyList list;
+  list.setEntry(KeyPosition{1}, "sample Key");
+  return list;
+}
+
+std::optional<KeyList> KeyList::fromJson(const nlohmann::json& list) {
+  KeyList keys;
+  if (list.is_array()) {
+    KeyPosition position = 0;
+    for (const auto& name : list) {
+      ++position;
+      if (name.is_string()) keys.entries_.emplace_hint(keys.entries_.end(), position, name.get<std::string>());
+    }
+    return keys;
+  }
+  if (list.is_object()) {
+    for (const auto& [entryKey, name] : list.items()) {
+      if (name.is_string()) keys.entries_.emplace_hint(keys.entries_.end(), entryKey, name.get<std::string>());
+    }
+    return keys;
+  }
+  return std::nullopt;
+}
+
+nlohmann::json KeyList::toJson() const {
+  // Positions sort first, so the list is exactly 1..n when the last entry key is the position n.
+  const auto* lastPosition =
+      entries_.empty() ? nullptr : std::get_if<KeyPosition>(&entries_.rbegin()->first);
+  const auto* firstPosition = entries_.empty() ? nullptr : std::get_if<KeyPosition>(&entries_.begin()->first);
+  const bool positionsOneToN =
+      entries_.empty() || (lastPosition != nullptr && *firstPosition == 1 &&
+                           *lastPosition == static_cast<KeyPosition>(entries_.size()));
+  if (positionsOneToN) {
+    nlohmann::json array = nlohmann::json::array();
+    for (const auto& [key, name] : entries_) array.push_back(name);
+    return array;
+  }
+
+  nlohmann::json object = nlohmann::json::object();
+  KeyPosition highestPosition = 0;
+  std::vector<const std::string*> displaced;  // names whose position's digits are taken by a text key
+  for (const auto& [key, name] : entries_) {
+    if (const auto* text = std::get_if<std::string>(&key)) {
+      object[*text] = name;
+    } else {
+      const KeyPosition position = std::get<KeyPosition>(key);
+      highestPosition = std::max(highestPosition, position);
+      if (entries_.count(EntryKey{std::to_string(position)}) != 0) {
+        displaced.push_back(&name);
+      } else {
+        object[std::to_string(position)] = name;
+      }
+    }
+  }
+  KeyPosition next = highestPosition;
+  for (const std::string* name : displaced) {
+    do {
+      ++next;
+    } while (object.contains(std::to_string(next)));
+    object[std::to_string(next)] = *name;
+  }
+  return object;
+}
+
+bool KeyList::containsName(std::string_view name) const {
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&](const auto& entry) { return entry.second == name; });
+}
+
+void KeyList::setEntry(EntryKey key, std::string name) { entries_[std::move(key)] = std::move(name); }
+
+const std::string* KeyList::nameAt(const EntryKey& key) const {
+  const auto found = entries_.find(key);
+  return found == entries_.end() ? nullptr : &found->second;
+}
+
+KeyPosition KeyList::firstFreePosition(KeyPosition first) const {
+  KeyPosition position = std::max<KeyPosition>(first, 1);
+  while (entries_.count(EntryKey{position}) != 0 || entries_.count(EntryKey{std::to_string(position)}) != 0) {
+    ++position;
+  }
+  return position;
+}
+
+std::vector<std::string> KeyList::names() const {
+  std::set<std::string_view> distinct;
+  for (const auto& [key, name] : entries_) distinct.insert(name);
+  return {distinct.begin(), distinct.end()};
+}
+
+}  // namespace veyrol

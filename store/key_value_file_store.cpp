@@ -1,0 +1,150 @@
+#include "store/key_value_file_store.h"
+
+#include "store/file_replacement.h"
+#include "store/json_values.h"
+
+#include <utility>
+
+namespace veyrol {
+
+using store::FileContent;
+
+namespace {
+
+// Callers pass plain names ("settings.json"); anything that could reach outside the documents
+// directory is refused.
+bool isPlainFileName(std::string_view file) {
+  return !file.empty() && file != "." && file != ".." && file.find('/') == std::string_view::npos &&
+         file.find('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
+struct KeyValueFileStore::Loaded {
+  enum class State {
+    Missing,      // never written: starts from the empty record
+    Decoded,      // `record` is the file's object, `bytes` what the file holds
+    Undecodable,  // something is there but it is not a store record: kept aside on the next change
+    Unreadable,   // something is there that cannot be read: never replaced
+  };
+  State state = State::Missing;
+  nlohmann::json record;
+  std::string bytes;
+  bool worthKeeping = false;  // undecodable content that holds something (an empty file does not)
+};
+
+KeyValueFileStore::KeyValueFileStore(std::filesystem::path documentsDirectory)
+    : directory_(std::move(documentsDirectory)) {}
+
+KeyValueFileStore::Loaded KeyValueFileStore::load(std::string_view file) const {
+  Loaded loaded;
+  FileContent content = store::readWholeFile(directory_ / file);
+  switch (content.outcome) {
+    case FileContent::Outcome::Missing:
+      loaded.state = Loaded::State::Missing;
+      break;
+    case FileContent::Outcome::Unreadable:
+      loaded.state = Loaded::State::Unreadable;
+      break;
+    case FileContent::Outcome::TooLarge:
+      loaded.state = Loaded::State::Undecodable;
+      loaded.worthKeeping = true;
+      break;
+    case FileContent::Outcome::Read:
+      if (auto record = store::decodeRecord(content.bytes)) {
+        loaded.state = Loaded::State::Decoded;
+        loaded.record = std::move(*record);
+        loaded.bytes = std::move(content.bytes);
+      } else {
+        loaded.state = Loaded::State::Undecodable;
+        loaded.worthKeeping = !content.bytes.empty();
+      }
+      break;
+  }
+  if (loaded.state != Loaded::State::Decoded) loaded.record = store::emptyRecord();
+  return loaded;
+}
+
+// Loads the file, lets `edit` change the record (it answers whether it changed anything), and
+// writes the record back unless the file already holds exactly that.
+template <typename Edit>
+void KeyValueFileStore::change(std::string_view file, Edit edit) noexcept {
+  try {
+    if (!isPlainFileName(file)) return;
+    Loaded loaded = load(file);
+    if (loaded.state == Loaded::State::Unreadable) return;
+
+    const bool hadDefaults = store::defaultsOf(loaded.record) != nullptr;
+    if (!hadDefaults) loaded.record[std::string(store::kDefaultsMember)] = nlohmann::json::object();
+    const bool edited = edit(loaded.record);
+
+    const std::string name(file);
+    store::removeStaleTempFiles(directory_, name);
+    if (loaded.state == Loaded::State::Decoded && hadDefaults && !edited) return;
+    std::string bytes = store::encodeRecord(loaded.record);
+    if (loaded.state == Loaded::State::Decoded && bytes == loaded.bytes) return;
+
+    store::replaceFile(directory_, name, bytes, loaded.worthKeeping);
+  } catch (...) {
+    // Silent by design: the caller is not told, and the file is left as it was.
+  }
+}
+
+nlohmann::json KeyValueFileStore::readValue(std::string_view file, std::string_view key) const noexcept {
+  try {
+    if (!isPlainFileName(file)) return nullptr;
+    const Loaded loaded = load(file);
+    if (loaded.state != Loaded::State::Decoded) return nullptr;
+    return store::valueWithDefault(loaded.record, key);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void KeyValueFileStore::writeValue(std::string_view file, std::string_view key,
+                                   const nlohmann::json& value) noexcept {
+  const bool underDefaults = key == store::kDefaultsMember;
+  // The defaults record must stay a record, and the file must stay within the nesting limit.
+  if (underDefaults && !value.is_object()) return;
+  if (!store::nestingWithin(value, store::kMaxNesting - 1)) return;
+  change(file, [&](nlohmann::json& record) {
+    const auto member = record.find(key);
+    if (value.is_null()) {
+      if (member == record.end()) return false;
+      record.erase(member);
+      return true;
+    }
+    nlohmann::json stored = value;
+    store::normaliseNumbers(stored);
+    if (member != record.end() && *member == stored) return false;
+    record[std::string(key)] = std::move(stored);
+    return true;
+  });
+}
+
+void KeyValueFileStore::registerDefault(std::string_view file, std::string_view key,
+                                        const nlohmann::json& value) noexcept {
+  if (!store::nestingWithin(value, store::kMaxNesting - 2)) return;
+  change(file, [&](nlohmann::json& record) {
+    nlohmann::json& defaults = record[std::string(store::kDefaultsMember)];
+    nlohmann::json stored = value;
+    store::normaliseNumbers(stored);
+    const auto entry = defaults.find(key);
+    if (entry != defaults.end() && *entry == stored) return false;
+    defaults[std::string(key)] = std::move(stored);
+    return true;
+  });
+}
+
+std::optional<nlohmann::json> KeyValueFileStore::loadRecord(std::string_view file) const noexcept {
+  try {
+    if (!isPlainFileName(file)) return std::nullopt;
+    Loaded loaded = load(file);
+    if (loaded.state != Loaded::State::Decoded) return std::nullopt;
+    return std::move(loaded.record);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace veyrol

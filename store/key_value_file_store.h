@@ -1,0 +1,52 @@
+#pragma once
+// Key/value access to named JSON files in the app's documents directory.
+//
+// Nothing is cached: every call reads its file afresh, and every change rewrites the file whole
+// (compact JSON) before it returns, so the file is the only copy of the truth. Registered
+// defaults live in the file's own "defaults" record; a read falls back on them when a key has no
+// stored value.
+//
+// Failures are silent by design: no operation throws or tells its caller that the disk refused.
+// The owner's data is still never lost: files are replaced atomically, content that does not
+// decode is set aside beside the file before it is replaced, and files are private (0600).
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veyrol {
+
+class KeyValueFileStore {
+ public:
+  explicit KeyValueFileStore(std::filesystem::path documentsDirectory);
+
+  const std::filesystem::path& documentsDirectory() const noexcept { return directory_; }
+
+  // The key's stored value, else its registered default unless that is the boolean false, else
+  // null (nothing). Texts, numbers, booleans, lists and records come back as stored.
+  nlohmann::json readValue(std::string_view file, std::string_view key) const noexcept;
+
+  // Stores `value` under `key`; null removes the key's member. Under "defaults" only a record is
+  // accepted (it replaces the defaults record); anything else is ignored.
+  void writeValue(std::string_view file, std::string_view key, const nlohmann::json& value) noexcept;
+
+  // Sets the key's entry in the "defaults" record; a stored value of the key is left alone.
+  void registerDefault(std::string_view file, std::string_view key, const nlohmann::json& value) noexcept;
+
+  // The whole top-level object as the file holds it, "defaults" included, no default applied;
+  // nothing when the file is missing or does not decode.
+  std::optional<nlohmann::json> loadRecord(std::string_view file) const noexcept;
+
+ private:
+  struct Loaded;
+  Loaded load(std::string_view file) const;
+  template <typename Edit>
+  void change(std::string_view file, Edit edit) noexcept;
+
+  std::filesystem::path directory_;
+};
+
+}  // namespace veyrol

@@ -1,0 +1,25 @@
+#include "store/settings_store.h"
+
+namespace veyrol {
+
+const std::vector<std::pair<std::string, nlohmann::json>>& settingsDefaults() {
+  // The relay and Start defaults are the text "false", while the Control screen stores booleans:
+  // readers see the text until a switch is first flipped.
+  static const std::vector<std::pair<std::string, nlohmann::json>> defaults = {
+      {"debugMode", "true"},
+      {"email", "hello@veyrol.app"},
+      {"parkingLevel", 1},
+      {"r1", "false"},
+      {"r2", "false"},
+      {"r3", "false"},
+      {"r4", "false"},
+      {"S", "false"},
+      {"iotSimNo", ""},
+      {"locationSosNo", ""},
+      {"parkingUpdateNo", ""},
+      {"Location", ""},
+  };
+  return defaults;
+}
+
+}  // namespace veyrol

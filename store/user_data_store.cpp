@@ -1,0 +1,86 @@
+#include "store/user_data_store.h"
+
+#include "app/common.h"
+#include "store/json_values.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+namespace veyrol {
+
+namespace {
+
+int entryCountOf(const KeyList& keys) {
+  return static_cast<int>(std::min<std::size_t>(keys.entryCount(), INT_MAX - 1));
+}
+
+// The list that start-up uses: the stored one, else (absent or damaged) the registered default
+// list, else the list a fresh notebook starts from.
+KeyList keyListFrom(const nlohmann::json& record) {
+  if (auto stored = KeyList::fromJson(store::valueWithDefault(record, kKeyListName))) return std::move(*stored);
+  if (const nlohmann::json* defaults = store::defaultsOf(record)) {
+    const auto registered = defaults->find(kKeyListName);
+    if (registered != defaults->end()) {
+      if (auto list = KeyList::fromJson(*registered)) return std::move(*list);
+    }
+  }
+  return KeyList::withSampleKey();
+}
+
+}  // namespace
+
+UserDataStore::UserDataStore(KeyValueFileStore store, Notebook& notebook)
+    : file_(std::move(store), std::string(kUserDataFileName)), notebook_(notebook) {}
+
+bool UserDataStore::isReservedName(std::string_view name) {
+  return name == kKeyListName || name == store::kDefaultsMember;
+}
+
+void UserDataStore::loadNotebook() {
+  reallyPrint("Loading user data from data.json");
+  file_.registerDefault(kKeyListName, KeyList::withSampleKey().toJson());
+  file_.registerDefault(kSampleKeyName, std::string(kSampleKeyValue));
+
+  // One read serves the list and every name. Each value is what readValue would answer for it,
+  // without reading the file again per key.
+  const nlohmann::json record = file_.loadRecord().value_or(store::emptyRecord());
+  notebook_.keys = keyListFrom(record);
+  notebook_.numKeys = entryCountOf(notebook_.keys);
+  for (const auto& [entryKey, name] : notebook_.keys.entries()) {
+    nlohmann::json value = store::valueWithDefault(record, name);
+    if (!value.is_null()) notebook_.userSettings.insert_or_assign(name, std::move(value));
+  }
+  notebook_.userSettings.insert_or_assign(std::string(kKeyListName), KeyListLink{});
+  reallyPrint("Loaded user data from data.json, entries :", notebook_.numKeys);
+}
+
+void UserDataStore::gatherNames() {
+  for (const auto& [name, value] : notebook_.userSettings) {
+    if (name != kKeyListName) notebook_.keys.setEntry(EntryKey{name}, name);
+  }
+}
+
+void UserDataStore::addSettingsRow(const std::string& name, const std::function<void()>& addRow) {
+  print("In addSettingsRow : Checking duplicate key...");
+  if (isReservedName(name) || notebook_.keys.containsName(name)) {
+    print("In addSettingsRow : Key already listed, not added :", name);
+    return;
+  }
+  notebook_.numKeys = entryCountOf(notebook_.keys);
+  const KeyPosition position = notebook_.keys.firstFreePosition(KeyPosition{notebook_.numKeys} + 1);
+  notebook_.keys.setEntry(position, name);
+  print("In addSettingsRow : Adding key :", name, "at position :", position);
+  if (addRow) addRow();
+  notebook_.userSettings.insert_or_assign(name, nlohmann::json(""));
+  file_.writeValue(name, "");
+  file_.writeValue(kKeyListName, notebook_.keys.toJson());
+}
+
+void UserDataStore::saveValue(const std::string& key, const std::string& text) {
+  if (isReservedName(key)) return;
+  notebook_.userSettings.insert_or_assign(key, nlohmann::json(text));
+  file_.writeValue(key, text);
+}
+
+}  // namespace veyrol

@@ -1,0 +1,321 @@
+// The key/value file store on a private documents directory: what reads answer, what the file
+// holds afterwards, and how a change replaces it.
+
+#include "store/key_value_file_store.h"
+#include "store/settings_store.h"
+#include "tests/store_test_support.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace veyrol {
+namespace {
+
+using nlohmann::json;
+using testing::fileNames;
+using testing::readBytes;
+using testing::TempDirectory;
+using testing::writeBytes;
+
+constexpr const char* kSettings = "settings.json";
+
+class FileStoreTest : public ::testing::Test {
+ protected:
+  json fileContent() const { return json::parse(readBytes(dir / kSettings)); }
+  ino_t inode() const {
+    struct stat info {};
+    ::stat((dir / kSettings).c_str(), &info);
+    return info.st_ino;
+  }
+
+  TempDirectory dir;
+  KeyValueFileStore store{dir.path()};
+};
+
+TEST_F(FileStoreTest, FreshInstallHoldsOnlyTheRegisteredDefaults) {
+  SettingsStore settings(store);
+  for (const auto& [key, value] : settingsDefaults()) settings.registerDefault(key, value);
+
+  json expectedDefaults = json::object();
+  for (const auto& [key, value] : settingsDefaults()) expectedDefaults[key] = value;
+  EXPECT_EQ(fileContent(), json({{"defaults", expectedDefaults}}));
+  EXPECT_EQ(expectedDefaults.size(), 12u);
+
+  EXPECT_EQ(settings.readValue("iotSimNo"), json(""));
+  EXPECT_EQ(settings.readValue("parkingLevel"), json(1));
+  EXPECT_TRUE(settings.readValue("parkingLevel").is_number());
+  EXPECT_EQ(settings.readValue("r1"), json("false"));
+  EXPECT_EQ(settings.readValue("debugMode"), json("true"));
+  EXPECT_TRUE(settings.readValue("neverRegistered").is_null());
+}
+
+TEST_F(FileStoreTest, FileIsCompactJson) {
+  store.registerDefault(kSettings, "iotSimNo", "");
+  store.writeValue(kSettings, "note", "two  spaces\nand a line");
+  store.writeValue(kSettings, "list", json::array({1, "a", json::object({{"b", true}})}));
+  const std::string bytes = readBytes(dir / kSettings);
+  EXPECT_EQ(bytes, json::parse(bytes).dump());
+}
+
+TEST_F(FileStoreTest, MissingFileReadsAsNothing) {
+  EXPECT_TRUE(store.readValue(kSettings, "iotSimNo").is_null());
+  EXPECT_FALSE(store.loadRecord(kSettings).has_value());
+  EXPECT_TRUE(fileNames(dir.path()).empty()) << "reads must not create the file";
+}
+
+TEST_F(FileStoreTest, ValuesComeBackAsStored) {
+  const std::vector<std::pair<std::string, json>> cases = {
+      {"plus sign", "+123"},
+      {"leading zeros", "007"},
+      {"sixteen digits", "1234567890123456"},
+      {"empty text", ""},
+      {"unicode", "Zürich ✓ 東京"},
+      {"text false", "false"},
+      {"whole number", 6},
+      {"negative", -2},
+      {"fraction", 2.5},
+      {"true", true},
+      {"false", false},
+      {"list", json::array({"sample Key", 3, json::array()})},
+      {"record", json::object({{"a", json::object({{"b", json::array({1, 2})}})}})},
+  };
+  for (const auto& [key, value] : cases) store.writeValue(kSettings, key, value);
+
+  const auto record = store.loadRecord(kSettings);
+  ASSERT_TRUE(record.has_value());
+  for (const auto& [key, value] : cases) {
+    SCOPED_TRACE(key);
+    const json read = store.readValue(kSettings, key);
+    EXPECT_EQ(read, value);
+    EXPECT_EQ(read.is_string(), value.is_string());
+    EXPECT_EQ(read.is_boolean(), value.is_boolean());
+    EXPECT_EQ(record->at(key), value);
+    EXPECT_EQ(record->at(key).is_string(), value.is_string());
+  }
+}
+
+TEST_F(FileStoreTest, WholeNumbersAreWrittenWithoutFraction) {
+  const std::vector<std::pair<double, std::string>> cases = {
+      {-2.0, "-2"}, {6.0, "6"}, {0.0, "0"}, {-0.0, "0"}, {1e15, "1000000000000000"},
+      {2.5, "2.5"}, {1e20, "1e+20"},  // beyond int64: stays a float
+  };
+  for (const auto& [number, text] : cases) {
+    SCOPED_TRACE(text);
+    store.writeValue(kSettings, "parkingLevel", number);
+    EXPECT_NE(readBytes(dir / kSettings).find("\"parkingLevel\":" + text + "}"), std::string::npos)
+        << readBytes(dir / kSettings);
+    EXPECT_DOUBLE_EQ(store.readValue(kSettings, "parkingLevel").get<double>(), number);
+  }
+  store.registerDefault(kSettings, "level", json::array({3.0}));
+  EXPECT_NE(readBytes(dir / kSettings).find("\"level\":[3]"), std::string::npos);
+}
+
+TEST_F(FileStoreTest, DefaultStep) {
+  store.registerDefault(kSettings, "r1", "false");
+  store.registerDefault(kSettings, "off", false);
+  store.registerDefault(kSettings, "zero", 0);
+  store.registerDefault(kSettings, "empty", "");
+  store.writeValue(kSettings, "r2", false);
+
+  EXPECT_EQ(store.readValue(kSettings, "r1"), json("false")) << "default taken when nothing stored";
+  EXPECT_TRUE(store.readValue(kSettings, "off").is_null()) << "a default of false is not taken";
+  EXPECT_EQ(store.readValue(kSettings, "zero"), json(0));
+  EXPECT_EQ(store.readValue(kSettings, "empty"), json(""));
+
+  store.writeValue(kSettings, "r1", false);
+  EXPECT_EQ(store.readValue(kSettings, "r1"), json(false)) << "stored false is not replaced by the default";
+  const auto record = store.loadRecord(kSettings);
+  EXPECT_EQ(record->at("defaults").at("r1"), json("false")) << "loadRecord applies no default";
+}
+
+TEST_F(FileStoreTest, StoredNullCountsAsNothing) {
+  writeBytes(dir / kSettings, R"({"defaults":{"iotSimNo":"+1"},"iotSimNo":null})");
+  EXPECT_EQ(store.readValue(kSettings, "iotSimNo"), json("+1"));
+}
+
+TEST_F(FileStoreTest, WritingNothingRemovesTheMember) {
+  store.registerDefault(kSettings, "parkingLevel", 1);
+  store.writeValue(kSettings, "parkingLevel", -2);
+  store.writeValue(kSettings, "parkingLevel", nullptr);
+  EXPECT_FALSE(store.loadRecord(kSettings)->contains("parkingLevel"));
+  EXPECT_EQ(store.readValue(kSettings, "parkingLevel"), json(1));
+}
+
+TEST_F(FileStoreTest, RegistrationLeavesStoredValuesAlone) {
+  SettingsStore settings(store);
+  for (const auto& [key, value] : settingsDefaults()) settings.registerDefault(key, value);
+  settings.writeValue("iotSimNo", "+4912345");
+  settings.writeValue("r2", true);
+  for (const auto& [key, value] : settingsDefaults()) settings.registerDefault(key, value);  // restart
+
+  EXPECT_EQ(settings.readValue("r2"), json(true));
+  EXPECT_EQ(settings.readValue("iotSimNo"), json("+4912345"));
+  const json content = fileContent();
+  EXPECT_EQ(content.at("defaults").at("r2"), json("false"));
+  EXPECT_EQ(content.size(), 3u) << content.dump();
+}
+
+TEST_F(FileStoreTest, ChangedDefaultReplacesTheOldAndUnregisteredOnesStay) {
+  store.registerDefault(kSettings, "email", "old@example.com");
+  store.registerDefault(kSettings, "retired", "kept");
+  store.registerDefault(kSettings, "email", "new@example.com");
+  EXPECT_EQ(fileContent().at("defaults"), json({{"email", "new@example.com"}, {"retired", "kept"}}));
+}
+
+TEST_F(FileStoreTest, EveryCallSeesTheFileAsItIsNow) {
+  KeyValueFileStore other(dir.path());
+  store.writeValue(kSettings, "a", 1);
+  other.writeValue(kSettings, "b", 2);
+  EXPECT_EQ(store.readValue(kSettings, "b"), json(2));
+  EXPECT_EQ(store.readValue(kSettings, "a"), json(1)) << "a later write must not undo an earlier one";
+
+  writeBytes(dir / kSettings, R"({"defaults":{},"a":"edited"})");
+  EXPECT_EQ(store.readValue(kSettings, "a"), json("edited"));
+}
+
+TEST_F(FileStoreTest, FilesAreKeptApart) {
+  store.writeValue("settings.json", "k", "settings");
+  store.writeValue("data.json", "k", "data");
+  EXPECT_EQ(store.readValue("settings.json", "k"), json("settings"));
+  EXPECT_EQ(store.readValue("data.json", "k"), json("data"));
+}
+
+TEST_F(FileStoreTest, FileWithoutUsableDefaultsRecord) {
+  writeBytes(dir / kSettings, R"({"defaults":"broken","iotSimNo":"+1"})");
+  EXPECT_EQ(store.readValue(kSettings, "iotSimNo"), json("+1"));
+  EXPECT_TRUE(store.readValue(kSettings, "defaults").is_string()) << "answered as stored";
+  store.registerDefault(kSettings, "r1", "false");
+  EXPECT_EQ(fileContent(), json({{"defaults", {{"r1", "false"}}}, {"iotSimNo", "+1"}}));
+
+  writeBytes(dir / kSettings, R"({"iotSimNo":"+2"})");
+  store.writeValue(kSettings, "r1", true);
+  EXPECT_EQ(fileContent(), json({{"defaults", json::object()}, {"iotSimNo", "+2"}, {"r1", true}}))
+      << "every file the store writes has a defaults record";
+}
+
+TEST_F(FileStoreTest, WritesUnderDefaultsKeepItARecord) {
+  store.registerDefault(kSettings, "r1", "false");
+  const std::string before = readBytes(dir / kSettings);
+  for (const json& refused : {json("text"), json(nullptr), json(3), json::array({"a"})}) {
+    store.writeValue(kSettings, "defaults", refused);
+    EXPECT_EQ(readBytes(dir / kSettings), before) << refused.dump();
+  }
+  store.writeValue(kSettings, "defaults", json({{"iotSimNo", "+9"}}));
+  EXPECT_EQ(store.readValue(kSettings, "iotSimNo"), json("+9"));
+  EXPECT_TRUE(store.readValue(kSettings, "r1").is_null());
+  store.registerDefault(kSettings, "r1", "false");
+  EXPECT_EQ(store.readValue(kSettings, "r1"), json("false"));
+}
+
+TEST_F(FileStoreTest, WriteOfWhatTheFileHoldsIsSkipped) {
+  for (const auto& [key, value] : settingsDefaults()) store.registerDefault(kSettings, key, value);
+  store.writeValue(kSettings, "r2", true);
+  const ino_t before = inode();
+  for (const auto& [key, value] : settingsDefaults()) store.registerDefault(kSettings, key, value);
+  store.writeValue(kSettings, "r2", true);
+  store.writeValue(kSettings, "absent", nullptr);
+  EXPECT_EQ(inode(), before) << "an unchanged file must not be rewritten";
+
+  store.writeValue(kSettings, "r2", false);
+  EXPECT_NE(inode(), before);
+}
+
+TEST_F(FileStoreTest, FilesAreOwnerOnly) {
+  const mode_t oldMask = ::umask(0);
+  store.writeValue(kSettings, "a", 1);
+  ::umask(oldMask);
+  EXPECT_EQ(testing::permissionBits(dir / kSettings), 0600u);
+
+  ::chmod((dir / kSettings).c_str(), 0644);
+  store.writeValue(kSettings, "a", 2);
+  EXPECT_EQ(testing::permissionBits(dir / kSettings), 0600u);
+}
+
+TEST_F(FileStoreTest, StaleTempFilesAreRemovedByTheNextWrite) {
+  const pid_t exited = ::fork();
+  if (exited == 0) ::_exit(0);
+  ::waitpid(exited, nullptr, 0);
+  const std::string dead = std::to_string(exited);
+  const std::string own = std::to_string(::getpid());
+  const std::string alive = std::to_string(::getppid());
+
+  const std::vector<std::string> stale = {".settings.json.tmp-" + dead + "-1",
+                                          ".settings.json.tmp-" + own + "-77"};
+  const std::vector<std::string> kept = {".settings.json.tmp-" + alive + "-1",  // its writer runs
+                                         ".data.json.tmp-" + dead + "-1",       // another file's
+                                         ".settings.json.tmp-notapid"};
+  for (const auto& name : stale) writeBytes(dir / name, "{\"torn\":");
+  for (const auto& name : kept) writeBytes(dir / name, "{\"torn\":");
+
+  store.writeValue(kSettings, "a", 1);
+
+  std::set<std::string> expected(kept.begin(), kept.end());
+  expected.insert(kSettings);
+  EXPECT_EQ(fileNames(dir.path()), expected);
+}
+
+TEST_F(FileStoreTest, OnlyPlainFileNames) {
+  const std::filesystem::path inner = dir / "inner";
+  std::filesystem::create_directory(inner);
+  KeyValueFileStore innerStore(inner);
+  for (const std::string name : {"../escaped.json", "sub/settings.json", "..", ".", ""}) {
+    innerStore.writeValue(name, "a", 1);
+    innerStore.registerDefault(name, "a", 1);
+    EXPECT_TRUE(innerStore.readValue(name, "a").is_null()) << name;
+    EXPECT_FALSE(innerStore.loadRecord(name).has_value()) << name;
+  }
+  EXPECT_EQ(fileNames(dir.path()), std::set<std::string>{"inner"});
+  EXPECT_TRUE(fileNames(inner).empty());
+}
+
+TEST_F(FileStoreTest, MissingDocumentsDirectory) {
+  KeyValueFileStore nowhere(dir / "not-there");
+  nowhere.writeValue(kSettings, "a", 1);
+  nowhere.registerDefault(kSettings, "a", 1);
+  EXPECT_TRUE(nowhere.readValue(kSettings, "a").is_null());
+  EXPECT_TRUE(fileNames(dir.path()).empty());
+}
+
+TEST_F(FileStoreTest, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+  store.writeValue(kSettings, "kept", "+123");
+  store.writeValue(kSettings, "bad", std::string("ok\xff\xfe"));
+  const auto record = store.loadRecord(kSettings);
+  ASSERT_TRUE(record.has_value()) << "the file must stay decodable";
+  EXPECT_EQ(record->at("kept"), json("+123"));
+  EXPECT_EQ(record->at("bad"), json("ok\xEF\xBF\xBD\xEF\xBF\xBD"));
+}
+
+// Built by moves: an initializer list would copy, and copying recurses.
+json nested(int depth) {
+  json value = "leaf";
+  for (int i = 0; i < depth; ++i) {
+    json outer = json::array();
+    outer.push_back(std::move(value));
+    value = std::move(outer);
+  }
+  return value;
+}
+
+TEST_F(FileStoreTest, ValuesTooDeepToReadBackAreNotWritten) {
+  // The top-level object is one level, the defaults record another.
+  store.writeValue(kSettings, "deep", nested(511));
+  EXPECT_EQ(store.readValue(kSettings, "deep"), nested(511));
+  store.registerDefault(kSettings, "deepDefault", nested(510));
+  EXPECT_EQ(store.readValue(kSettings, "deepDefault"), nested(510));
+
+  const std::string before = readBytes(dir / kSettings);
+  store.writeValue(kSettings, "tooDeep", nested(512));
+  store.registerDefault(kSettings, "tooDeep", nested(511));
+  store.writeValue(kSettings, "wayTooDeep", nested(100000));
+  EXPECT_EQ(readBytes(dir / kSettings), before);
+}
+
+}  // namespace
+}  // namespace veyrol
