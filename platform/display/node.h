@@ -133,6 +133,9 @@ class Node {
   bool effectivelyVisible() const;  // this and every ancestor visible
   bool attachedTo(const Group& root) const;
 
+  // A widget's state in one line for scripts ("switch onOffSwitchR1 on"); empty for plain objects.
+  virtual std::string describe() const { return {}; }
+
   // Detaches from the parent at once; the object is destroyed after the current event.
   void removeSelf();
 

@@ -54,7 +54,7 @@ class FrameSubscription {
 };
 
 struct TransitionTarget {
-  std::optional<double> x, y, alpha;
+  std::optional<double> x = std::nullopt, y = std::nullopt, alpha = std::nullopt;
 };
 
 enum class Easing { Linear, OutQuad, InOutQuad };

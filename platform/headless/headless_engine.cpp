@@ -5,7 +5,7 @@
 
 namespace veyrol::headless {
 
-std::string quoted(const std::string& text) {
+std::string quoteText(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
     switch (c) {
@@ -141,8 +141,8 @@ Size HeadlessEngine::measureText(const TextStyle& style, std::string_view text, 
 void HeadlessEngine::showAlert(AlertRequest request) {
   std::string buttons;
   for (std::size_t i = 0; i < request.buttons.size(); ++i) buttons += (i ? "|" : "") + request.buttons[i];
-  emitEvent("@alert title=" + quoted(request.title) + " message=" + quoted(request.message) +
-            " buttons=" + quoted(buttons));
+  emitEvent("@alert title=" + quoteText(request.title) + " message=" + quoteText(request.message) +
+            " buttons=" + quoteText(buttons));
   alertHistory_.push_back(request);
   alerts_.push_back(std::move(request));
 }
@@ -163,7 +163,7 @@ bool HeadlessEngine::showSmsComposer(const SmsMessage& message) {
   bool shown = config_.smsAvailable;
   std::string to;
   for (std::size_t i = 0; i < message.recipients.size(); ++i) to += (i ? "," : "") + message.recipients[i];
-  emitEvent(std::string("@sms shown=") + (shown ? "yes" : "no") + " to=" + quoted(to) + " body=" + quoted(message.body));
+  emitEvent(std::string("@sms shown=") + (shown ? "yes" : "no") + " to=" + quoteText(to) + " body=" + quoteText(message.body));
   sms_.push_back({message, shown});
   return shown;
 }

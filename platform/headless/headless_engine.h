@@ -147,6 +147,6 @@ class HeadlessEngine : public Engine {
 };
 
 // A text as scripts write it: in double quotes, with \n, \" and \\ escaped.
-std::string quoted(const std::string& text);
+std::string quoteText(const std::string& text);
 
 }  // namespace veyrol::headless

@@ -1,0 +1,81 @@
+#include "app/command_line.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace veyrol {
+
+std::string usage() {
+  return "usage: veyrol [--data-dir DIR] [--size WxH] [--scale S]\n"
+         "       veyrol --headless [--data-dir DIR] [--platform NAME] [--build TEXT] [--no-sms]\n"
+         "                         [--size WxH] [--clock HH:MM:SS]\n"
+         "  --headless reads one command per line from standard input (see README).\n";
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& args, std::string& error) {
+  CommandLine cl;
+  error.clear();
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* name) -> std::optional<std::string> {
+      if (i + 1 >= args.size()) {
+        error = std::string(name) + " needs a value";
+        return std::nullopt;
+      }
+      return args[++i];
+    };
+    if (a == "--headless") {
+      cl.headless = true;
+    } else if (a == "--help" || a == "-h") {
+      cl.help = true;
+    } else if (a == "--no-sms") {
+      cl.noSms = true;
+    } else if (a == "--exit-after-first-frame") {
+      cl.exitAfterFirstFrame = true;
+    } else if (a == "--data-dir") {
+      if (auto v = value("--data-dir")) cl.dataDir = *v;
+    } else if (a == "--platform") {
+      if (auto v = value("--platform")) cl.platformName = *v;
+    } else if (a == "--build") {
+      if (auto v = value("--build")) cl.buildText = *v;
+    } else if (a == "--size") {
+      if (auto v = value("--size")) {
+        int w = 0, h = 0;
+        char extra = 0;
+        if (std::sscanf(v->c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 100 || h < 200 || w > 10000 || h > 10000)
+          error = "--size needs WxH, such as 320x568";
+        cl.width = w;
+        cl.height = h;
+      }
+    } else if (a == "--scale") {
+      if (auto v = value("--scale")) {
+        char* end = nullptr;
+        cl.scale = std::strtod(v->c_str(), &end);
+        if (*end || cl.scale <= 0 || cl.scale > 8) error = "--scale needs a number from 0 to 8";
+      }
+    } else if (a == "--clock") {
+      if (auto v = value("--clock")) {
+        int h = -1, m = -1, s = -1;
+        char extra = 0;
+        if (std::sscanf(v->c_str(), "%d:%d:%d%c", &h, &m, &s, &extra) != 3 || h < 0 || h > 23 || m < 0 || m > 59 ||
+            s < 0 || s > 59)
+          error = "--clock needs HH:MM:SS";
+        else
+          cl.clock = platform::TimeOfDay{h, m, s};
+      }
+    } else {
+      error = "unknown option " + a;
+    }
+    if (!error.empty()) return cl;
+  }
+  return cl;
+}
+
+std::string defaultDocumentsDirectory() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg) return std::string(xdg) + "/Veyrol";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.local/share/Veyrol";
+}
+
+}  // namespace veyrol

@@ -1,0 +1,31 @@
+#pragma once
+// The options of the veyrol command.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/api/engine.h"
+
+namespace veyrol {
+
+struct CommandLine {
+  bool headless = false;
+  std::string dataDir;  // empty: the app's documents directory
+  std::optional<std::string> platformName, buildText;
+  bool noSms = false;
+  double width = 320, height = 568;
+  std::optional<platform::TimeOfDay> clock;
+  double scale = 0;  // 0: the display's own
+  bool exitAfterFirstFrame = false;
+  bool help = false;
+};
+
+// Answers the options, or an error message in error.
+CommandLine parseCommandLine(const std::vector<std::string>& args, std::string& error);
+std::string usage();
+
+// ~/.local/share/Veyrol (or under XDG_DATA_HOME), as the window uses.
+std::string defaultDocumentsDirectory();
+
+}  // namespace veyrol

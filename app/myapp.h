@@ -1,0 +1,26 @@
+#pragma once
+// AppState: the process-wide record of the run. The notebook view (userSettings, keys,
+// numKeys), the widget theme and font, the tab bar and the six screen switches.
+
+#include <functional>
+#include <string>
+
+#include "platform/display/tab_bar.h"
+#include "platform/display/theme.h"
+#include "store/notebook.h"
+
+namespace veyrol {
+
+struct AppState : Notebook {
+  display::WidgetTheme theme = display::WidgetTheme::Flat;
+  std::string font;
+  display::TabBar* tabBar = nullptr;
+  std::function<bool()> showScreen1, showScreen2, showScreen3, showScreen4, showScreen5, showScreen6;
+
+  // showScreen1..6 by number; nullptr outside 1..6.
+  const std::function<bool()>* showScreen(int n) const;
+};
+
+AppState& appState();
+
+}  // namespace veyrol

@@ -1,0 +1,98 @@
+#include "app/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/common.h"
+#include "app/init.h"
+#include "app/myapp.h"
+#include "screens/screens.h"
+
+namespace veyrol {
+
+using namespace display;
+
+ThemeChoice chooseThemeAndFont(const platform::SystemInfo& info) {
+  if (info.platformName == "Android") return {WidgetTheme::Flat, "Droid Sans"};
+  ThemeChoice choice{WidgetTheme::Flat, "HelveticaNeue-Light"};
+  if (info.buildText.size() < 6) return choice;
+  std::string part = info.buildText.substr(5, 7);
+  auto first = part.find_first_not_of(' ');
+  auto last = part.find_last_not_of(' ');
+  if (first == std::string::npos) return choice;
+  part = part.substr(first, last - first + 1);
+  char* end = nullptr;
+  double number = std::strtod(part.c_str(), &end);
+  // Only a part that reads wholly as a number counts.
+  if (end != part.c_str() + part.size() || part.empty()) return choice;
+  if (number < 1206) choice.theme = WidgetTheme::Older;
+  return choice;
+}
+
+bool diagnosticsOn(const nlohmann::json& debugMode) {
+  return !(debugMode.is_null() || (debugMode.is_boolean() && !debugMode.get<bool>()));
+}
+
+App::App(platform::Engine& engine, Runtime& runtime)
+    : context_{engine, runtime, KeyValueFileStore(engine.documentsDirectory()),
+               SettingsStore(KeyValueFileStore(engine.documentsDirectory()))} {
+  Group& stage = runtime.stage();
+  scenesLayer_ = &stage.add<Group>();
+  tabLayer_ = &stage.add<Group>();
+  overlay_ = &stage.add<Group>();
+  scenes_ = std::make_unique<SceneManager>(runtime, *scenesLayer_);
+  navigation_ = std::make_unique<Navigation>(runtime, *scenes_, *tabLayer_, *overlay_);
+}
+
+App::~App() {
+  scenes_.reset();
+  AppState& app = appState();
+  app.tabBar = nullptr;
+  app.showScreen1 = app.showScreen2 = app.showScreen3 = {};
+  app.showScreen4 = app.showScreen5 = app.showScreen6 = {};
+}
+
+void App::start() {
+  // 1. Console lines reach the console at once.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  platform::Engine& engine = context_.engine;
+  setConsoleSink([&engine](std::string_view line) { engine.writeConsole(line); });
+  setDiagnosticOutput(true);
+  // 2.
+  engine.setStatusBarStyle(platform::StatusBarStyle::Dark);
+  // 3. A fresh record; the notebook starts with its sample key.
+  appState() = AppState{};
+  // 4., 5.
+  reallyPrint("Calling init.run ...");
+  init::run(context_.store);
+  // 6. Decided once for the whole run.
+  setDiagnosticOutput(diagnosticsOn(context_.settings.readValue("debugMode")));
+  // 7., 8.
+  ThemeChoice choice = chooseThemeAndFont(engine.systemInfo());
+  appState().theme = choice.theme;
+  appState().font = choice.font;
+  setWidgetTheme(choice.theme);
+  reallyPrint("Setting theme to " + themeName(choice.theme));
+  // 9.
+  registerScenes();
+  navigation_->buildTabBar();
+  context_.runtime.setKeyHandler([this](const KeyEvent& e) { return backKey(e); });
+  // 10.
+  navigation_->showSplash();
+}
+
+void App::registerScenes() {
+  for (const auto& [name, factory] : screens::sceneFactories(context_)) scenes_->registerScene(name, factory);
+}
+
+bool App::backKey(const KeyEvent& event) {
+  Scene* scene = scenes_->currentScene();
+  if (!scene || navigation_->splashUp()) return false;
+  return scene->backKey(event);
+}
+
+void App::resized() {
+  navigation_->relayout();
+}
+
+}  // namespace veyrol

@@ -1,0 +1,52 @@
+#pragma once
+// Start-up and the app's wiring: the stores, the shared records, the scenes, the tab bar and
+// the splash, on whichever engine main picked.
+
+#include <memory>
+#include <string>
+
+#include "app/navigation.h"
+#include "app/screen_context.h"
+#include "platform/display/scene_manager.h"
+#include "platform/display/theme.h"
+
+namespace veyrol {
+
+struct ThemeChoice {
+  display::WidgetTheme theme;
+  std::string font;
+};
+// The flat theme, except the older one where the platform's build number (its build text's
+// 6th to 12th characters) is below 1206; "Droid Sans" on Android, else "HelveticaNeue-Light".
+ThemeChoice chooseThemeAndFont(const platform::SystemInfo& info);
+
+// Whether diagnostic output is on for a debugMode value: only nothing or false turn it off.
+bool diagnosticsOn(const nlohmann::json& debugMode);
+
+class App {
+ public:
+  App(platform::Engine& engine, display::Runtime& runtime);
+  ~App();
+
+  // Runs start-up once: stores, records, theme, tab bar, splash.
+  void start();
+
+  display::SceneManager& scenes() { return *scenes_; }
+  Navigation& navigation() { return *navigation_; }
+  ScreenContext& context() { return context_; }
+  // The window changed size.
+  void resized();
+
+ private:
+  void registerScenes();
+  bool backKey(const display::KeyEvent& event);
+
+  ScreenContext context_;
+  display::Group* scenesLayer_;
+  display::Group* tabLayer_;
+  display::Group* overlay_;
+  std::unique_ptr<display::SceneManager> scenes_;
+  std::unique_ptr<Navigation> navigation_;
+};
+
+}  // namespace veyrol

@@ -1,0 +1,45 @@
+#pragma once
+// The one-second clock of the Control and Map screens: "<HH>:<MM>:<SS> hrs", 24-hour time.
+
+#include <string>
+
+#include "platform/display/runtime.h"
+
+namespace veyrol::messaging {
+
+std::string twoDigits(int value);
+std::string clockText(const platform::TimeOfDay& time);
+
+class LiveClock {
+ public:
+  // The three texts are made in parent; a publishing clock stores its text in
+  // LocationRecord.timeStamp on every tick.
+  LiveClock(display::Runtime& runtime, display::Group& parent, bool publishes,
+            std::string initialClockText = "");
+  ~LiveClock() { stop(); }
+  LiveClock(const LiveClock&) = delete;
+  LiveClock& operator=(const LiveClock&) = delete;
+
+  // Ticks at once, then every 1000 ms.
+  void start();
+  void stop();
+  bool running() const { return timer_.active(); }
+  void tick();
+
+  const std::string& text() const { return clockText_; }
+  // Puts the texts side by side, the seconds ending at rightX, centred on y.
+  void place(double rightX, double y);
+
+  display::TextNode* hoursText() const { return hours_.get(); }
+  display::TextNode* minutesText() const { return minutes_.get(); }
+  display::TextNode* secondsText() const { return seconds_.get(); }
+
+ private:
+  display::Runtime& runtime_;
+  bool publishes_;
+  std::string clockText_;
+  display::NodeRef<display::TextNode> hours_, minutes_, seconds_;
+  display::TimerHandle timer_;
+};
+
+}  // namespace veyrol::messaging

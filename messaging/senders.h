@@ -1,0 +1,29 @@
+#pragma once
+// The four senders: each stores what must outlive the screen first, then composes the body
+// and hands it to the compose sheet. They answer whether the sheet was shown (false also when
+// nothing was to be sent).
+
+#include <string>
+
+#include "platform/api/engine.h"
+#include "store/settings_store.h"
+
+namespace veyrol::messaging {
+
+// What the sending screen took at its set-up: the coordinate texts and its clock's text.
+struct NoticeContext {
+  std::string clock;
+  std::string latitude = "0";
+  std::string longitude = "0";
+};
+
+bool sendParkingNotice(platform::Engine& engine, SettingsStore& settings, int level,
+                       const NoticeContext& context, const std::string& recipient);
+bool sendRelayCommand(platform::Engine& engine, SettingsStore& settings, int relay, bool on,
+                      const std::string& recipient);
+bool sendStartingNotice(platform::Engine& engine, SettingsStore& settings, bool on,
+                        const NoticeContext& context, const std::string& recipient);
+bool sendSosMessage(platform::Engine& engine, const std::string& locationText, const std::string& clock,
+                    const std::string& recipient);
+
+}  // namespace veyrol::messaging

@@ -1,0 +1,19 @@
+#pragma once
+// The one hand-over of a message to the SMS compose sheet.
+
+#include <string>
+#include <string_view>
+
+#include "platform/api/engine.h"
+#include "store/settings_store.h"
+
+namespace veyrol::messaging {
+
+// Opens the compose sheet with one recipient and the body; when it cannot be shown, tells the
+// owner with an alert. Answers whether the sheet was shown.
+bool SmsRequest(platform::Engine& engine, const std::string& recipient, const std::string& body);
+
+// The text stored under a phone-number key, exactly as the owner typed it ("" when unset).
+std::string recipientText(const SettingsStore& settings, std::string_view key);
+
+}  // namespace veyrol::messaging

@@ -1,0 +1,277 @@
+#include "platform/headless/driver.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/display/render.h"
+#include "platform/display/tab_bar.h"
+
+namespace veyrol::headless {
+
+using namespace display;
+
+namespace {
+std::string trim(const std::string& s) {
+  auto first = s.find_first_not_of(" \t\n");
+  if (first == std::string::npos) return "";
+  auto last = s.find_last_not_of(" \t\n");
+  return s.substr(first, last - first + 1);
+}
+
+bool toNumber(const std::string& s, double& out) {
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc{} && end == s.data() + s.size();
+}
+
+bool isTabBar(const Node& node) { return dynamic_cast<const TabBar*>(&node) != nullptr; }
+
+// Visible objects of the display in drawing order, the tab bar left out.
+void visibleObjects(const Group& group, std::vector<const Node*>& out) {
+  if (!group.visible() || group.alpha() <= 0) return;
+  for (auto& child : group.children()) {
+    if (!child->visible() || isTabBar(*child)) continue;
+    out.push_back(child.get());
+    if (child->kind() == Node::Kind::Group) visibleObjects(static_cast<const Group&>(*child), out);
+  }
+}
+}  // namespace
+
+ScriptDriver::ScriptDriver(HeadlessEngine& engine, Runtime& runtime) : engine_(engine), runtime_(runtime) {
+  builtins();
+  runtime_.setTraceListener([this](const TraceEvent& e) {
+    if (e.kind == "tab")
+      output("@tab " + std::to_string(e.number));
+    else
+      output("@" + e.kind + " " + quoteText(e.text));
+  });
+}
+
+void ScriptDriver::setOutput(std::function<void(const std::string&)> out) {
+  out_ = std::move(out);
+  engine_.setOutput(out_);
+}
+
+void ScriptDriver::output(const std::string& line) const {
+  if (out_) out_(line);
+}
+
+void ScriptDriver::error(const std::string& why) {
+  ++errors_;
+  output("@error " + quoteText(why));
+}
+
+bool ScriptDriver::parseLine(const std::string& line, Args& out, std::string& err) {
+  out.clear();
+  std::size_t i = 0;
+  while (i < line.size()) {
+    char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
+    std::string word;
+    if (c == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char d = line[i++];
+        if (d == '"') {
+          closed = true;
+          break;
+        }
+        if (d == '\\' && i < line.size()) {
+          char e = line[i++];
+          word += e == 'n' ? '\n' : e;
+        } else {
+          word += d;
+        }
+      }
+      if (!closed) {
+        err = "unterminated text";
+        return false;
+      }
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
+    }
+    out.push_back(word);
+  }
+  return true;
+}
+
+Node* ScriptDriver::find(const std::string& textOrId) const {
+  std::vector<const Node*> objects;
+  visibleObjects(runtime_.stage(), objects);
+  const bool byId = textOrId.size() > 1 && textOrId[0] == '#';
+  const std::string wanted = byId ? textOrId.substr(1) : trim(textOrId);
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+    const Node* node = *it;
+    if (byId ? node->id() == wanted
+             : node->kind() == Node::Kind::Text && trim(static_cast<const TextNode*>(node)->text()) == wanted)
+      return const_cast<Node*>(node);
+  }
+  return nullptr;
+}
+
+std::string ScriptDriver::tap(const std::string& target, bool release) {
+  Node* node = find(target);
+  if (!node) return "no object " + quoteText(target) + " on the screen";
+  RectF b = node->contentBounds();
+  // Aim at the middle of the part of the object inside the content area.
+  double x0 = std::max(b.x, 0.0), x1 = std::min(b.x + b.width, runtime_.contentWidth());
+  double y0 = std::max(b.y, 0.0), y1 = std::min(b.y + b.height, runtime_.contentHeight());
+  if (x1 < x0 || y1 < y0) return quoteText(target) + " is off the screen";
+  pressX_ = (x0 + x1) / 2;
+  pressY_ = (y0 + y1) / 2;
+  runtime_.touch(TouchEvent::Phase::Began, pressX_, pressY_);
+  pressing_ = true;
+  if (release) {
+    runtime_.touch(TouchEvent::Phase::Ended, pressX_, pressY_);
+    pressing_ = false;
+  }
+  return "";
+}
+
+std::vector<std::string> ScriptDriver::dumpLines() const {
+  std::vector<const Node*> objects;
+  visibleObjects(runtime_.stage(), objects);
+  std::vector<std::string> lines;
+  const Node* skipUnder = nullptr;
+  for (const Node* node : objects) {
+    if (skipUnder) {
+      bool inside = false;
+      for (const Node* p = node->parent(); p; p = p->parent())
+        if (p == skipUnder) inside = true;
+      if (inside) continue;
+      skipUnder = nullptr;
+    }
+    std::string state = node->describe();
+    if (!state.empty()) {
+      lines.push_back(state);
+      skipUnder = node;
+      continue;
+    }
+    if (node->kind() == Node::Kind::Text && node->alpha() > 0)
+      lines.push_back("text " + quoteText(static_cast<const TextNode*>(node)->text()));
+  }
+  return lines;
+}
+
+void ScriptDriver::builtins() {
+  addCommand("wait", [this](const Args& a) -> std::string {
+    double ms;
+    if (a.size() != 1 || !toNumber(a[0], ms) || ms < 0) return "wait needs a number of milliseconds";
+    engine_.advance(runtime_, ms);
+    return "";
+  });
+  addCommand("tab", [this](const Args& a) -> std::string {
+    double n;
+    if (a.size() != 1 || !toNumber(a[0], n)) return "tab needs a tab number";
+    TabBar* bar = nullptr;
+    for (auto& layer : runtime_.stage().children())
+      if (layer->kind() == Node::Kind::Group)
+        for (auto& child : static_cast<Group&>(*layer).children())
+          if (auto* t = dynamic_cast<TabBar*>(child.get())) bar = t;
+    if (!bar) return "no tab bar";
+    if (n < 1 || n > bar->tabCount() || n != std::floor(n)) return "no tab " + a[0];
+    auto [x, y] = bar->tabCentre(static_cast<int>(n));
+    runtime_.touch(TouchEvent::Phase::Began, x, y);
+    runtime_.touch(TouchEvent::Phase::Ended, x, y);
+    return "";
+  });
+  addCommand("tap", [this](const Args& a) { return a.size() == 1 ? tap(a[0], true) : "tap needs one text or #id"; });
+  addCommand("press", [this](const Args& a) { return a.size() == 1 ? tap(a[0], false) : "press needs one text or #id"; });
+  addCommand("release", [this](const Args&) -> std::string {
+    if (!pressing_) return "nothing is pressed";
+    pressing_ = false;
+    Node* owner = runtime_.touchOwner();
+    if (owner) {
+      RectF b = owner->contentBounds();
+      pressX_ = b.x + b.width / 2;
+      pressY_ = b.y + b.height / 2;
+    }
+    runtime_.touch(TouchEvent::Phase::Ended, pressX_, pressY_);
+    return "";
+  });
+  addCommand("release-outside", [this](const Args&) -> std::string {
+    if (!pressing_) return "nothing is pressed";
+    pressing_ = false;
+    Node* owner = runtime_.touchOwner();
+    double x = -1, y = -1;
+    if (owner) {
+      RectF b = owner->contentBounds();
+      // Just past the object's bottom right corner, or off the content area.
+      x = b.x + b.width + 40;
+      y = b.y + b.height + 40;
+    }
+    runtime_.touch(TouchEvent::Phase::Moved, x, y);
+    runtime_.touch(TouchEvent::Phase::Ended, x, y);
+    return "";
+  });
+  addCommand("tapat", [this](const Args& a) -> std::string {
+    double x, y;
+    if (a.size() != 2 || !toNumber(a[0], x) || !toNumber(a[1], y)) return "tapat needs X and Y";
+    runtime_.touch(TouchEvent::Phase::Began, x, y);
+    runtime_.touch(TouchEvent::Phase::Ended, x, y);
+    return "";
+  });
+  addCommand("alert", [this](const Args& a) -> std::string {
+    if (a.size() != 1) return "alert needs a button label";
+    if (engine_.openAlerts().empty()) return "no alert is open";
+    if (!engine_.pressAlertButton(a[0])) return "the alert has no button " + quoteText(a[0]);
+    runtime_.advanceTo(engine_.nowMs());
+    return "";
+  });
+  addCommand("back", [this](const Args&) -> std::string {
+    runtime_.key({"back", KeyEvent::Phase::Down});
+    runtime_.key({"back", KeyEvent::Phase::Up});
+    return "";
+  });
+  addCommand("sms", [this](const Args& a) -> std::string {
+    if (a.size() != 1 || (a[0] != "on" && a[0] != "off")) return "sms needs on or off";
+    engine_.setSmsAvailable(a[0] == "on");
+    return "";
+  });
+  addCommand("dump", [this](const Args&) -> std::string {
+    for (auto& line : dumpLines()) output(line);
+    return "";
+  });
+  addCommand("screenshot", [this](const Args& a) -> std::string {
+    if (a.size() != 1) return "screenshot needs a file name";
+    if (!screenshot_) return "screenshots need a build with Qt";
+    return screenshot_(a[0]) ? "" : "could not write " + a[0];
+  });
+  addCommand("quit", [this](const Args&) -> std::string {
+    quit_ = true;
+    return "";
+  });
+}
+
+bool ScriptDriver::runLine(const std::string& raw) {
+  std::string line = trim(raw);
+  if (line.empty() || line[0] == '#') return true;
+  Args words;
+  std::string why;
+  if (!parseLine(line, words, why)) {
+    error(why + ": " + line);
+    return true;
+  }
+  std::string name = words.front();
+  words.erase(words.begin());
+  auto it = commands_.find(name);
+  if (it == commands_.end()) {
+    error("unknown command " + name);
+    return true;
+  }
+  std::string result = it->second(words);
+  if (!result.empty()) error(result);
+  return !quit_ && !engine_.exitRequested();
+}
+
+int ScriptDriver::run(std::istream& input) {
+  std::string line;
+  while (std::getline(input, line))
+    if (!runLine(line)) break;
+  return errors_ > 0 ? 1 : 0;
+}
+
+}  // namespace veyrol::headless

@@ -1,0 +1,60 @@
+#pragma once
+// The script driver: one command per line on its input, console lines and "@..." event lines
+// on its output. Commands act as the owner would: taps land where the object is drawn.
+
+#include <functional>
+#include <istream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/display/runtime.h"
+#include "platform/headless/headless_engine.h"
+
+namespace veyrol::headless {
+
+class ScriptDriver {
+ public:
+  using Args = std::vector<std::string>;
+  // A command answers "" when done, else why it could not be carried out.
+  using Command = std::function<std::string(const Args& args)>;
+
+  ScriptDriver(HeadlessEngine& engine, display::Runtime& runtime);
+
+  void addCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
+  // Writes to the output; the engine's console and events go through here too.
+  void setOutput(std::function<void(const std::string&)> out);
+  // Renders the display to a PNG (only a build with Qt can).
+  void setScreenshotter(std::function<bool(const std::string& path)> fn) { screenshot_ = std::move(fn); }
+
+  // Runs commands until the input ends, `quit`, or the app asks to end. Answers the exit status.
+  int run(std::istream& input);
+  // One line; answers false when the script should stop.
+  bool runLine(const std::string& line);
+  bool hadErrors() const { return errors_ > 0; }
+
+  // Splits a command line: bare words and double-quoted texts with \n, \" and \\ escapes.
+  static bool parseLine(const std::string& line, Args& out, std::string& error);
+
+  // The topmost visible object whose text (trimmed) is text, or with id "#ID"; tab bar excluded.
+  display::Node* find(const std::string& textOrId) const;
+  std::vector<std::string> dumpLines() const;
+
+ private:
+  void error(const std::string& why);
+  void output(const std::string& line) const;
+  std::string tap(const std::string& target, bool release);
+  void builtins();
+
+  HeadlessEngine& engine_;
+  display::Runtime& runtime_;
+  std::map<std::string, Command> commands_;
+  std::function<void(const std::string&)> out_;
+  std::function<bool(const std::string&)> screenshot_;
+  int errors_ = 0;
+  bool quit_ = false;
+  double pressX_ = 0, pressY_ = 0;
+  bool pressing_ = false;
+};
+
+}  // namespace veyrol::headless

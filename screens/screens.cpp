@@ -1,0 +1,53 @@
+#include "screens/screens.h"
+
+#include "app/common.h"
+#include "app/myapp.h"
+#include "screens/menu.h"
+#include "screens/shells.h"
+
+namespace veyrol::screens {
+
+using namespace display;
+
+void logKey(const KeyEvent& event) {
+  print("Key '" + event.keyName + "' was pressed " + (event.phase == KeyEvent::Phase::Down ? "down" : "up"));
+}
+
+bool backToHome(const KeyEvent& event) {
+  logKey(event);
+  if (event.keyName != "back") return false;
+  // Act once per press, on the release; the press itself is taken too.
+  if (event.phase == KeyEvent::Phase::Up && appState().showScreen1) appState().showScreen1();
+  return true;
+}
+
+std::vector<std::pair<std::string, SceneFactory>> sceneFactories(ScreenContext& context) {
+  auto titled = [&context](widgets::NavigationBarOptions (*options)()) {
+    return [&context, options](Group& view) -> std::unique_ptr<Scene> {
+      return std::make_unique<TitledScreen>(view, context, options());
+    };
+  };
+  return {
+      {"menu", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<Menu>(view, context); }},
+      {"control", titled(+[] {
+         widgets::NavigationBarOptions o;
+         o.title = "    Veyrol Control      ";
+         o.titleColor = {1, 1, 1, 1};
+         o.backgroundColor = Color{0.46, 0.32, 0.64, 1};
+         return o;
+       })},
+      {"mySettings", titled(+[] {
+         widgets::NavigationBarOptions o;
+         o.title = "Veyrol Settings";
+         o.titleColor = {1, 1, 1, 1};
+         o.backgroundColor = Color{94 / 255.0, 151 / 255.0, 161 / 255.0, 1};
+         o.font = "HelveticaNeue";
+         return o;
+       })},
+      {"mapscene", titled(&mapBarOptions)},
+      {"database", titled(&dataBarOptions)},
+      {"help", titled(&aboutBarOptions)},
+  };
+}
+
+}  // namespace veyrol::screens
