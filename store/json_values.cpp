@@ -10,12 +10,15 @@ namespace veyrol::store {
 namespace {
 
 // Counts the bracket depth of JSON text without decoding it, skipping brackets inside strings.
-// Malformed text may slip through; the decoder rejects it afterwards.
-bool bracketDepthWithin(std::string_view bytes, int limit) {
+// Also refuses any NUL byte: the decoder would take it for the end of the text and silently drop
+// whatever follows (a torn write often leaves a tail of zeros). Other malformed text may slip
+// through; the decoder rejects it afterwards.
+bool plausibleJsonText(std::string_view bytes, int limit) {
   int depth = 0;
   bool inString = false;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
+    if (c == '\0') return false;
     if (inString) {
       if (c == '\\') {
         ++i;
@@ -55,7 +58,7 @@ nlohmann::json emptyRecord() {
 }
 
 std::optional<nlohmann::json> decodeRecord(std::string_view bytes) {
-  if (!bracketDepthWithin(bytes, kMaxNesting)) return std::nullopt;
+  if (!plausibleJsonText(bytes, kMaxNesting)) return std::nullopt;
   try {
     nlohmann::json record = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr,
                                                   /*allow_exceptions=*/false);

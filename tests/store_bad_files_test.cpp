@@ -1,0 +1,253 @@
+// Files the store did not write the way it writes them: damaged, hostile, huge, or not files at
+// all. Every operation must return normally, and nothing the file held may be lost.
+
+#include "store/key_value_file_store.h"
+#include "tests/store_test_support.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace veyrol {
+namespace {
+
+using nlohmann::json;
+using testing::fileNames;
+using testing::readBytes;
+using testing::TempDirectory;
+using testing::writeBytes;
+
+constexpr const char* kSettings = "settings.json";
+constexpr const char* kSetAsidePrefix = "settings.json.corrupt-";
+
+std::string repeated(const std::string& piece, std::size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+std::vector<std::string> setAsideFiles(const std::filesystem::path& directory) {
+  std::vector<std::string> found;
+  for (const auto& name : fileNames(directory)) {
+    if (name.starts_with(kSetAsidePrefix)) found.push_back(name);
+  }
+  return found;
+}
+
+// Whether the current user is stopped by permission bits (root is not).
+bool permissionsApply(const std::filesystem::path& readOnlyDirectory) {
+  const std::filesystem::path probe = readOnlyDirectory / "probe";
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return true;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return false;
+}
+
+struct UndecodableCase {
+  const char* name;
+  std::function<std::string()> bytes;
+};
+
+const std::vector<UndecodableCase>& undecodableCases() {
+  static const std::vector<UndecodableCase> cases = {
+      {"not JSON", [] { return std::string("iotSimNo = +49 {"); }},
+      {"truncated", [] { return std::string(R"({"defaults":{"r1":"fal)"); }},
+      {"top-level array", [] { return std::string(R"([{"iotSimNo":"+49"}])"); }},
+      {"top-level text", [] { return std::string(R"("iotSimNo")"); }},
+      {"invalid UTF-8", [] { return std::string("{\"iotSimNo\":\"+49\xff\xfe\"}"); }},
+      {"NUL tail", [] { return std::string(R"({"iotSimNo":"+49"})") + std::string(64, '\0'); }},
+      {"number out of range", [] { return std::string(R"({"parkingLevel":1e1000})"); }},
+      {"arrays 100 000 deep",
+       [] { return "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}"; }},
+      {"objects 100 000 deep", [] { return repeated("{\"a\":", 100000) + "1" + std::string(100000, '}'); }},
+      {"unclosed 100 000 deep", [] { return std::string(100000, '['); }},
+      {"one level too deep",
+       [] { return "{\"a\":" + std::string(512, '[') + std::string(512, ']') + "}"; }},
+      {"50 MB, unterminated", [] { return "{\"note\":\"" + std::string(50u << 20, 'x'); }},
+  };
+  return cases;
+}
+
+class BadFileTest : public ::testing::Test {
+ protected:
+  TempDirectory dir;
+  KeyValueFileStore store{dir.path()};
+};
+
+TEST_F(BadFileTest, UndecodableContentReadsAsEmptyAndIsSetAsideBeforeReplacement) {
+  using Change = std::function<void(KeyValueFileStore&)>;
+  const std::vector<std::pair<std::string, Change>> changes = {
+      {"writeValue", [](KeyValueFileStore& s) { s.writeValue(kSettings, "iotSimNo", "+1"); }},
+      {"registerDefault", [](KeyValueFileStore& s) { s.registerDefault(kSettings, "iotSimNo", "+1"); }},
+  };
+  for (const auto& testCase : undecodableCases()) {
+    for (const auto& [changeName, change] : changes) {
+      SCOPED_TRACE(testCase.name + (" / " + changeName));
+      TempDirectory caseDir;
+      KeyValueFileStore caseStore(caseDir.path());
+      const std::string bytes = testCase.bytes();
+      writeBytes(caseDir / kSettings, bytes);
+
+      EXPECT_TRUE(caseStore.readValue(kSettings, "iotSimNo").is_null());
+      EXPECT_FALSE(caseStore.loadRecord(kSettings).has_value());
+      EXPECT_TRUE(setAsideFiles(caseDir.path()).empty()) << "reads change nothing";
+
+      change(caseStore);
+
+      const auto record = caseStore.loadRecord(kSettings);
+      ASSERT_TRUE(record.has_value());
+      EXPECT_EQ(caseStore.readValue(kSettings, "iotSimNo"), json("+1"));
+      // Only what the call stored, and the defaults record.
+      EXPECT_EQ(record->size(), changeName == "writeValue" ? 2u : 1u) << record->dump();
+      const auto aside = setAsideFiles(caseDir.path());
+      ASSERT_EQ(aside.size(), 1u);
+      EXPECT_TRUE(readBytes(caseDir / aside.front()) == bytes) << "the set-aside copy keeps every byte";
+      EXPECT_EQ(fileNames(caseDir.path()).size(), 2u) << "no temp file left behind";
+    }
+  }
+}
+
+TEST_F(BadFileTest, EarlierSetAsideFilesAreNeverOverwritten) {
+  std::vector<std::string> contents = {"first damage", "second damage", "third damage"};
+  for (const auto& content : contents) {
+    writeBytes(dir / kSettings, content);
+    store.writeValue(kSettings, "a", content);
+  }
+  std::set<std::string> kept;
+  for (const auto& name : setAsideFiles(dir.path())) kept.insert(readBytes(dir / name));
+  EXPECT_EQ(kept, std::set<std::string>(contents.begin(), contents.end()));
+}
+
+TEST_F(BadFileTest, EmptyFileIsReplacedWithoutSetAside) {
+  writeBytes(dir / kSettings, "");
+  EXPECT_TRUE(store.readValue(kSettings, "a").is_null());
+  store.writeValue(kSettings, "a", 1);
+  EXPECT_EQ(store.readValue(kSettings, "a"), json(1));
+  EXPECT_TRUE(setAsideFiles(dir.path()).empty());
+}
+
+TEST_F(BadFileTest, OddButDecodableContentIsKept) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::function<void(const json& record)> check;
+  };
+  const std::string bigNote(50u << 20, 'x');
+  const std::vector<Case> cases = {
+      {"20-digit numbers",
+       R"({"big":12345678901234567890,"bigger":123456789012345678901,"negative":-12345678901234567890})",
+       [](const json& record) {
+         EXPECT_EQ(record.at("big").get<std::uint64_t>(), 12345678901234567890u);
+         EXPECT_DOUBLE_EQ(record.at("bigger").get<double>(), 123456789012345678901.0);
+         EXPECT_DOUBLE_EQ(record.at("negative").get<double>(), -12345678901234567890.0);
+       }},
+      {"nested to the limit", "{\"a\":" + std::string(511, '[') + std::string(511, ']') + "}",
+       [](const json& record) { EXPECT_TRUE(record.at("a").is_array()); }},
+      {"50 MB", "{\"note\":\"" + bigNote + "\"}",
+       [&](const json& record) { EXPECT_EQ(record.at("note").get_ref<const std::string&>().size(), bigNote.size()); }},
+      {"white space and no defaults", "{ \"iotSimNo\" : \"+49\" }\n",
+       [](const json& record) { EXPECT_EQ(record.at("iotSimNo"), json("+49")); }},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    TempDirectory caseDir;
+    KeyValueFileStore caseStore(caseDir.path());
+    writeBytes(caseDir / kSettings, testCase.bytes);
+
+    const auto before = caseStore.loadRecord(kSettings);
+    ASSERT_TRUE(before.has_value());
+    testCase.check(*before);
+
+    caseStore.writeValue(kSettings, "r1", true);
+    const auto after = caseStore.loadRecord(kSettings);
+    ASSERT_TRUE(after.has_value());
+    testCase.check(*after);
+    EXPECT_EQ(caseStore.readValue(kSettings, "r1"), json(true));
+    EXPECT_TRUE(setAsideFiles(caseDir.path()).empty());
+  }
+}
+
+TEST_F(BadFileTest, FileTooLargeToReadIsSetAsideWithoutReading) {
+  // Sparse, so the test does not write the bytes.
+  constexpr off_t kSize = off_t{300} << 20;
+  {
+    const int fd = ::open((dir / kSettings).c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, kSize), 0);
+    ::close(fd);
+  }
+  struct stat original {};
+  ::stat((dir / kSettings).c_str(), &original);
+
+  EXPECT_TRUE(store.readValue(kSettings, "a").is_null());
+  store.writeValue(kSettings, "a", 1);
+  EXPECT_EQ(store.readValue(kSettings, "a"), json(1));
+
+  const auto aside = setAsideFiles(dir.path());
+  ASSERT_EQ(aside.size(), 1u);
+  struct stat kept {};
+  ::stat((dir / aside.front()).c_str(), &kept);
+  EXPECT_EQ(kept.st_size, kSize);
+  EXPECT_EQ(kept.st_ino, original.st_ino);
+}
+
+TEST_F(BadFileTest, DirectoryWhereTheFileShouldBe) {
+  std::filesystem::create_directory(dir / kSettings);
+  writeBytes(dir / kSettings / "inside", "owner's");
+
+  EXPECT_TRUE(store.readValue(kSettings, "a").is_null());
+  EXPECT_FALSE(store.loadRecord(kSettings).has_value());
+  store.writeValue(kSettings, "a", 1);
+  store.registerDefault(kSettings, "a", 1);
+
+  EXPECT_TRUE(std::filesystem::is_directory(dir / kSettings));
+  EXPECT_EQ(readBytes(dir / kSettings / "inside"), "owner's");
+  EXPECT_EQ(fileNames(dir.path()), std::set<std::string>{kSettings}) << "no temp, no set-aside";
+}
+
+TEST_F(BadFileTest, FifoWhereTheFileShouldBeDoesNotHang) {
+  ASSERT_EQ(::mkfifo((dir / kSettings).c_str(), 0600), 0);
+  EXPECT_TRUE(store.readValue(kSettings, "a").is_null());
+  store.writeValue(kSettings, "a", 1);
+  struct stat info {};
+  ::stat((dir / kSettings).c_str(), &info);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "what cannot be read is not replaced";
+}
+
+TEST_F(BadFileTest, UnreadableFileIsNotReplaced) {
+  const std::string bytes = R"({"defaults":{},"iotSimNo":"+49"})";
+  writeBytes(dir / kSettings, bytes);
+  ::chmod((dir / kSettings).c_str(), 0);
+  if (::access((dir / kSettings).c_str(), R_OK) == 0) GTEST_SKIP() << "permission bits do not stop this user";
+
+  EXPECT_TRUE(store.readValue(kSettings, "iotSimNo").is_null());
+  store.writeValue(kSettings, "r1", true);
+  ::chmod((dir / kSettings).c_str(), 0600);
+  EXPECT_EQ(readBytes(dir / kSettings), bytes);
+}
+
+TEST_F(BadFileTest, ReadOnlyDirectory) {
+  store.writeValue(kSettings, "iotSimNo", "+49");
+  const std::string bytes = readBytes(dir / kSettings);
+  ::chmod(dir.path().c_str(), 0500);
+  if (!permissionsApply(dir.path())) GTEST_SKIP() << "permission bits do not stop this user";
+
+  store.writeValue(kSettings, "iotSimNo", "+1");
+  store.registerDefault(kSettings, "r1", "false");
+  EXPECT_EQ(store.readValue(kSettings, "iotSimNo"), json("+49")) << "nothing stored, nothing lost";
+  ::chmod(dir.path().c_str(), 0700);
+  EXPECT_EQ(readBytes(dir / kSettings), bytes);
+  EXPECT_EQ(fileNames(dir.path()), std::set<std::string>{kSettings});
+}
+
+}  // namespace
+}  // namespace veyrol
