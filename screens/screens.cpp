@@ -2,6 +2,7 @@
 
 #include "app/common.h"
 #include "app/myapp.h"
+#include "screens/control.h"
 #include "screens/menu.h"
 #include "screens/shells.h"
 
@@ -29,13 +30,7 @@ std::vector<std::pair<std::string, SceneFactory>> sceneFactories(ScreenContext& 
   };
   return {
       {"menu", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<Menu>(view, context); }},
-      {"control", titled(+[] {
-         widgets::NavigationBarOptions o;
-         o.title = "    Veyrol Control      ";
-         o.titleColor = {1, 1, 1, 1};
-         o.backgroundColor = Color{0.46, 0.32, 0.64, 1};
-         return o;
-       })},
+      {"control", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<Control>(view, context); }},
       {"mySettings", titled(+[] {
          widgets::NavigationBarOptions o;
          o.title = "Veyrol Settings";

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/display/render.h"
+#include "platform/display/switch.h"
 #include "platform/display/tab_bar.h"
 
 namespace veyrol::headless {
@@ -239,6 +240,18 @@ void ScriptDriver::builtins() {
     if (a.size() != 1) return "screenshot needs a file name";
     if (!screenshot_) return "screenshots need a build with Qt";
     return screenshot_(a[0]) ? "" : "could not write " + a[0];
+  });
+  addCommand("switch", [this](const Args& a) -> std::string {
+    if (a.size() != 2 || (a[1] != "on" && a[1] != "off")) return "switch needs a key (r1-r4, S) and on or off";
+    std::string id = a[0].size() == 2 && a[0][0] == 'r' ? "onOffSwitchR" + a[0].substr(1) : "onOffSwitch" + a[0];
+    auto* sw = dynamic_cast<Switch*>(find("#" + id));
+    if (!sw) return "no switch " + a[0] + " on the screen";
+    if (sw->isOn() == (a[1] == "on")) return "switch " + a[0] + " is already " + a[1];
+    RectF b = sw->contentBounds();
+    double x = b.x + b.width / 2, y = b.y + b.height / 2;
+    runtime_.touch(TouchEvent::Phase::Began, x, y);
+    runtime_.touch(TouchEvent::Phase::Ended, x, y);
+    return "";
   });
   addCommand("quit", [this](const Args&) -> std::string {
     quit_ = true;

@@ -1,0 +1,55 @@
+#pragma once
+// The Control screen: the parking level, the four relay switches and the Start switch, each
+// sending its message, and the explanations behind More..
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "app/screen_context.h"
+#include "messaging/live_clock.h"
+#include "platform/display/button.h"
+#include "platform/display/scene_manager.h"
+#include "platform/display/segmented_control.h"
+#include "platform/display/switch.h"
+
+namespace veyrol::screens {
+
+// The six explanation texts for the numbers in use.
+std::array<std::string, 6> controlExplanations(const std::string& parkingUpdateNo, const std::string& iotSimNo);
+
+class Control : public display::Scene {
+ public:
+  Control(display::Group& view, ScreenContext& context);
+  void create(const display::SceneParams& params) override;
+  void show(display::Phase phase) override;
+  void hide(display::Phase phase) override;
+  bool backKey(const display::KeyEvent& event) override;
+
+  const messaging::LiveClock& clock() const { return *clock_; }
+
+ private:
+  void levelHandler(const display::SegmentEvent& event);
+  void onOffSwitchListener(const std::string& key, const display::SwitchEvent& event);
+  void onOffSwitchSListener(const display::SwitchEvent& event);
+  bool moreHandler();
+  bool lessHandler();
+  void showDetails(display::TextNode& text);
+  void hideDetails(display::TextNode& text);
+  static void showHide(display::TextNode& text, bool visible);
+  void scrollDetails(const display::TouchEvent& event);
+
+  ScreenContext& context_;
+  std::string iotSimNo_, parkingUpdateNo_, locationSosNo_;
+  std::string latitude_, longitude_;
+  std::array<std::string, 6> explanations_;
+  display::Group* clockRow_ = nullptr;
+  std::unique_ptr<messaging::LiveClock> clock_;
+  display::Group* details_ = nullptr;
+  double detailsTop_ = 0, detailsHeight_ = 0, scrollStart_ = 0;
+  std::array<display::TextNode*, 6> detailTexts_{};
+  display::Button* more_ = nullptr;
+  display::Button* less_ = nullptr;
+};
+
+}  // namespace veyrol::screens
