@@ -19,4 +19,8 @@ AppState& appState() {
   return state;
 }
 
+bool diagnosticsOn(const nlohmann::json& debugMode) {
+  return !(debugMode.is_null() || (debugMode.is_boolean() && !debugMode.get<bool>()));
+}
+
 }  // namespace veyrol

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/display/tab_bar.h"
 #include "platform/display/theme.h"
 #include "store/notebook.h"
@@ -22,5 +24,8 @@ struct AppState : Notebook {
 };
 
 AppState& appState();
+
+// Whether a debugMode value turns diagnostic output on: only nothing or false turn it off.
+bool diagnosticsOn(const nlohmann::json& debugMode);
 
 }  // namespace veyrol

@@ -29,10 +29,6 @@ ThemeChoice chooseThemeAndFont(const platform::SystemInfo& info) {
   return choice;
 }
 
-bool diagnosticsOn(const nlohmann::json& debugMode) {
-  return !(debugMode.is_null() || (debugMode.is_boolean() && !debugMode.get<bool>()));
-}
-
 App::App(platform::Engine& engine, Runtime& runtime)
     : context_{engine, runtime, KeyValueFileStore(engine.documentsDirectory()),
                SettingsStore(KeyValueFileStore(engine.documentsDirectory()))} {

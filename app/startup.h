@@ -20,9 +20,6 @@ struct ThemeChoice {
 // 6th to 12th characters) is below 1206; "Droid Sans" on Android, else "HelveticaNeue-Light".
 ThemeChoice chooseThemeAndFont(const platform::SystemInfo& info);
 
-// Whether diagnostic output is on for a debugMode value: only nothing or false turn it off.
-bool diagnosticsOn(const nlohmann::json& debugMode);
-
 class App {
  public:
   App(platform::Engine& engine, display::Runtime& runtime);

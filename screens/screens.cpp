@@ -4,6 +4,7 @@
 #include "app/myapp.h"
 #include "screens/control.h"
 #include "screens/menu.h"
+#include "screens/my_settings.h"
 #include "screens/shells.h"
 
 namespace veyrol::screens {
@@ -31,14 +32,7 @@ std::vector<std::pair<std::string, SceneFactory>> sceneFactories(ScreenContext& 
   return {
       {"menu", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<Menu>(view, context); }},
       {"control", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<Control>(view, context); }},
-      {"mySettings", titled(+[] {
-         widgets::NavigationBarOptions o;
-         o.title = "Veyrol Settings";
-         o.titleColor = {1, 1, 1, 1};
-         o.backgroundColor = Color{94 / 255.0, 151 / 255.0, 161 / 255.0, 1};
-         o.font = "HelveticaNeue";
-         return o;
-       })},
+      {"mySettings", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<MySettings>(view, context); }},
       {"mapscene", titled(&mapBarOptions)},
       {"database", titled(&dataBarOptions)},
       {"help", titled(&aboutBarOptions)},

@@ -5,6 +5,7 @@
 
 #include "platform/display/render.h"
 #include "platform/display/switch.h"
+#include "platform/display/table_view.h"
 #include "platform/display/tab_bar.h"
 
 namespace veyrol::headless {
@@ -151,7 +152,7 @@ std::vector<std::string> ScriptDriver::dumpLines() const {
       skipUnder = node;
       continue;
     }
-    if (node->kind() == Node::Kind::Text && node->alpha() > 0)
+    if (node->kind() == Node::Kind::Text && node->alpha() > 0 && !static_cast<const TextNode*>(node)->text().empty())
       lines.push_back("text " + quoteText(static_cast<const TextNode*>(node)->text()));
   }
   return lines;
@@ -251,6 +252,59 @@ void ScriptDriver::builtins() {
     double x = b.x + b.width / 2, y = b.y + b.height / 2;
     runtime_.touch(TouchEvent::Phase::Began, x, y);
     runtime_.touch(TouchEvent::Phase::Ended, x, y);
+    return "";
+  });
+  addCommand("row", [this](const Args& a) -> std::string {
+    double n;
+    if (a.size() != 1 || !toNumber(a[0], n)) return "row needs a row number";
+    std::vector<const Node*> objects;
+    visibleObjects(runtime_.stage(), objects);
+    TableView* table = nullptr;
+    for (auto it = objects.rbegin(); it != objects.rend() && !table; ++it)
+      table = dynamic_cast<TableView*>(const_cast<Node*>(*it));
+    if (!table) return "no table on the screen";
+    if (n < 1 || n > table->rowCount() || n != std::floor(n)) return "no row " + a[0];
+    int k = static_cast<int>(n);
+    table->scrollToIndex(k);
+    TableRow* row = table->row(k);
+    // The table is a group whose origin is its top left corner.
+    double x = table->contentX() + table->width() / 2;
+    double y = table->contentY() + row->top() - table->scrollY() + row->height() / 2;
+    runtime_.touch(TouchEvent::Phase::Began, x, y);
+    runtime_.touch(TouchEvent::Phase::Ended, x, y);
+    return "";
+  });
+  addCommand("edit", [this](const Args& a) -> std::string {
+    if (a.size() != 1) return "edit needs a field name";
+    HeadlessTextField* field = engine_.textField(a[0]);
+    if (!field) return "no field " + a[0] + " on the screen";
+    editing_ = a[0];
+    field->beginEditing();
+    runtime_.advanceTo(engine_.nowMs());
+    return "";
+  });
+  auto editingField = [this]() { return editing_.empty() ? nullptr : engine_.textField(editing_); };
+  addCommand("type", [this, editingField](const Args& a) -> std::string {
+    if (a.size() != 1) return "type needs one text";
+    HeadlessTextField* field = editingField();
+    if (!field) return "no field is being edited";
+    field->type(a[0]);
+    runtime_.advanceTo(engine_.nowMs());
+    return "";
+  });
+  addCommand("submit", [this, editingField](const Args&) -> std::string {
+    HeadlessTextField* field = editingField();
+    if (!field) return "no field is being edited";
+    field->submit();
+    runtime_.advanceTo(engine_.nowMs());
+    return "";
+  });
+  addCommand("endedit", [this, editingField](const Args&) -> std::string {
+    HeadlessTextField* field = editingField();
+    if (!field) return "no field is being edited";
+    editing_.clear();
+    field->endEditing();
+    runtime_.advanceTo(engine_.nowMs());
     return "";
   });
   addCommand("quit", [this](const Args&) -> std::string {

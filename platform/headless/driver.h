@@ -55,6 +55,7 @@ class ScriptDriver {
   bool quit_ = false;
   double pressX_ = 0, pressY_ = 0;
   bool pressing_ = false;
+  std::string editing_;  // the field `edit` began on
 };
 
 }  // namespace veyrol::headless

@@ -1,0 +1,210 @@
+#include "screens/my_settings.h"
+
+#include <array>
+
+#include "app/common.h"
+#include "app/myapp.h"
+#include "platform/display/theme.h"
+#include "screens/screens.h"
+#include "store/json_values.h"
+
+namespace veyrol::screens {
+
+using namespace display;
+
+namespace {
+struct SettingsKey {
+  std::string key;
+  std::string help;
+};
+const std::array<SettingsKey, 3>& settingsKeys() {
+  static const std::array<SettingsKey, 3> keys{{
+      {"iotSimNo",
+       "iotSimNo : Mobile No. of Quenlix remote switch. Applicable only if the required hardware is installed. "},
+      {"parkingUpdateNo", "parkingUpdateNo : Mobile No. of person for providing parking location info. "},
+      {"locationSosNo", "locationSosNo : Mobile No. to send SoS message about your current location."},
+  }};
+  return keys;
+}
+
+std::string padded(std::string text, std::size_t length) {
+  if (text.size() < length) text.append(length - text.size(), ' ');
+  return text;
+}
+
+constexpr double kRowHeight = 40;
+}  // namespace
+
+std::string paddedSettingsKey(const std::string& key) {
+  return padded(key, key.size() < 60 ? 60 - key.size() : 0);
+}
+
+std::string settingsValueText(const nlohmann::json& settingValues, const std::string& key) {
+  if (!settingValues.is_object()) return " ";
+  auto it = settingValues.find(key);
+  if (it == settingValues.end() || it->is_null()) return " ";
+  return padded(store::valueText(*it), 30);
+}
+
+const std::string& settingsHelpText(const std::string& key) {
+  static const std::string none;
+  for (auto& k : settingsKeys())
+    if (k.key == key) return k.help;
+  return none;
+}
+
+MySettings::MySettings(Group& view, ScreenContext& context) : Scene(view), context_(context) {
+  setWidgetTheme(appState().theme);
+}
+
+void MySettings::create(const SceneParams&) {
+  Runtime& runtime = context_.runtime;
+  const double w = runtime.contentWidth(), h = runtime.contentHeight();
+
+  auto& background = view().add<RectNode>(w, h);
+  background.setPosition(w / 2, h / 2);
+  background.setFillColor({0.95, 0.96, 0.96, 1});
+  background.setTouchHandler([](const TouchEvent&) { return true; });
+
+  widgets::NavigationBarOptions bar;
+  bar.title = "Veyrol Settings";
+  bar.titleColor = {1, 1, 1, 1};
+  bar.backgroundColor = Color{94 / 255.0, 151 / 255.0, 161 / 255.0, 1};
+  bar.font = "HelveticaNeue";
+  navigationBar_ = &view().add<widgets::NavigationBar>(runtime, bar);
+  const double top = navigationBar_->fullHeight();
+
+  helpText_ = &view().add<TextNode>("", TextStyle{std::string(platform::kSystemFontBold), 12}, 0.8 * w);
+  helpText_->setAlign(TextAlign::Left);
+  helpText_->setAnchor(0, 0);
+  helpText_->setPosition(0.1 * w, top + 3 * kRowHeight + 12);
+
+  TableViewOptions table;
+  table.id = "settingsTable";
+  table.top = top;
+  table.width = w;
+  table.height = 0.5 * h;
+  table.backgroundColor = Color{0, 0, 0, 0};
+  table.onRowRender = [this](const RowRenderEvent& e) { drawRow(e); };
+  table.onRowTouch = [this](const RowTouchEvent& e) { touchRow(e); };
+  table_ = &view().add<TableView>(runtime, table);
+  // The help text sits over the table's empty part, where the owner can read it.
+  view().toFront(helpText_);
+
+  settingValues_ = context_.settings.loadRecord().value_or(nlohmann::json::object());
+  if (!settingValues_.is_object()) settingValues_ = nlohmann::json::object();
+  if (diagnosticsOn(context_.settings.readValue("debugMode")))
+    for (auto& [key, value] : settingValues_.items())
+      if (key != "defaults") print("mySettings : " + key + " = " + store::valueText(value));
+
+  for (auto& k : settingsKeys()) {
+    TableRowOptions row;
+    row.height = kRowHeight;
+    row.data = SettingsRowData{k.key, settingsValueText(settingValues_, k.key), {}};
+    table_->insertRow(std::move(row));
+  }
+}
+
+void MySettings::drawRow(const RowRenderEvent& event) {
+  auto* row = std::any_cast<SettingsRowData>(&event.data);
+  if (!row) return;
+  auto& text = event.rowGroup.add<TextNode>(paddedSettingsKey(row->settingsKey) + row->settingsValue,
+                                            TextStyle{std::string(platform::kSystemFont), 14});
+  text.setAlign(TextAlign::Left);
+  text.setAnchor(0, 0.5);
+  text.setPosition(10, event.rowHeight / 2);
+  row->settingsObject = text.refAs<TextNode>();
+  numberFieldFlag_ = event.row;
+}
+
+void MySettings::touchRow(const RowTouchEvent& event) {
+  numberFieldFlag_ = event.row;
+  setStatus("Selected for editing : " + currentKey() + " ... ");
+  if (event.phase == RowTouchEvent::Phase::Release) helpText_->setText(settingsHelpText(currentKey()));
+}
+
+std::string MySettings::currentKey() const {
+  int i = std::clamp(numberFieldFlag_, 1, 3);
+  return settingsKeys()[i - 1].key;
+}
+
+void MySettings::setStatus(const std::string& text) { navigationBar_->setLabel(text); }
+
+void MySettings::updateSettingsRow(const std::string& key, const std::string& value) {
+  print("Inside updateSettingsRow");
+  table_->forEachRow([&](TableRow& row) {
+    auto* data = row.dataAs<SettingsRowData>();
+    if (!data || data->settingsKey != key) return;
+    data->settingsValue = value;
+    if (auto* text = data->settingsObject.get()) text->setText(paddedSettingsKey(key) + value);
+  });
+}
+
+void MySettings::show(Phase phase) {
+  if (phase != Phase::Did) return;
+  Runtime& runtime = context_.runtime;
+  const double w = runtime.contentWidth(), h = runtime.contentHeight();
+  const double panelTop = h - 50 - 0.4 * h;
+
+  panel_ = &view().add<RectNode>(w, 0.4 * h);
+  panel_->setAnchor(0, 0);
+  panel_->setPosition(0, panelTop);
+  panel_->setFillColor({0.86, 0.91, 0.92, 1});
+  panel_->setTouchHandler([](const TouchEvent&) { return true; });
+
+  widgets::LabelledTextFieldOptions field;
+  field.id = "numberField";
+  field.label = "Edit";
+  field.labelWidth = 40;
+  field.labelFont = "HelveticaNeue";
+  field.labelFontSize = 14;
+  field.text = "";
+  field.inputType = platform::KeyboardType::Number;
+  field.font = "HelveticaNeue-Light";
+  field.fontSize = 14;
+  field.width = w - 100;
+  field.height = 40;
+  field.cornerRadius = 6;
+  field.strokeWidth = 0;
+  field.left = 50;
+  field.top = panelTop + 20;
+  field.listener = [this](const platform::TextFieldEvent& e) { fieldHandler(e); };
+  numberField_ = &view().add<widgets::LabelledTextField>(runtime, field);
+
+  instruction_ = &view().add<TextNode>("Select the row to update,\nkey in new value & tap Enter/Done\nto update a setting... ",
+                                       TextStyle{std::string(platform::kSystemFont), 14});
+  instruction_->setPosition(w / 2, panelTop + 110);
+}
+
+void MySettings::hide(Phase phase) {
+  if (phase != Phase::Will || !numberField_) return;
+  numberField_->removeSelf();
+  numberField_ = nullptr;
+}
+
+bool MySettings::backKey(const KeyEvent& event) { return backToHome(event); }
+
+void MySettings::fieldHandler(const platform::TextFieldEvent& event) {
+  using Phase = platform::TextFieldEvent::Phase;
+  const std::string key = currentKey();
+  switch (event.phase) {
+    case Phase::Began:
+      setStatus("Updating " + key + " ... ");
+      if (event.target) event.target->setSelection(0, 0);
+      break;
+    case Phase::Ended:
+    case Phase::Submitted: {
+      std::string text = event.target ? event.target->text() : event.text;
+      settingValues_[key] = text;
+      updateSettingsRow(key, text);
+      context_.settings.writeValue(key, text);
+      setStatus("Updated " + key + " to : " + text);
+      context_.engine.setKeyboardFocus(nullptr);
+      break;
+    }
+    case Phase::Editing:
+      break;
+  }
+}
+
+}  // namespace veyrol::screens
