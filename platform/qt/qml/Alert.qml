@@ -1,0 +1,59 @@
+// A native-looking alert: title, message and a row (or, from three on, a column) of buttons.
+// It stays until one of its buttons is pressed.
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+Dialog {
+    id: alert
+
+    property string message
+    property var buttons: []
+    property real zoom: 1
+    signal buttonPressed(int index)
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: Popup.NoAutoClose
+    width: Math.min(270 * zoom, (parent ? parent.width : 320 * zoom) - 24 * zoom)
+    padding: 12 * zoom
+    font.pixelSize: Math.round(14 * zoom)
+
+    header: Label {
+        text: alert.title
+        visible: text.length > 0
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        font.bold: true
+        font.pixelSize: Math.round(16 * alert.zoom)
+        topPadding: 14 * alert.zoom
+        leftPadding: 12 * alert.zoom
+        rightPadding: 12 * alert.zoom
+    }
+
+    contentItem: Label {
+        text: alert.message
+        visible: text.length > 0
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+    }
+
+    footer: Grid {
+        id: row
+        columns: alert.buttons.length <= 2 ? Math.max(1, alert.buttons.length) : 1
+        padding: 6 * alert.zoom
+        spacing: 4 * alert.zoom
+        Repeater {
+            model: alert.buttons
+            Button {
+                objectName: "alertButton" + index
+                text: modelData
+                flat: true
+                font.pixelSize: Math.round(16 * alert.zoom)
+                width: (alert.width - 2 * row.padding - (row.columns - 1) * row.spacing) / row.columns
+                onClicked: alert.buttonPressed(index)
+            }
+        }
+    }
+}

@@ -1,0 +1,16 @@
+// A native multi-line text box laid over the stage.
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+TextArea {
+    property QtObject bridge
+
+    background: null
+    padding: 2
+    wrapMode: TextEdit.Wrap
+    selectByMouse: true
+
+    onActiveFocusChanged: if (bridge) bridge.focusChanged(activeFocus)
+    // TextEdit has no signal for the user's own edits; the bridge ignores the app's.
+    onTextChanged: if (bridge) bridge.edited()
+}

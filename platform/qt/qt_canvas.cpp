@@ -1,0 +1,136 @@
+#include "platform/qt/qt_canvas.h"
+
+#include <QFileInfo>
+#include <QLinearGradient>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/qt/fonts.h"
+
+namespace veyrol::qt {
+
+namespace {
+// The density classes imageVariant tells apart; anything in one class resolves alike.
+int densityClass(double pixelsPerUnit) {
+  if (pixelsPerUnit >= 3.1) return 4;
+  if (pixelsPerUnit >= 2.5) return 3;
+  if (pixelsPerUnit >= 1.5) return 2;
+  return 1;
+}
+double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+}  // namespace
+
+QColor toQColor(const platform::Color& c) {
+  return QColor::fromRgbF(clamp01(c.r), clamp01(c.g), clamp01(c.b), clamp01(c.a));
+}
+
+std::string ImageCache::resolve(const std::string& asset, double pixelsPerUnit) {
+  int density = densityClass(pixelsPerUnit);
+  auto key = std::make_pair(asset, density);
+  auto it = resolved_.find(key);
+  if (it != resolved_.end()) return it->second;
+  std::string file = display::imageVariant(asset, pixelsPerUnit, [this](const std::string& name) {
+    return QFileInfo(dir_ + QLatin1Char('/') + QString::fromStdString(name)).isFile();
+  });
+  resolved_.emplace(key, file);
+  return file;
+}
+
+const QImage& ImageCache::image(const std::string& asset, double pixelsPerUnit) {
+  QString path = dir_ + QLatin1Char('/') + QString::fromStdString(resolve(asset, pixelsPerUnit));
+  auto it = images_.find(path);
+  if (it == images_.end()) {
+    QImage img(path);
+    // Premultiplied pixels are what the raster engine blends fastest.
+    if (!img.isNull() && img.hasAlphaChannel()) img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    it = images_.insert(path, img);
+  }
+  return *it;
+}
+
+QtCanvas::QtCanvas(QPainter& painter, double unitScale, double pixelsPerUnit, ImageCache& images)
+    : painter_(painter), scale_(unitScale), pixelsPerUnit_(pixelsPerUnit), images_(images) {
+  painter_.setRenderHint(QPainter::Antialiasing);
+  painter_.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter_.setRenderHint(QPainter::TextAntialiasing);
+}
+
+QRectF QtCanvas::toPainter(const platform::RectF& r) const {
+  return QRectF(r.x * scale_, r.y * scale_, r.width * scale_, r.height * scale_);
+}
+
+void QtCanvas::pushClip(const platform::RectF& contentRect) {
+  painter_.save();
+  painter_.setClipRect(toPainter(contentRect), Qt::IntersectClip);
+}
+
+void QtCanvas::popClip() { painter_.restore(); }
+
+void QtCanvas::drawRect(const display::RectNode& rect, const platform::RectF& box, double opacity) {
+  const QRectF r = toPainter(box);
+  const double radius = std::min(rect.cornerRadius() * scale_, std::min(r.width(), r.height()) / 2);
+  QPainterPath shape;
+  if (radius > 0)
+    shape.addRoundedRect(r, radius, radius);
+  else
+    shape.addRect(r);
+  painter_.setOpacity(opacity);
+
+  const display::Fill& fill = rect.fill();
+  switch (fill.kind) {
+    case display::Fill::Kind::None: break;
+    case display::Fill::Kind::Solid: painter_.fillPath(shape, toQColor(fill.color)); break;
+    case display::Fill::Kind::Gradient: {
+      using D = display::Gradient::Direction;
+      QPointF from = r.topLeft(), to = r.bottomLeft();
+      switch (fill.gradient.direction) {
+        case D::Down: break;
+        case D::Up: std::swap(from, to); break;
+        case D::Right: to = r.topRight(); break;
+        case D::Left: from = r.topRight(); to = r.topLeft(); break;
+      }
+      QLinearGradient gradient(from, to);
+      gradient.setColorAt(0, toQColor(fill.gradient.from));
+      gradient.setColorAt(1, toQColor(fill.gradient.to));
+      painter_.fillPath(shape, gradient);
+      break;
+    }
+    case display::Fill::Kind::Image: {
+      const QImage& img = images_.image(fill.image, pixelsPerUnit_);
+      if (img.isNull()) break;
+      painter_.save();
+      if (radius > 0) painter_.setClipPath(shape, Qt::IntersectClip);
+      painter_.drawImage(r, img);
+      painter_.restore();
+      break;
+    }
+  }
+
+  if (rect.strokeWidth() > 0) {
+    QPen pen(toQColor(rect.strokeColor()), rect.strokeWidth() * scale_);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter_.strokePath(shape, pen);
+  }
+}
+
+void QtCanvas::drawImage(const display::ImageNode& image, const platform::RectF& box, double opacity) {
+  const QImage& img = images_.image(image.asset(), pixelsPerUnit_);
+  if (img.isNull()) return;
+  painter_.setOpacity(opacity);
+  painter_.drawImage(toPainter(box), img);
+}
+
+void QtCanvas::drawText(const display::TextNode& text, const platform::RectF& box, double opacity) {
+  if (text.text().empty()) return;
+  int align = Qt::AlignHCenter;
+  if (text.align() == display::TextAlign::Left) align = Qt::AlignLeft;
+  if (text.align() == display::TextAlign::Right) align = Qt::AlignRight;
+  painter_.setOpacity(opacity);
+  painter_.setFont(fontFor(text.style().font, text.style().size, scale_));
+  painter_.setPen(toQColor(text.color()));
+  painter_.drawText(toPainter(box), textFlags(text.wrapWidth() > 0) | align | Qt::TextDontClip,
+                    QString::fromStdString(text.text()));
+}
+
+}  // namespace veyrol::qt

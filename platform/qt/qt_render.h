@@ -1,0 +1,24 @@
+#pragma once
+// The display list painted into an image, for the PNG renderer, tests and benchmarks.
+
+#include <QImage>
+#include <QString>
+
+#include "platform/api/engine.h"
+#include "platform/display/node.h"
+#include "platform/qt/qt_canvas.h"
+
+namespace veyrol::qt {
+
+// An image of the content area at scale pixels per content unit, on white.
+QImage renderToImage(const display::Group& root, const platform::DisplayMetrics& metrics, double scale,
+                     ImageCache& images);
+
+bool renderToPng(const display::Group& root, const platform::DisplayMetrics& metrics, double scale,
+                 const QString& assetDir, const QString& path);
+
+// Makes an offscreen QGuiApplication when the process has no application yet; false when a
+// non-GUI application is already there.
+bool ensureGuiApplication();
+
+}  // namespace veyrol::qt

@@ -1,0 +1,71 @@
+#include "platform/qt/stage_item.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QQuickWindow>
+
+namespace veyrol::qt {
+
+StageItem::StageItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
+  setFillColor(Qt::white);
+  setOpaquePainting(true);
+  setAcceptedMouseButtons(Qt::LeftButton);
+  // Touch screens: Qt turns the first touch point into these mouse events.
+}
+
+void StageItem::attach(display::Runtime* runtime, ImageCache* images, double scale) {
+  runtime_ = runtime;
+  images_ = images;
+  scale_ = scale;
+  requested_ = 0;
+  refreshIfChanged();
+}
+
+void StageItem::refreshIfChanged() {
+  std::uint64_t revision = display::displayRevision();
+  if (revision == requested_) return;
+  requested_ = revision;
+  update();
+}
+
+void StageItem::paint(QPainter* painter) {
+  if (!runtime_ || !images_) return;
+  ++paintCount_;
+  const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+  QtCanvas canvas(*painter, scale_, scale_ * dpr, *images_);
+  display::render(runtime_->stage(), canvas);
+}
+
+void StageItem::send(display::TouchEvent::Phase phase, QPointF position) {
+  if (!runtime_) return;
+  last_ = position;
+  runtime_->touch(phase, position.x() / scale_, position.y() / scale_);
+  emit touched();
+}
+
+void StageItem::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  pressed_ = true;
+  send(display::TouchEvent::Phase::Began, event->localPos());
+}
+
+void StageItem::mouseMoveEvent(QMouseEvent* event) {
+  event->accept();
+  if (pressed_) send(display::TouchEvent::Phase::Moved, event->localPos());
+}
+
+void StageItem::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  if (!pressed_) return;
+  pressed_ = false;
+  send(display::TouchEvent::Phase::Ended, event->localPos());
+}
+
+void StageItem::mouseUngrabEvent() {
+  // Another item (a popup, say) took the mouse in mid-touch.
+  if (!pressed_) return;
+  pressed_ = false;
+  send(display::TouchEvent::Phase::Cancelled, last_);
+}
+
+}  // namespace veyrol::qt

@@ -1,0 +1,48 @@
+#pragma once
+// The stage: one painted item that draws the core's display list and turns mouse and touch
+// input into the core's touches.
+
+#include <QQuickPaintedItem>
+#include <cstdint>
+
+#include "platform/display/runtime.h"
+#include "platform/qt/qt_canvas.h"
+
+namespace veyrol::qt {
+
+class StageItem : public QQuickPaintedItem {
+  Q_OBJECT
+ public:
+  explicit StageItem(QQuickItem* parent = nullptr);
+
+  // scale: item pixels per content unit.
+  void attach(display::Runtime* runtime, ImageCache* images, double scale);
+  // Asks for a repaint when the display list changed since the last request.
+  void refreshIfChanged();
+  // How often paint() has run, for tests and measurements.
+  int paintCount() const { return paintCount_; }
+
+  void paint(QPainter* painter) override;
+
+ signals:
+  // After each touch reached the core: the window refreshes what the touch changed.
+  void touched();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseUngrabEvent() override;
+
+ private:
+  void send(display::TouchEvent::Phase phase, QPointF position);
+  display::Runtime* runtime_ = nullptr;
+  ImageCache* images_ = nullptr;
+  double scale_ = 1;
+  std::uint64_t requested_ = 0;
+  bool pressed_ = false;
+  QPointF last_;
+  int paintCount_ = 0;
+};
+
+}  // namespace veyrol::qt

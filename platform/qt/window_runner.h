@@ -1,0 +1,36 @@
+#pragma once
+// Starting the Qt window from main, without Qt types: the window, its engine and the core's
+// runtime are made here, the app's own start-up is handed in.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/api/engine.h"
+#include "platform/display/runtime.h"
+
+namespace veyrol::qt {
+
+struct QtWindowOptions {
+  std::filesystem::path dataDir;   // empty: the platform's app data folder for "Veyrol"
+  std::filesystem::path assetDir;  // the folder holding images/, drawable-xhdpi/, Splash.jpg
+  double width = 320, height = 568;  // content units
+  double scale = 1;                  // window pixels per content unit (2 for phone-sized shots)
+  double statusBarHeight = 20;       // content units kept for a status bar the desktop lacks
+  bool exitAfterFirstFrame = false;  // print the time to the first frame and quit
+  double exitAfterMs = 0;            // quit after this long (0: run until closed)
+};
+
+using StartApp = std::function<void(display::Runtime&, platform::Engine&)>;
+
+// Takes the window options out of args (--data-dir DIR, --assets DIR, --size WxH, --scale S,
+// --exit-after-first-frame, --exit-after MS) and leaves the rest. False, with a message, on a
+// bad value.
+bool takeQtWindowArguments(std::vector<std::string>& args, QtWindowOptions& options, std::string& error);
+
+// Makes the application, the window, the engine and the runtime, runs startApp, shows the
+// window and runs the event loop; answers the exit code.
+int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const StartApp& startApp);
+
+}  // namespace veyrol::qt
