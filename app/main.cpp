@@ -15,7 +15,10 @@
 #include "platform/headless/headless_engine.h"
 
 #ifdef VEYROL_WITH_QT
-#include "platform/qt/qt_app.h"
+#include <QCoreApplication>
+
+#include "platform/qt/png_renderer.h"
+#include "platform/qt/window_runner.h"
 #endif
 
 namespace {
@@ -73,12 +76,11 @@ int runHeadless(const veyrol::CommandLine& cl, int argc, char** argv) {
   driver.setOutput(writeLine);
 #ifdef VEYROL_WITH_QT
   driver.setScreenshotter([&](const std::string& path) {
-    return qt::renderToPng(runtime.stage(), runtime.metrics(), 2.0, config.assetDirectory.string(), path, argc, argv);
+    return qt::renderToPng(runtime.stage(), runtime.metrics(), 2.0, config.assetDirectory, path);
   });
-#else
+#endif
   (void)argc;
   (void)argv;
-#endif
   App app(engine, runtime);
   app.start();
   return driver.run(std::cin);
@@ -100,7 +102,21 @@ int main(int argc, char** argv) {
   }
   if (cl.headless) return runHeadless(cl, argc, argv);
 #ifdef VEYROL_WITH_QT
-  return veyrol::qt::runWindow(cl, argc, argv, assetDirectory().string());
+  veyrol::qt::QtWindowOptions options;
+  options.dataDir = cl.dataDir;
+  options.assetDir = assetDirectory();
+  options.width = cl.width;
+  options.height = cl.height;
+  options.scale = cl.scale > 0 ? cl.scale : 1;
+  options.exitAfterFirstFrame = cl.exitAfterFirstFrame;
+  std::unique_ptr<veyrol::App> app;
+  return veyrol::qt::runQtWindow(argc, argv, options, [&app](veyrol::display::Runtime& runtime,
+                                                             veyrol::platform::Engine& engine) {
+    app = std::make_unique<veyrol::App>(engine, runtime);
+    app->start();
+    // The screens go while the window and its runtime still exist.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [&app] { app.reset(); });
+  });
 #else
   std::cerr << "veyrol: this build has no window; run it with --headless\n";
   return 2;
