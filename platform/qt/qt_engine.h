@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,7 +17,6 @@
 
 class QQmlComponent;
 class QQmlEngine;
-class QQuickItem;
 class QQuickWindow;
 
 namespace veyrol::qt {

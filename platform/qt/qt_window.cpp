@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -56,6 +57,7 @@ QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
     QTimer::singleShot(0, this, [this] { engine_->preloadComponents(); });
   });
   resized();
+  view_->installEventFilter(this);
 
   frameTimer_.setTimerType(Qt::PreciseTimer);
   frameTimer_.setInterval(static_cast<int>(display::kFrameIntervalMs));
@@ -93,6 +95,21 @@ void QtWindow::afterEvent() {
   // Lets the core finish the event (posted work, removed objects) and shows what it changed.
   runtime_->advanceTo(engine_->nowMs());
   stage_->refreshIfChanged();
+}
+
+bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
+  const bool press = event->type() == QEvent::KeyPress;
+  if (watched != view_.get() || (!press && event->type() != QEvent::KeyRelease))
+    return QObject::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  const char* name = nullptr;
+  if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back) name = "back";
+  if (key->key() == Qt::Key_Menu) name = "menu";
+  if (!name || key->isAutoRepeat()) return QObject::eventFilter(watched, event);
+  bool handled = runtime_->key({name, press ? display::KeyEvent::Phase::Down : display::KeyEvent::Phase::Up});
+  afterEvent();
+  // A key the app leaves alone keeps the platform's own meaning.
+  return handled;
 }
 
 bool QtWindow::waitForFrame(int timeoutMs) {

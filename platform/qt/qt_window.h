@@ -50,6 +50,10 @@ class QtWindow : public QObject {
  signals:
   void firstFrameDrawn(double msSinceCreation);
 
+ protected:
+  // Escape on a desktop and the phones' Back key reach the core as its "back" key.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void resized();
   void afterEvent();

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -145,8 +146,12 @@ bool openSmsUri(const QByteArray& uri) {
   // falls back on a web browser: ask first whether anything handles sms: at all.
   QString handler = smsHandlerDesktopId();
   if (handler.isEmpty()) return false;
-  if (QDesktopServices::openUrl(url)) return true;
-  // Platforms without desktop services (offscreen, minimal): start the handler ourselves.
+  // Platforms without desktop services (offscreen, minimal) cannot open it: start the handler
+  // ourselves there.
+  const QString platform = QGuiApplication::platformName();
+  if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal") &&
+      QDesktopServices::openUrl(url))
+    return true;
   QStringList command = desktopEntryCommand(
       QStandardPaths::locate(QStandardPaths::ApplicationsLocation, handler), QString::fromLatin1(uri));
   if (command.isEmpty()) return false;

@@ -1,0 +1,177 @@
+// The sms: URI handed to the desktop: whatever the recipient and the body hold, the URI reads
+// back as exactly one recipient and one body, equal to them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/qt/sms_uri.h"
+
+namespace {
+using veyrol::qt::desktopEntryCommand;
+using veyrol::qt::smsUri;
+
+// A decoder of our own, so the test does not lean on the encoder's library.
+std::string percentDecode(const std::string& in, bool& ok) {
+  std::string out;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (in[i] != '%') {
+      out += in[i];
+      continue;
+    }
+    if (i + 2 >= in.size() || !std::isxdigit(static_cast<unsigned char>(in[i + 1])) ||
+        !std::isxdigit(static_cast<unsigned char>(in[i + 2]))) {
+      ok = false;
+      return out;
+    }
+    out += static_cast<char>(std::stoi(in.substr(i + 1, 2), nullptr, 16));
+    i += 2;
+  }
+  return out;
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t at = s.find(sep, start);
+    parts.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return parts;
+    start = at + 1;
+  }
+}
+
+struct Parsed {
+  bool ok = true;
+  std::vector<std::string> recipients;
+  std::vector<std::pair<std::string, std::string>> fields;
+};
+
+// RFC 5724: "sms:" recipients separated by "," then "?" and name=value fields separated by "&".
+Parsed parse(const std::string& uri) {
+  Parsed p;
+  if (uri.rfind("sms:", 0) != 0 || uri.find('#') != std::string::npos) {
+    p.ok = false;
+    return p;
+  }
+  std::string rest = uri.substr(4);
+  std::size_t q = rest.find('?');
+  std::string path = rest.substr(0, q);
+  for (const auto& r : split(path, ',')) p.recipients.push_back(percentDecode(r, p.ok));
+  if (q == std::string::npos) return p;
+  for (const auto& field : split(rest.substr(q + 1), '&')) {
+    std::size_t eq = field.find('=');
+    if (eq == std::string::npos) {
+      p.ok = false;
+      continue;
+    }
+    p.fields.emplace_back(percentDecode(field.substr(0, eq), p.ok), percentDecode(field.substr(eq + 1), p.ok));
+  }
+  return p;
+}
+
+const std::vector<std::string> kRecipients = {
+    "+15105550101", "+49 170 1234567", "0049-170-123", "12?body=evil", "1&body=2", "1,2",
+    "1;2",          "#1",              "100%",         "%2B1",         "",         "\xd9\xa0\xd9\xa1\xd9\xa2",
+};
+const std::vector<std::string> kBodies = {
+    "r2on",
+    "Parked at Level -2 at 12:00:00 hrs\nLocation : , ",
+    "a&b=c",
+    "?x#y",
+    "100% + 5",
+    "caf\xc3\xa9 \xc3\xbcn\xc3\xafcode",
+    "SOS \xf0\x9f\x9a\xa8 help",
+    "line1\r\nline2\n",
+    "body=x&to=1",
+    "",
+    "%41%",
+    "  blanks  ",
+};
+
+class SmsUriTest : public testing::TestWithParam<std::tuple<std::string, std::string>> {};
+
+TEST_P(SmsUriTest, ReadsBackAsOneRecipientAndOneBody) {
+  const auto& [recipient, body] = GetParam();
+  const std::string uri = smsUri(recipient, body).toStdString();
+
+  Parsed p = parse(uri);
+  ASSERT_TRUE(p.ok) << uri;
+  ASSERT_EQ(p.recipients.size(), 1u) << uri;
+  EXPECT_EQ(p.recipients[0], recipient) << uri;
+  ASSERT_EQ(p.fields.size(), 1u) << uri;
+  EXPECT_EQ(p.fields[0].first, "body");
+  EXPECT_EQ(p.fields[0].second, body) << uri;
+
+  // What the desktop receives: Qt takes the URI strictly and gives back the same bytes.
+  QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(uri), QUrl::StrictMode);
+  ASSERT_TRUE(url.isValid()) << uri << ": " << url.errorString().toStdString();
+  EXPECT_EQ(url.scheme(), "sms");
+  EXPECT_EQ(url.toEncoded().toStdString(), uri);
+  EXPECT_EQ(url.path(QUrl::FullyDecoded).toStdString(), recipient);
+}
+
+INSTANTIATE_TEST_SUITE_P(RecipientsTimesBodies, SmsUriTest,
+                         testing::Combine(testing::ValuesIn(kRecipients), testing::ValuesIn(kBodies)));
+
+TEST(SmsUri, OnlyUnreservedCharactersStayUnencoded) {
+  EXPECT_EQ(smsUri("+1 (555) 0101", "Hi there!").toStdString(), "sms:%2B1%20%28555%29%200101?body=Hi%20there%21");
+  EXPECT_EQ(smsUri("Az09-._~", "Az09-._~").toStdString(), "sms:Az09-._~?body=Az09-._~");
+}
+
+TEST(SmsUri, SeveralRecipientsAreJoinedWithCommasAfterEncoding) {
+  std::string uri = smsUri(std::vector<std::string>{"+1", "2,3", ""}, "x").toStdString();
+  EXPECT_EQ(uri, "sms:%2B1,2%2C3,?body=x");
+  Parsed p = parse(uri);
+  EXPECT_THAT(p.recipients, testing::ElementsAre("+1", "2,3", ""));
+}
+
+// ---- the command line of the handler's desktop entry -----------------------------------------
+
+struct ExecCase {
+  const char* name;
+  const char* entry;
+  std::vector<std::string> expected;  // "URI" stands for the URI
+};
+
+class DesktopEntryTest : public testing::TestWithParam<ExecCase> {};
+
+TEST_P(DesktopEntryTest, ExecLineBecomesArguments) {
+  const ExecCase& c = GetParam();
+  QTemporaryDir dir;
+  QFile file(dir.filePath("handler.desktop"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(c.entry);
+  file.close();
+  const QString uri = QStringLiteral("sms:%2B1%20%25u?body=a%26b");
+  std::vector<std::string> args;
+  for (const QString& a : desktopEntryCommand(file.fileName(), uri))
+    args.push_back(a == uri ? "URI" : a.toStdString());
+  EXPECT_EQ(args, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DesktopEntryTest,
+    testing::Values(
+        ExecCase{"plain", "[Desktop Entry]\nType=Application\nExec=/opt/sms/send %u\n", {"/opt/sms/send", "URI"}},
+        ExecCase{"quoted_program", "[Desktop Entry]\nExec=\"/path with space/app\" --open %U\n",
+                 {"/path with space/app", "--open", "URI"}},
+        ExecCase{"escaped_quotes", "[Desktop Entry]\nExec=app \"say \\\\\"hi\\\\\"\" %u\n", {"app", "say \"hi\"", "URI"}},
+        ExecCase{"percent_sign", "[Desktop Entry]\nExec=app --share=100%% %u\n", {"app", "--share=100%", "URI"}},
+        ExecCase{"codes_dropped", "[Desktop Entry]\nExec=app %i %c %k %u\n", {"app", "URI"}},
+        ExecCase{"code_inside_argument", "[Desktop Entry]\nExec=app --url=%u\n",
+                 {"app", "--url=sms:%2B1%20%25u?body=a%26b"}},
+        ExecCase{"other_groups_ignored",
+                 "[Desktop Action compose]\nExec=wrong %u\n[Desktop Entry]\nName=x\nExec=right %u\n"
+                 "[Desktop Action other]\nExec=wrong too\n",
+                 {"right", "URI"}},
+        ExecCase{"no_exec", "[Desktop Entry]\nName=x\n", {}},
+        ExecCase{"exec_key_lookalike", "[Desktop Entry]\nExecutable=nope\nExec = app %u\n", {"app", "URI"}}),
+    [](const testing::TestParamInfo<ExecCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
