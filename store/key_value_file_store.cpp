@@ -66,13 +66,14 @@ KeyValueFileStore::Loaded KeyValueFileStore::load(std::string_view file) const {
 }
 
 // Loads the file, lets `edit` change the record (it answers whether it changed anything), and
-// writes the record back unless the file already holds exactly that.
+// writes the record back unless the file already holds exactly that. Answers the record the file
+// holds afterwards, or nothing when that is not known to be a decoded record.
 template <typename Edit>
-void KeyValueFileStore::change(std::string_view file, Edit edit) noexcept {
+std::optional<nlohmann::json> KeyValueFileStore::change(std::string_view file, Edit edit) noexcept {
   try {
-    if (!isPlainFileName(file)) return;
+    if (!isPlainFileName(file)) return std::nullopt;
     Loaded loaded = load(file);
-    if (loaded.state == Loaded::State::Unreadable) return;
+    if (loaded.state == Loaded::State::Unreadable) return std::nullopt;
 
     const bool hadDefaults = store::defaultsOf(loaded.record) != nullptr;
     if (!hadDefaults) loaded.record[std::string(store::kDefaultsMember)] = nlohmann::json::object();
@@ -80,13 +81,15 @@ void KeyValueFileStore::change(std::string_view file, Edit edit) noexcept {
 
     const std::string name(file);
     store::removeStaleTempFiles(directory_, name);
-    if (loaded.state == Loaded::State::Decoded && hadDefaults && !edited) return;
-    std::string bytes = store::encodeRecord(loaded.record);
-    if (loaded.state == Loaded::State::Decoded && bytes == loaded.bytes) return;
+    if (loaded.state == Loaded::State::Decoded && hadDefaults && !edited) return std::move(loaded.record);
+    const std::string bytes = store::encodeRecord(loaded.record);
+    if (loaded.state == Loaded::State::Decoded && bytes == loaded.bytes) return std::move(loaded.record);
 
-    store::replaceFile(directory_, name, bytes, loaded.worthKeeping);
+    if (!store::replaceFile(directory_, name, bytes, loaded.worthKeeping)) return std::nullopt;
+    return std::move(loaded.record);
   } catch (...) {
     // Silent by design: the caller is not told, and the file is left as it was.
+    return std::nullopt;
   }
 }
 
@@ -122,17 +125,33 @@ void KeyValueFileStore::writeValue(std::string_view file, std::string_view key,
   });
 }
 
+namespace {
+
+// Sets one entry of the defaults record; answers whether it changed.
+bool setDefault(nlohmann::json& record, std::string_view key, nlohmann::json value) {
+  nlohmann::json& defaults = record[std::string(store::kDefaultsMember)];
+  store::normaliseNumbers(value);
+  const auto entry = defaults.find(key);
+  if (entry != defaults.end() && *entry == value) return false;
+  defaults[std::string(key)] = std::move(value);
+  return true;
+}
+
+}  // namespace
+
 void KeyValueFileStore::registerDefault(std::string_view file, std::string_view key,
                                         const nlohmann::json& value) noexcept {
   if (!store::nestingWithin(value, store::kMaxNesting - 2)) return;
-  change(file, [&](nlohmann::json& record) {
-    nlohmann::json& defaults = record[std::string(store::kDefaultsMember)];
-    nlohmann::json stored = value;
-    store::normaliseNumbers(stored);
-    const auto entry = defaults.find(key);
-    if (entry != defaults.end() && *entry == stored) return false;
-    defaults[std::string(key)] = std::move(stored);
-    return true;
+  change(file, [&](nlohmann::json& record) { return setDefault(record, key, value); });
+}
+
+std::optional<nlohmann::json> KeyValueFileStore::registerDefaults(std::string_view file,
+                                                                  const nlohmann::json& defaults) noexcept {
+  if (!defaults.is_object() || !store::nestingWithin(defaults, store::kMaxNesting - 1)) return std::nullopt;
+  return change(file, [&](nlohmann::json& record) {
+    bool changed = false;
+    for (const auto& [key, value] : defaults.items()) changed = setDefault(record, key, value) || changed;
+    return changed;
   });
 }
 

@@ -36,6 +36,12 @@ class KeyValueFileStore {
   // Sets the key's entry in the "defaults" record; a stored value of the key is left alone.
   void registerDefault(std::string_view file, std::string_view key, const nlohmann::json& value) noexcept;
 
+  // Registers each member of `defaults` as registerDefault would, in one read and at most one
+  // write, and answers the record the file then holds; nothing when the file cannot be read or
+  // decoded afterwards, or the write failed. Lets start-up register and then read a large file
+  // without decoding it once per call.
+  std::optional<nlohmann::json> registerDefaults(std::string_view file, const nlohmann::json& defaults) noexcept;
+
   // The whole top-level object as the file holds it, "defaults" included, no default applied;
   // nothing when the file is missing or does not decode.
   std::optional<nlohmann::json> loadRecord(std::string_view file) const noexcept;
@@ -44,7 +50,7 @@ class KeyValueFileStore {
   struct Loaded;
   Loaded load(std::string_view file) const;
   template <typename Edit>
-  void change(std::string_view file, Edit edit) noexcept;
+  std::optional<nlohmann::json> change(std::string_view file, Edit edit) noexcept;
 
   std::filesystem::path directory_;
 };

@@ -30,6 +30,9 @@ class StoreFile {
   void registerDefault(std::string_view key, const nlohmann::json& value) noexcept {
     store_.registerDefault(fileName_, key, value);
   }
+  std::optional<nlohmann::json> registerDefaults(const nlohmann::json& defaults) noexcept {
+    return store_.registerDefaults(fileName_, defaults);
+  }
   std::optional<nlohmann::json> loadRecord() const noexcept { return store_.loadRecord(fileName_); }
 
  private:

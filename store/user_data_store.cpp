@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <utility>
 
 namespace veyrol {
@@ -39,12 +40,14 @@ bool UserDataStore::isReservedName(std::string_view name) {
 
 void UserDataStore::loadNotebook() {
   reallyPrint("Loading user data from data.json");
-  file_.registerDefault(kKeyListName, KeyList::withSampleKey().toJson());
-  file_.registerDefault(kSampleKeyName, std::string(kSampleKeyValue));
-
-  // One read serves the list and every name. Each value is what readValue would answer for it,
-  // without reading the file again per key.
-  const nlohmann::json record = file_.loadRecord().value_or(store::emptyRecord());
+  // The two registrations and every read are served by one read of the file: the registration
+  // answers the record it leaves, and each value below is what readValue would answer for it.
+  nlohmann::json defaults = nlohmann::json::object();
+  defaults[std::string(kKeyListName)] = KeyList::withSampleKey().toJson();
+  defaults[std::string(kSampleKeyName)] = std::string(kSampleKeyValue);
+  std::optional<nlohmann::json> registered = file_.registerDefaults(defaults);
+  if (!registered) registered = file_.loadRecord();  // not written: what the file still holds
+  const nlohmann::json record = std::move(registered).value_or(store::emptyRecord());
   notebook_.keys = keyListFrom(record);
   notebook_.numKeys = entryCountOf(notebook_.keys);
   for (const auto& [entryKey, name] : notebook_.keys.entries()) {

@@ -169,6 +169,28 @@ TEST_F(FileStoreTest, ChangedDefaultReplacesTheOldAndUnregisteredOnesStay) {
   EXPECT_EQ(fileContent().at("defaults"), json({{"email", "new@example.com"}, {"retired", "kept"}}));
 }
 
+TEST_F(FileStoreTest, RegisteringSeveralDefaultsAtOnce) {
+  const json defaults = {{"keys", json::array({"sample Key"})}, {"sample Key", "Sample Value"}, {"level", 3.0}};
+  TempDirectory oneByOneDir;
+  KeyValueFileStore oneByOne(oneByOneDir.path());
+  for (const auto& [key, value] : defaults.items()) oneByOne.registerDefault(kSettings, key, value);
+
+  store.writeValue(kSettings, "sample Key", "mine");
+  oneByOne.writeValue(kSettings, "sample Key", "mine");
+  const auto answered = store.registerDefaults(kSettings, defaults);
+  for (const auto& [key, value] : defaults.items()) oneByOne.registerDefault(kSettings, key, value);
+
+  ASSERT_TRUE(answered.has_value());
+  EXPECT_EQ(*answered, fileContent()) << "answers what the file now holds";
+  EXPECT_EQ(readBytes(dir / kSettings), readBytes(oneByOneDir / kSettings));
+  EXPECT_EQ(store.registerDefaults(kSettings, defaults), answered) << "unchanged, still answered";
+
+  std::filesystem::remove(dir / kSettings);
+  std::filesystem::create_directory(dir / kSettings);
+  EXPECT_FALSE(store.registerDefaults(kSettings, defaults).has_value()) << "nothing could be written";
+  EXPECT_FALSE(store.registerDefaults("data.json", json::array({"not", "a record"})).has_value());
+}
+
 TEST_F(FileStoreTest, EveryCallSeesTheFileAsItIsNow) {
   KeyValueFileStore other(dir.path());
   store.writeValue(kSettings, "a", 1);
