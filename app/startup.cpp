@@ -41,6 +41,8 @@ App::App(platform::Engine& engine, Runtime& runtime)
 }
 
 App::~App() {
+  context_.runtime.setResizeListener({});
+  context_.runtime.setKeyHandler({});
   scenes_.reset();
   AppState& app = appState();
   app.tabBar = nullptr;
@@ -73,6 +75,7 @@ void App::start() {
   registerScenes();
   navigation_->buildTabBar();
   context_.runtime.setKeyHandler([this](const KeyEvent& e) { return backKey(e); });
+  context_.runtime.setResizeListener([this] { resized(); });
   // 10.
   navigation_->showSplash();
 }
@@ -89,6 +92,8 @@ bool App::backKey(const KeyEvent& event) {
 
 void App::resized() {
   navigation_->relayout();
+  // Screens lay themselves out from the content size when they are built.
+  scenes_->rebuildCurrent();
 }
 
 }  // namespace veyrol

@@ -52,8 +52,13 @@ Runtime::~Runtime() {
 }
 
 void Runtime::setMetrics(const platform::DisplayMetrics& metrics) {
+  bool sizeChanged = metrics.contentWidth != metrics_.contentWidth || metrics.contentHeight != metrics_.contentHeight;
   metrics_ = metrics;
   markDisplayChanged();
+  if (sizeChanged && resized_) {
+    resized_();
+    afterEvent();
+  }
 }
 
 std::uint64_t Runtime::addTimer(double ms, double period, std::function<void()> fn) {

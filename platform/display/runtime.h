@@ -83,8 +83,9 @@ class Runtime {
   double contentWidth() const { return metrics_.contentWidth; }
   double contentHeight() const { return metrics_.contentHeight; }
   const platform::DisplayMetrics& metrics() const { return metrics_; }
-  // The window was resized: new content size.
+  // The window was resized: new content size. The listener hears of a changed content size.
   void setMetrics(const platform::DisplayMetrics& metrics);
+  void setResizeListener(std::function<void()> listener) { resized_ = std::move(listener); }
 
   double now() const { return now_; }
 
@@ -156,6 +157,7 @@ class Runtime {
   double touchStartX_ = 0, touchStartY_ = 0;
   std::function<bool(const KeyEvent&)> keyHandler_;
   std::function<void(const TraceEvent&)> trace_;
+  std::function<void()> resized_;
 };
 
 }  // namespace veyrol::display

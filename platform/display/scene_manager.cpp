@@ -46,6 +46,32 @@ void SceneManager::removeHidden() {
   }
 }
 
+void SceneManager::rebuildCurrent() {
+  finishTransition();
+  auto it = loaded_.find(current_);
+  if (it == loaded_.end()) return;
+  Loaded old = std::move(it->second);
+  loaded_.erase(it);
+  old.scene->hide(Phase::Will);
+  old.scene->hide(Phase::Did);
+  old.scene->destroy();
+  old.scene.reset();
+  old.view->removeSelf();
+
+  Group& view = layer_.add<Group>();
+  auto scene = factories_.at(current_)(view);
+  if (!scene) {
+    view.removeSelf();
+    current_.clear();
+    return;
+  }
+  Scene* entering = scene.get();
+  loaded_[current_] = Loaded{std::move(scene), &view};
+  entering->create(currentParams_);
+  entering->show(Phase::Will);
+  entering->show(Phase::Did);
+}
+
 void SceneManager::finishTransition() {
   if (!fading_) return;
   fading_ = false;
@@ -90,6 +116,7 @@ void SceneManager::gotoScene(const std::string& name, GotoOptions options) {
 
   leaving_ = current_;
   current_ = name;
+  currentParams_ = options.params;
   Scene* leaving = loadedScene(leaving_);
   if (leaving) leaving->hide(Phase::Will);
   entering->view().setAlpha(0);

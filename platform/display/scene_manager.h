@@ -58,6 +58,8 @@ class SceneManager {
   void gotoScene(const std::string& name) { gotoScene(name, GotoOptions{}); }
   // Discards every loaded scene that is not on display: destroy, then its view goes.
   void removeHidden();
+  // Builds the scene on display again, without a fade (the display changed size).
+  void rebuildCurrent();
 
   const std::string& currentName() const { return current_; }
   Scene* currentScene();
@@ -78,6 +80,7 @@ class SceneManager {
   std::map<std::string, Loaded> loaded_;
   std::string current_;
   std::string leaving_;
+  SceneParams currentParams_;
   TimerHandle transition_;
   bool fading_ = false;
 };
