@@ -4,8 +4,9 @@
 // again once it is well out of view, so a long table costs only what is on screen. A row that
 // is in view when it is inserted is drawn at once.
 //
-// Whatever a screen keeps about a row lives in the row's data; objects drawn into a row go when
-// the row is dropped, so keep NodeRefs to them or ask the row whether it is drawn.
+// Whatever a screen keeps about a row lives in the row's data; objects drawn into a row leave
+// the display when the row is dropped and are destroyed once the current event has been handled,
+// so keep NodeRefs to them or ask the row whether it is drawn.
 
 #include <any>
 #include <cstddef>
@@ -70,6 +71,8 @@ struct RowTouchEvent {
 const char* rowTouchPhaseName(RowTouchEvent::Phase phase);
 
 struct TableRowOptions {
+  TableRowOptions() = default;
+  TableRowOptions(double h, std::any d = {}) : height(h), data(std::move(d)) {}
   double height = 40;
   std::any data;
   std::optional<Color> rowColor, lineColor;  // the table's when absent
