@@ -1,0 +1,209 @@
+// The painter canvas: what the display list asks for is what lands in the pixels.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/qt/fonts.h"
+#include "platform/qt/png_renderer.h"
+#include "platform/qt/qt_render.h"
+#include "qt_assets.h"
+
+namespace {
+using namespace veyrol;
+using display::Fill;
+using display::Group;
+using display::ImageNode;
+using display::RectNode;
+using display::TextNode;
+
+struct Probe {
+  double x, y;  // content units
+  QColor expected;
+};
+
+struct SceneCase {
+  const char* name;
+  double scale;
+  std::function<void(Group&)> build;
+  std::vector<Probe> probes;
+};
+
+void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.name; }
+
+const QColor kWhite(255, 255, 255), kRed(255, 0, 0), kBlue(0, 0, 255), kGreen(0, 255, 0), kYellow(255, 255, 0);
+
+RectNode& rectAt(Group& g, double x, double y, double w, double h, platform::Color c, double radius = 0) {
+  auto& r = g.add<RectNode>(w, h, radius);
+  r.setAnchor(0, 0);
+  r.setPosition(x, y);
+  r.setFillColor(c);
+  return r;
+}
+
+class RenderTest : public testing::TestWithParam<SceneCase> {
+ protected:
+  static void SetUpTestSuite() {
+    assets_ = new QTemporaryDir;
+    ASSERT_TRUE(qt::testing_assets::writeDots(assets_->path()));
+  }
+  static void TearDownTestSuite() { delete assets_; }
+  static QTemporaryDir* assets_;
+};
+QTemporaryDir* RenderTest::assets_ = nullptr;
+
+TEST_P(RenderTest, PixelsMatch) {
+  const SceneCase& c = GetParam();
+  Group root;
+  c.build(root);
+  platform::DisplayMetrics metrics;
+  metrics.contentWidth = 100;
+  metrics.contentHeight = 80;
+  qt::ImageCache images(assets_->path());
+  QImage image = qt::renderToImage(root, metrics, c.scale, images);
+  ASSERT_EQ(image.size(), QSize(static_cast<int>(100 * c.scale), static_cast<int>(80 * c.scale)));
+  for (const Probe& p : c.probes) {
+    QColor got = image.pixelColor(static_cast<int>(p.x * c.scale), static_cast<int>(p.y * c.scale));
+    EXPECT_NEAR(got.red(), p.expected.red(), 3) << "at " << p.x << "," << p.y;
+    EXPECT_NEAR(got.green(), p.expected.green(), 3) << "at " << p.x << "," << p.y;
+    EXPECT_NEAR(got.blue(), p.expected.blue(), 3) << "at " << p.x << "," << p.y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, RenderTest,
+    testing::Values(
+        SceneCase{"solid_rect_anchored_at_its_centre", 2,
+                  [](Group& g) {
+                    auto& r = g.add<RectNode>(20, 10);
+                    r.setPosition(50, 40);
+                    r.setFillColor({1, 0, 0, 1});
+                  },
+                  {{50, 40, kRed}, {41, 36, kRed}, {38, 40, kWhite}, {50, 34, kWhite}}},
+        SceneCase{"gradient_down_and_right", 1,
+                  [](Group& g) {
+                    auto& down = g.add<RectNode>(40, 40);
+                    down.setAnchor(0, 0);
+                    down.setFill(Fill::linear({1, 0, 0, 1}, {0, 0, 1, 1}));
+                    auto& right = g.add<RectNode>(40, 40);
+                    right.setAnchor(0, 0);
+                    right.setPosition(50, 0);
+                    right.setFill(Fill::linear({1, 0, 0, 1}, {0, 0, 1, 1}, display::Gradient::Direction::Right));
+                  },
+                  {{20, 0.5, QColor(252, 0, 3)}, {20, 39.5, QColor(3, 0, 252)},
+                   {50.5, 20, QColor(252, 0, 3)}, {89.5, 20, QColor(3, 0, 252)}}},
+        SceneCase{"rounded_corners_stay_clear", 2,
+                  [](Group& g) { rectAt(g, 10, 10, 40, 40, {0, 0, 1, 1}, 12); },
+                  {{11, 11, kWhite}, {30, 30, kBlue}, {30, 11, kBlue}, {11, 30, kBlue}}},
+        SceneCase{"stroke_on_the_edge",
+                  2,
+                  [](Group& g) { rectAt(g, 10, 10, 40, 40, {1, 1, 1, 1}).setStroke(4, {1, 0, 0, 1}); },
+                  {{10, 30, kRed}, {11.5, 30, kRed}, {8.5, 30, kRed}, {14, 30, kWhite}}},
+        SceneCase{"opacities_multiply_down_the_tree", 1,
+                  [](Group& g) {
+                    rectAt(g, 0, 0, 20, 20, {1, 0, 0, 1}).setAlpha(0.5);
+                    auto& group = g.add<Group>();
+                    group.setAlpha(0.5);
+                    rectAt(group, 30, 0, 20, 20, {1, 0, 0, 1}).setAlpha(0.5);
+                    rectAt(g, 60, 0, 20, 20, {1, 0, 0, 0.5});
+                  },
+                  {{10, 10, QColor(255, 128, 128)}, {40, 10, QColor(255, 191, 191)}, {70, 10, QColor(255, 128, 128)}}},
+        SceneCase{"clip_cuts_children_off", 1,
+                  [](Group& g) {
+                    auto& clipped = g.add<Group>();
+                    clipped.setPosition(10, 10);
+                    clipped.setClip(platform::RectF{0, 0, 30, 30});
+                    rectAt(clipped, -5, -5, 60, 60, {0, 1, 0, 1});
+                    rectAt(g, 60, 10, 10, 10, {1, 0, 0, 1});  // after the clip: not clipped
+                  },
+                  {{20, 20, kGreen}, {45, 20, kWhite}, {8, 20, kWhite}, {65, 15, kRed}}},
+        SceneCase{"hidden_objects_are_not_drawn", 1,
+                  [](Group& g) {
+                    rectAt(g, 0, 0, 40, 40, {1, 0, 0, 1}).setVisible(false);
+                    auto& hidden = g.add<Group>();
+                    hidden.setVisible(false);
+                    rectAt(hidden, 50, 0, 40, 40, {1, 0, 0, 1});
+                  },
+                  {{20, 20, kWhite}, {70, 20, kWhite}}},
+        SceneCase{"image_variants_by_density", 1,
+                  [](Group& g) {
+                    auto& dot = g.add<ImageNode>("dot.png", 20, 20);
+                    dot.setPosition(20, 20);
+                  },
+                  {{20, 20, kBlue}, {29, 29, kBlue}, {31, 20, kWhite}}},
+        SceneCase{"at_two_pixels_per_unit_the_2x_file", 2,
+                  [](Group& g) { g.add<ImageNode>("dot.png", 20, 20).setPosition(20, 20); }, {{20, 20, kGreen}}},
+        SceneCase{"no_3x_file_falls_back_to_2x", 3,
+                  [](Group& g) { g.add<ImageNode>("dot.png", 20, 20).setPosition(20, 20); }, {{20, 20, kGreen}}},
+        SceneCase{"image_fill_and_missing_images", 1,
+                  [](Group& g) {
+                    rectAt(g, 0, 0, 30, 30, {1, 0, 0, 1}).setFill(Fill::imageFill("sub/square.png"));
+                    g.add<ImageNode>("nowhere.png", 20, 20).setPosition(60, 20);
+                  },
+                  {{15, 15, kYellow}, {60, 20, kWhite}}}),
+    [](const testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
+
+// Texts: drawn in their colour, where their box is, aligned in it.
+int colouredPixels(const QImage& image, QRect area, QColor colour) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - colour.red()) < 60 && std::abs(c.green() - colour.green()) < 60 &&
+          std::abs(c.blue() - colour.blue()) < 60)
+        ++n;
+    }
+  return n;
+}
+
+TEST(RenderText, DrawnInsideItsBoxAndAligned) {
+  display::setTextMeasurer([](const platform::TextStyle& s, std::string_view t, double w) {
+    return qt::measureText(s, t, w, 2);
+  });
+  struct Case {
+    display::TextAlign align;
+    QRect inked, clear;  // content units: where ink must be, where none may be
+  } cases[] = {
+      {display::TextAlign::Left, {2, 30, 30, 20}, {70, 30, 28, 20}},
+      {display::TextAlign::Right, {70, 30, 28, 20}, {2, 30, 30, 20}},
+  };
+  for (const Case& c : cases) {
+    Group root;
+    auto& text = root.add<TextNode>("Mm", platform::TextStyle{"HelveticaNeue", 16}, 96);
+    text.setColor({0, 0, 1, 1});
+    text.setAlign(c.align);
+    text.setAnchor(0, 0);
+    text.setPosition(2, 30);
+    platform::DisplayMetrics metrics;
+    metrics.contentWidth = 100;
+    metrics.contentHeight = 80;
+    qt::ImageCache images(QString{});
+    QImage image = qt::renderToImage(root, metrics, 2, images);
+    auto px = [](QRect r) { return QRect(r.x() * 2, r.y() * 2, r.width() * 2, r.height() * 2); };
+    EXPECT_GT(colouredPixels(image, px(c.inked), kBlue), 40) << static_cast<int>(c.align);
+    EXPECT_EQ(colouredPixels(image, px(c.clear), kBlue), 0) << static_cast<int>(c.align);
+  }
+  display::setTextMeasurer({});
+}
+
+TEST(RenderPng, WritesTheContentAreaAtTheScale) {
+  QTemporaryDir dir;
+  Group root;
+  rectAt(root, 0, 0, 10, 10, {1, 0, 0, 1});
+  platform::DisplayMetrics metrics;
+  metrics.contentWidth = 30;
+  metrics.contentHeight = 20;
+  const std::string path = dir.filePath("shot.png").toStdString();
+  ASSERT_TRUE(qt::renderToPng(root, metrics, 2.0, std::filesystem::path(), path));
+  QImage png(QString::fromStdString(path));
+  ASSERT_EQ(png.size(), QSize(60, 40));
+  EXPECT_EQ(png.pixelColor(5, 5), kRed);
+  EXPECT_EQ(png.pixelColor(50, 30), kWhite);
+  EXPECT_FALSE(qt::renderToPng(root, metrics, 2.0, std::filesystem::path(), dir.filePath("no/such/dir/x.png").toStdString()));
+}
+
+}  // namespace
