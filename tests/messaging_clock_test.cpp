@@ -1,0 +1,212 @@
+// The one-second clock: its texts, its ticks on the engine's clock, and its published time stamp.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "app/common.h"
+#include "messaging/live_clock.h"
+#include "platform/display/runtime.h"
+#include "platform/headless/headless_engine.h"
+#include "screens/control.h"
+#include "test_app_fixture.h"
+
+namespace veyrol {
+namespace {
+
+using messaging::LiveClock;
+using platform::TimeOfDay;
+
+class LiveClockTest : public ::testing::Test {
+ protected:
+  ~LiveClockTest() override { testing::resetGlobalState(); }
+
+  void launchAt(TimeOfDay time) {
+    clock_.reset();
+    runtime_.reset();
+    headless::HeadlessConfig c;
+    c.documentsDirectory = dir_.path();
+    c.assetDirectory = VEYROL_ASSET_DIR;
+    c.clockAtLaunch = time;
+    engine_ = std::make_unique<headless::HeadlessEngine>(c);
+    runtime_ = std::make_unique<display::Runtime>(*engine_);
+    parent_ = &runtime_->stage().add<display::Group>();
+    testing::resetGlobalState();
+  }
+  LiveClock& makeClock(bool publishes, std::string initial = "") {
+    clock_ = std::make_unique<LiveClock>(*runtime_, *parent_, publishes, std::move(initial));
+    return *clock_;
+  }
+  void advance(double ms) { engine_->advance(*runtime_, ms); }
+  std::string shown() const {
+    return clock_->hoursText()->text() + clock_->minutesText()->text() + clock_->secondsText()->text();
+  }
+
+  testing::AppTempDir dir_;
+  std::unique_ptr<headless::HeadlessEngine> engine_;
+  std::unique_ptr<display::Runtime> runtime_;
+  display::Group* parent_ = nullptr;
+  std::unique_ptr<LiveClock> clock_;
+};
+
+TEST_F(LiveClockTest, TwoDigitFieldsIn24HourTime) {
+  const struct {
+    TimeOfDay time;
+    const char *hours, *minutes, *seconds, *text;
+  } cases[] = {
+      {{9, 5, 0}, "09:", "05:", "00", "09:05:00 hrs"},
+      {{23, 59, 59}, "23:", "59:", "59", "23:59:59 hrs"},
+      {{0, 0, 7}, "00:", "00:", "07", "00:00:07 hrs"},
+      {{0, 30, 0}, "00:", "30:", "00", "00:30:00 hrs"},
+      {{10, 10, 10}, "10:", "10:", "10", "10:10:10 hrs"},
+      {{13, 1, 9}, "13:", "01:", "09", "13:01:09 hrs"},
+  };
+  for (const auto& c : cases) {
+    launchAt(c.time);
+    LiveClock& clock = makeClock(false);
+    clock.start();
+    EXPECT_EQ(clock.hoursText()->text(), c.hours) << c.text;
+    EXPECT_EQ(clock.minutesText()->text(), c.minutes) << c.text;
+    EXPECT_EQ(clock.secondsText()->text(), c.seconds) << c.text;
+    EXPECT_EQ(clock.text(), c.text);
+  }
+}
+
+TEST(ClockTextTest, EveryTimeOfDayIsEightCharactersAndHrs) {
+  for (int s = 0; s < 86400; ++s) {
+    std::string text = messaging::clockText({s / 3600, s / 60 % 60, s % 60});
+    ASSERT_EQ(text.size(), 8u + 4u) << text;
+    ASSERT_EQ(text.substr(8), " hrs") << text;
+    ASSERT_EQ(text[2], ':') << text;
+    ASSERT_EQ(text[5], ':') << text;
+  }
+}
+
+TEST_F(LiveClockTest, TextsAreBoldSystem14) {
+  launchAt({12, 0, 0});
+  LiveClock& clock = makeClock(false);
+  for (display::TextNode* t : {clock.hoursText(), clock.minutesText(), clock.secondsText()}) {
+    EXPECT_EQ(t->style().font, platform::kSystemFontBold);
+    EXPECT_DOUBLE_EQ(t->style().size, 14);
+  }
+}
+
+TEST_F(LiveClockTest, PlacedSideBySideEndingAtTheRightEdge) {
+  launchAt({12, 0, 0});
+  LiveClock& clock = makeClock(false);
+  clock.start();
+  clock.place(310, 90);
+  display::RectF h = clock.hoursText()->contentBounds(), m = clock.minutesText()->contentBounds(),
+                 s = clock.secondsText()->contentBounds();
+  EXPECT_LE(h.x + h.width, m.x + 1e-9);
+  EXPECT_LE(m.x + m.width, s.x + 1e-9);
+  EXPECT_NEAR(s.x + s.width, 310, 1e-9);
+  for (const auto& r : {h, m, s}) EXPECT_NEAR(r.y + r.height / 2, 90, 1e-9);
+}
+
+TEST_F(LiveClockTest, TicksEverySecondOnTheEnginesClock) {
+  launchAt({23, 59, 58});
+  LiveClock& clock = makeClock(false);
+  clock.start();
+  EXPECT_EQ(clock.text(), "23:59:58 hrs");
+  advance(999);
+  EXPECT_EQ(clock.text(), "23:59:58 hrs");
+  advance(1);
+  EXPECT_EQ(shown(), "23:59:59");
+  advance(1000);
+  EXPECT_EQ(shown(), "00:00:00") << "the day turns over to 00";
+  EXPECT_EQ(clock.text(), "00:00:00 hrs");
+  // A long wait in one go: every tick reads the time afresh.
+  advance(3500);
+  EXPECT_EQ(clock.text(), "00:00:03 hrs");
+}
+
+TEST_F(LiveClockTest, StopEndsTheTicks) {
+  launchAt({9, 5, 0});
+  LiveClock& clock = makeClock(false);
+  clock.start();
+  advance(2000);
+  EXPECT_EQ(clock.text(), "09:05:02 hrs");
+  clock.stop();
+  EXPECT_FALSE(clock.running());
+  advance(5000);
+  EXPECT_EQ(clock.text(), "09:05:02 hrs");
+  EXPECT_EQ(shown(), "09:05:02");
+  EXPECT_TRUE(std::isinf(runtime_->nextTimerDue())) << "no timer left behind";
+}
+
+TEST_F(LiveClockTest, GoingAwayCancelsItsTimer) {
+  launchAt({9, 5, 0});
+  makeClock(false).start();
+  clock_.reset();
+  EXPECT_TRUE(std::isinf(runtime_->nextTimerDue()));
+  advance(3000);
+}
+
+TEST_F(LiveClockTest, PublishingClockStampsTheRecordAtStart) {
+  launchAt({9, 5, 0});
+  LiveClock& clock = makeClock(true);
+  EXPECT_EQ(locationRecord().timeStamp, "") << "nothing before the clock starts";
+  clock.start();
+  EXPECT_EQ(locationRecord().timeStamp, "09:05:00 hrs") << "set by the first tick, without waiting";
+  advance(1000);
+  EXPECT_EQ(locationRecord().timeStamp, "09:05:01 hrs");
+  clock.stop();
+  advance(3000);
+  EXPECT_EQ(locationRecord().timeStamp, "09:05:01 hrs") << "the last published text stays";
+}
+
+TEST_F(LiveClockTest, NonPublishingClockNeverTouchesTheRecord) {
+  launchAt({9, 5, 0});
+  locationRecord().timeStamp = "08:00:00 hrs";
+  LiveClock& clock = makeClock(false, locationRecord().timeStamp);
+  EXPECT_EQ(clock.text(), "08:00:00 hrs") << "starts from the text it was given";
+  clock.start();
+  advance(3000);
+  EXPECT_EQ(clock.text(), "09:05:03 hrs");
+  EXPECT_EQ(locationRecord().timeStamp, "08:00:00 hrs");
+}
+
+TEST_F(LiveClockTest, KeepsRunningSafelyAfterItsTextsAreGone) {
+  launchAt({9, 5, 0});
+  LiveClock& clock = makeClock(true);
+  clock.start();
+  parent_->removeSelf();
+  advance(0);
+  EXPECT_EQ(clock.hoursText(), nullptr);
+  advance(2000);
+  EXPECT_EQ(clock.text(), "09:05:02 hrs");
+  EXPECT_EQ(locationRecord().timeStamp, "09:05:02 hrs");
+}
+
+}  // namespace
+}  // namespace veyrol
+
+namespace veyrol {
+namespace {
+
+// The Control screen's clock in the running app.
+TEST(ControlClockTest, StampsBeforeTheScreenIsDrawnAndStopsWhenItIsLeft) {
+  testing::LaunchOptions options;
+  options.clock = {9, 5, 0};
+  testing::LaunchedApp app(options);
+  app.pastSplash();
+  EXPECT_EQ(locationRecord().timeStamp, "") << "no clock has ticked on Home";
+  app.tab(2);
+  EXPECT_EQ(locationRecord().timeStamp, "09:05:01 hrs") << "set on entry, before the cross-fade";
+  app.pastFade();
+  app.advance(750);
+  EXPECT_EQ(locationRecord().timeStamp, "09:05:02 hrs");
+
+  app.tab(1);
+  auto* left = dynamic_cast<screens::Control*>(app.scenes().loadedScene("control"));
+  ASSERT_NE(left, nullptr) << "the Control screen stays loaded, hidden, until the next switch";
+  EXPECT_FALSE(left->clock().running());
+  app.advance(5000);
+  EXPECT_EQ(locationRecord().timeStamp, "09:05:02 hrs") << "the last published text stays";
+}
+
+}  // namespace
+}  // namespace veyrol
