@@ -110,6 +110,8 @@ void QtTextField::setText(const std::string& text) {
   bridge_->settingText = true;
   item_->setProperty("text", toQ(text));
   bridge_->settingText = false;
+  // Typing goes on after the text, in a box as in a single-line field.
+  item_->setProperty("cursorPosition", item_->property("length"));
 }
 
 std::string QtTextField::text() const {
@@ -269,7 +271,8 @@ void QtEngine::setKeyboardFocus(NativeTextField* field) {
     return;
   }
   // Nothing keeps the focus: the field that had it ends its editing.
-  window_.contentItem()->forceActiveFocus(Qt::OtherFocusReason);
+  if (QQuickItem* focused = window_.activeFocusItem(); focused && overlay_.isAncestorOf(focused))
+    focused->setFocus(false);
   QGuiApplication::inputMethod()->hide();
 }
 
@@ -290,6 +293,7 @@ void QtEngine::showAlert(AlertRequest request) {
   dialog->setProperty("message", toQ(request.message));
   dialog->setProperty("buttons", buttons);
   dialog->setProperty("zoom", config_.scale);
+  dialog->setProperty("font", fontFor(std::string(kSystemFont), 14, config_.scale));
   c.completeCreate();
 
   auto alert = std::make_unique<OpenAlert>();

@@ -7,7 +7,9 @@ Dialog {
     id: alert
 
     property string message
-    property var buttons: []
+    // Set before the alert completes; an initializer here would be a binding that replaces it.
+    property var buttons
+    readonly property int buttonCount: buttons ? buttons.length : 0
     property real zoom: 1
     signal buttonPressed(int index)
 
@@ -41,7 +43,7 @@ Dialog {
 
     footer: Grid {
         id: row
-        columns: alert.buttons.length <= 2 ? Math.max(1, alert.buttons.length) : 1
+        columns: alert.buttonCount <= 2 ? Math.max(1, alert.buttonCount) : 1
         padding: 6 * alert.zoom
         spacing: 4 * alert.zoom
         Repeater {
