@@ -1,7 +1,8 @@
 #include "app/startup.h"
 
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
+#include <string_view>
 
 #include "app/common.h"
 #include "app/init.h"
@@ -21,10 +22,13 @@ ThemeChoice chooseThemeAndFont(const platform::SystemInfo& info) {
   auto last = part.find_last_not_of(' ');
   if (first == std::string::npos) return choice;
   part = part.substr(first, last - first + 1);
-  char* end = nullptr;
-  double number = std::strtod(part.c_str(), &end);
-  // Only a part that reads wholly as a number counts.
-  if (end != part.c_str() + part.size() || part.empty()) return choice;
+  // Only a part that reads wholly as a number counts; read without the process locale, which
+  // may want a decimal comma.
+  std::string_view digits = part;
+  if (digits.size() > 1 && digits[0] == '+' && digits[1] != '-') digits.remove_prefix(1);
+  double number = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (ec != std::errc{} || end != digits.data() + digits.size()) return choice;
   if (number < 1206) choice.theme = WidgetTheme::Older;
   return choice;
 }
