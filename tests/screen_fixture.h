@@ -50,6 +50,7 @@ struct LaunchOptions {
   nlohmann::json stored = nlohmann::json::object();
   double width = 320, height = 568;
   std::string platformName = "Linux";
+  double pixelsPerUnit = 2;
 };
 
 class ScreenFixture : public ::testing::Test {
@@ -86,6 +87,7 @@ class ScreenFixture : public ::testing::Test {
     config.contentWidth = options.width;
     config.contentHeight = options.height;
     config.platformName = options.platformName;
+    config.pixelsPerUnit = options.pixelsPerUnit;
     engine = std::make_unique<CountingEngine>(config);
     runtime = std::make_unique<display::Runtime>(*engine);
     driver = std::make_unique<headless::ScriptDriver>(*engine, *runtime);
