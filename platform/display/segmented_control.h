@@ -62,7 +62,7 @@ class SegmentedControl : public Group {
   std::pair<double, double> segmentCentre(int k) const;
 
   // For scripts: segments "Lvl -2|Lvl -1|..." selected=4
-  std::string describe() const;
+  std::string describe() const override;
 
  private:
   struct Segment {
