@@ -208,7 +208,8 @@ int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const St
     QObject::connect(&window, &QtWindow::firstFrameDrawn, &app, [&sinceStart](double) {
       std::printf("first frame after %.1f ms\n", sinceStart.nsecsElapsed() / 1e6);
       std::fflush(stdout);
-      QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+      // At once: what the window does after its first frame is not part of this measurement.
+      QCoreApplication::quit();
     });
   }
   if (options.exitAfterMs > 0)
