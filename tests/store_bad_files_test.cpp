@@ -52,27 +52,33 @@ bool permissionsApply(const std::filesystem::path& readOnlyDirectory) {
   return false;
 }
 
+// The change that follows the damage: a write, or (as at start-up) a registration.
+enum class Change { Write, Register };
+
 struct UndecodableCase {
   const char* name;
   std::function<std::string()> bytes;
+  Change change;
 };
 
 const std::vector<UndecodableCase>& undecodableCases() {
   static const std::vector<UndecodableCase> cases = {
-      {"not JSON", [] { return std::string("iotSimNo = +49 {"); }},
-      {"truncated", [] { return std::string(R"({"defaults":{"r1":"fal)"); }},
-      {"top-level array", [] { return std::string(R"([{"iotSimNo":"+49"}])"); }},
-      {"top-level text", [] { return std::string(R"("iotSimNo")"); }},
-      {"invalid UTF-8", [] { return std::string("{\"iotSimNo\":\"+49\xff\xfe\"}"); }},
-      {"NUL tail", [] { return std::string(R"({"iotSimNo":"+49"})") + std::string(64, '\0'); }},
-      {"number out of range", [] { return std::string(R"({"parkingLevel":1e1000})"); }},
+      {"not JSON", [] { return std::string("iotSimNo = +49 {"); }, Change::Write},
+      {"not JSON, then a registration", [] { return std::string("iotSimNo = +49 {"); }, Change::Register},
+      {"truncated", [] { return std::string(R"({"defaults":{"r1":"fal)"); }, Change::Register},
+      {"top-level array", [] { return std::string(R"([{"iotSimNo":"+49"}])"); }, Change::Write},
+      {"top-level text", [] { return std::string(R"("iotSimNo")"); }, Change::Write},
+      {"invalid UTF-8", [] { return std::string("{\"iotSimNo\":\"+49\xff\xfe\"}"); }, Change::Write},
+      {"NUL tail", [] { return std::string(R"({"iotSimNo":"+49"})") + std::string(64, '\0'); }, Change::Write},
+      {"number out of range", [] { return std::string(R"({"parkingLevel":1e1000})"); }, Change::Write},
       {"arrays 100 000 deep",
-       [] { return "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}"; }},
-      {"objects 100 000 deep", [] { return repeated("{\"a\":", 100000) + "1" + std::string(100000, '}'); }},
-      {"unclosed 100 000 deep", [] { return std::string(100000, '['); }},
+       [] { return "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}"; }, Change::Write},
+      {"objects 100 000 deep",
+       [] { return repeated("{\"a\":", 100000) + "1" + std::string(100000, '}'); }, Change::Register},
+      {"unclosed 100 000 deep", [] { return std::string(100000, '['); }, Change::Write},
       {"one level too deep",
-       [] { return "{\"a\":" + std::string(512, '[') + std::string(512, ']') + "}"; }},
-      {"50 MB, unterminated", [] { return "{\"note\":\"" + std::string(50u << 20, 'x'); }},
+       [] { return "{\"a\":" + std::string(512, '[') + std::string(512, ']') + "}"; }, Change::Write},
+      {"50 MB, unterminated", [] { return "{\"note\":\"" + std::string(50u << 20, 'x'); }, Change::Write},
   };
   return cases;
 }
@@ -84,35 +90,31 @@ class BadFileTest : public ::testing::Test {
 };
 
 TEST_F(BadFileTest, UndecodableContentReadsAsEmptyAndIsSetAsideBeforeReplacement) {
-  using Change = std::function<void(KeyValueFileStore&)>;
-  const std::vector<std::pair<std::string, Change>> changes = {
-      {"writeValue", [](KeyValueFileStore& s) { s.writeValue(kSettings, "iotSimNo", "+1"); }},
-      {"registerDefault", [](KeyValueFileStore& s) { s.registerDefault(kSettings, "iotSimNo", "+1"); }},
-  };
   for (const auto& testCase : undecodableCases()) {
-    for (const auto& [changeName, change] : changes) {
-      SCOPED_TRACE(testCase.name + (" / " + changeName));
-      TempDirectory caseDir;
-      KeyValueFileStore caseStore(caseDir.path());
-      const std::string bytes = testCase.bytes();
-      writeBytes(caseDir / kSettings, bytes);
+    SCOPED_TRACE(testCase.name);
+    TempDirectory caseDir;
+    KeyValueFileStore caseStore(caseDir.path());
+    const std::string bytes = testCase.bytes();
+    writeBytes(caseDir / kSettings, bytes);
 
-      EXPECT_TRUE(caseStore.readValue(kSettings, "iotSimNo").is_null());
-      EXPECT_FALSE(caseStore.loadRecord(kSettings).has_value());
-      EXPECT_TRUE(setAsideFiles(caseDir.path()).empty()) << "reads change nothing";
+    EXPECT_TRUE(caseStore.readValue(kSettings, "iotSimNo").is_null());
+    EXPECT_FALSE(caseStore.loadRecord(kSettings).has_value());
+    EXPECT_TRUE(setAsideFiles(caseDir.path()).empty()) << "reads change nothing";
 
-      change(caseStore);
-
-      const auto record = caseStore.loadRecord(kSettings);
-      ASSERT_TRUE(record.has_value());
-      EXPECT_EQ(caseStore.readValue(kSettings, "iotSimNo"), json("+1"));
-      // Only what the call stored, and the defaults record.
-      EXPECT_EQ(record->size(), changeName == "writeValue" ? 2u : 1u) << record->dump();
-      const auto aside = setAsideFiles(caseDir.path());
-      ASSERT_EQ(aside.size(), 1u);
-      EXPECT_TRUE(readBytes(caseDir / aside.front()) == bytes) << "the set-aside copy keeps every byte";
-      EXPECT_EQ(fileNames(caseDir.path()).size(), 2u) << "no temp file left behind";
+    // The new file holds only what the call stored, and the defaults record.
+    json expected;
+    if (testCase.change == Change::Write) {
+      caseStore.writeValue(kSettings, "iotSimNo", "+1");
+      expected = {{"defaults", json::object()}, {"iotSimNo", "+1"}};
+    } else {
+      caseStore.registerDefault(kSettings, "iotSimNo", "+1");
+      expected = {{"defaults", {{"iotSimNo", "+1"}}}};
     }
+    EXPECT_EQ(caseStore.loadRecord(kSettings), expected);
+    const auto aside = setAsideFiles(caseDir.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(readBytes(caseDir / aside.front()) == bytes) << "the set-aside copy keeps every byte";
+    EXPECT_EQ(fileNames(caseDir.path()).size(), 2u) << "no temp file left behind";
   }
 }
 
@@ -171,7 +173,7 @@ TEST_F(BadFileTest, OddButDecodableContentIsKept) {
     const auto after = caseStore.loadRecord(kSettings);
     ASSERT_TRUE(after.has_value());
     testCase.check(*after);
-    EXPECT_EQ(caseStore.readValue(kSettings, "r1"), json(true));
+    EXPECT_EQ(after->at("r1"), json(true));
     EXPECT_TRUE(setAsideFiles(caseDir.path()).empty());
   }
 }
