@@ -66,6 +66,11 @@ std::filesystem::path chooseDocuments(const std::filesystem::path& given) {
 }
 }  // namespace
 
+void placeOnOverlay(QQuickItem& item, const RectF& r, double scale) {
+  item.setPosition(QPointF(r.x * scale, r.y * scale));
+  item.setSize(QSizeF(r.width * scale, r.height * scale));
+}
+
 // ---- QtTextField ---------------------------------------------------------------------------
 
 QtTextField::QtTextField(QtEngine& engine, std::string id, bool multiline, QQuickItem* item, FieldBridge* bridge)
@@ -99,10 +104,7 @@ void QtTextField::post(TextFieldEvent::Phase phase) {
 
 void QtTextField::setFrame(const RectF& r) {
   frame_ = r;
-  if (!item_) return;
-  const double z = engine_.scale();
-  item_->setPosition(QPointF(r.x * z, r.y * z));
-  item_->setSize(QSizeF(r.width * z, r.height * z));
+  if (item_) placeOnOverlay(*item_, r, engine_.scale());
 }
 
 void QtTextField::setText(const std::string& text) {
@@ -257,6 +259,8 @@ std::unique_ptr<NativeTextField> QtEngine::createTextField(const std::string& id
     item->setParent(&overlay_);
     item->setParentItem(&overlay_);
     item->setProperty("bridge", QVariant::fromValue<QObject*>(bridge));
+    // Until the app picks one: the system font at 14 units, at the window's scale.
+    item->setProperty("font", fontFor(std::string(kSystemFont), 14, config_.scale));
   }
   c.completeCreate();
   auto field = std::make_unique<QtTextField>(*this, id, multiline, item, bridge);

@@ -27,6 +27,10 @@ class QtEngine;
 class FieldBridge;
 class AlertBridge;
 
+// Puts an item of the overlay over a box of the content area (content units to window pixels).
+// Text fields use it; the map view and the particle emitter will too.
+void placeOnOverlay(QQuickItem& item, const RectF& contentRect, double scale);
+
 struct QtEngineConfig {
   std::filesystem::path documentsDirectory;  // empty: the platform's app data folder for "Veyrol"
   std::filesystem::path assetDirectory;

@@ -195,7 +195,7 @@ TEST_F(NativeItemsTest, AlertShowsItsTextsAndAnswersTheButtonPressed) {
                       [&answers](int index) { answers.push_back(index); }});
   QObject* alert = engine().topAlert();
   ASSERT_NE(alert, nullptr);
-  QTest::qWaitFor([&] { return alert->property("opened").toBool(); }, 2000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return alert->property("opened").toBool(); }, 2000));
   EXPECT_EQ(alert->property("title").toString(), "Control Info");
   EXPECT_EQ(alert->property("message").toString(), "Provides:\n      Parking");
 
@@ -230,7 +230,7 @@ TEST_F(NativeItemsTest, AlertKeepsTouchesFromTheStage) {
   backdrop.setAnchor(0, 0);
   backdrop.setTouchHandler([&touches](const display::TouchEvent&) { return ++touches, true; });
   engine().showAlert({"Exit Veyrol ?", "", {"OK", "Cancel"}, {}});
-  QTest::qWaitFor([&] { return engine().topAlert()->property("opened").toBool(); }, 2000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine().topAlert()->property("opened").toBool(); }, 2000));
   QTest::mouseClick(&window_->view(), Qt::LeftButton, {}, window_->toWindow(10, 290).toPoint());
   EXPECT_EQ(touches, 0);
   EXPECT_EQ(engine().openAlertCount(), 1) << "only a button closes an alert";

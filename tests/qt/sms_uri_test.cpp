@@ -85,7 +85,7 @@ const std::vector<std::string> kBodies = {
     "a&b=c",
     "?x#y",
     "100% + 5",
-    "caf\xc3\xa9 \xc3\xbcn\xc3\xafcode",
+    "caf\xc3\xa9 \xc3\xbcn\xc3\xaf" "code",
     "SOS \xf0\x9f\x9a\xa8 help",
     "line1\r\nline2\n",
     "body=x&to=1",

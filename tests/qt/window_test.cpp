@@ -141,7 +141,7 @@ TEST_F(WindowTest, ClockDrivesTimersAndFrames) {
   int frames = 0;
   auto timer = runtime.after(50, [&fired] { fired = true; });
   auto frame = runtime.onFrame([&frames] { ++frames; });
-  QTest::qWaitFor([&] { return fired && frames >= 5; }, 5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fired && frames >= 5; }, 5000));
   EXPECT_TRUE(fired);
   EXPECT_GE(frames, 5);
   EXPECT_GE(runtime.now(), 50);
@@ -149,7 +149,7 @@ TEST_F(WindowTest, ClockDrivesTimersAndFrames) {
 
 TEST_F(WindowTest, ResizingChangesTheContentArea) {
   window_->view().resize(300 * 2, 400 * 2);
-  QTest::qWaitFor([&] { return window_->runtime().contentWidth() == 300; }, 2000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window_->runtime().contentWidth() == 300; }, 2000));
   EXPECT_EQ(window_->runtime().contentWidth(), 300);
   EXPECT_EQ(window_->runtime().contentHeight(), 400);
   platform::DisplayMetrics m = window_->engine().displayMetrics();
