@@ -212,36 +212,99 @@ TEST_F(NavigationTest, TabDuringACrossFadeCompletesTheRunningOneFirst) {
   EXPECT_EQ(app.loadedScenes(), (std::vector<std::string>{"control", "mySettings"}));
 }
 
-// Screens that note the parameters they were built with.
+// Screens that note each call of their life, and the parameters they were built with.
+struct SceneLog {
+  std::vector<std::string> calls;
+  std::vector<std::pair<std::string, display::SceneParams>> params;
+};
+
 class RecordingScene : public display::Scene {
  public:
-  RecordingScene(display::Group& view, std::vector<std::pair<std::string, display::SceneParams>>& log,
-                 std::string name)
-      : Scene(view), log_(log), name_(std::move(name)) {}
-  void create(const display::SceneParams& params) override { log_.push_back({name_, params}); }
+  RecordingScene(display::Group& view, SceneLog& log, std::string name)
+      : Scene(view), log_(log), name_(std::move(name)) {
+    note("set-up");
+  }
+  void create(const display::SceneParams& params) override {
+    note("create");
+    log_.params.push_back({name_, params});
+  }
+  void show(display::Phase phase) override { note(std::string("show ") + display::phaseName(phase)); }
+  void hide(display::Phase phase) override { note(std::string("hide ") + display::phaseName(phase)); }
+  void destroy() override { note("destroy"); }
 
  private:
-  std::vector<std::pair<std::string, display::SceneParams>>& log_;
+  void note(const std::string& call) { log_.calls.push_back(name_ + " " + call); }
+  SceneLog& log_;
   std::string name_;
 };
 
-TEST_F(NavigationTest, OnlyTheMapGetsAParameter) {
-  std::vector<std::pair<std::string, display::SceneParams>> log;
-  for (auto& [n, name] : kScenes) {
-    std::string scene = name;
-    app.scenes().registerScene(scene, [&log, scene](display::Group& view) {
-      return std::make_unique<RecordingScene>(view, log, scene);
-    });
+class RecordedNavigationTest : public NavigationTest {
+ protected:
+  // Replaces the screens' set-ups with recording ones; Home keeps its own when asked.
+  void record(bool home = true) {
+    for (auto& [n, name] : kScenes) {
+      if (n == 1 && !home) continue;
+      std::string scene = name;
+      app.scenes().registerScene(scene, [this, scene](display::Group& view) {
+        return std::make_unique<RecordingScene>(view, log, scene);
+      });
+    }
   }
+  std::vector<std::string> callsSince(std::size_t& mark) {
+    std::vector<std::string> calls(log.calls.begin() + static_cast<std::ptrdiff_t>(mark), log.calls.end());
+    mark = log.calls.size();
+    return calls;
+  }
+  SceneLog log;
+};
+
+TEST_F(RecordedNavigationTest, ScreensLiveByTheSceneContract) {
+  using Calls = std::vector<std::string>;
+  record();
+  std::size_t mark = 0;
+  app.advance(1500);
+  EXPECT_EQ(callsSince(mark), (Calls{"menu set-up", "menu create", "menu show will"}));
+  app.advance(250);
+  EXPECT_EQ(callsSince(mark), (Calls{"menu show did"}));
+
+  app.tab(2);
+  EXPECT_EQ(callsSince(mark), (Calls{"control set-up", "control create", "menu hide will", "control show will"}));
+  app.pastFade();
+  EXPECT_EQ(callsSince(mark), (Calls{"menu hide did", "control show did"}));
+
+  app.tab(3);
+  EXPECT_EQ(callsSince(mark), (Calls{"menu destroy", "mySettings set-up", "mySettings create", "control hide will",
+                                     "mySettings show will"}));
+  app.pastFade();
+  EXPECT_EQ(callsSince(mark), (Calls{"control hide did", "mySettings show did"}));
+
+  app.tab(2);
+  EXPECT_EQ(callsSince(mark), (Calls{"control destroy", "control set-up", "control create", "mySettings hide will",
+                                     "control show will"}));
+  app.pastFade();
+  EXPECT_EQ(callsSince(mark), (Calls{"mySettings hide did", "control show did"}));
+  EXPECT_EQ(app.loadedScenes(), (std::vector<std::string>{"control", "mySettings"}));
+  ASSERT_FALSE(log.params.empty());
+  EXPECT_EQ(log.params[0], (std::pair<std::string, display::SceneParams>{"menu", {}})) << "Home gets none";
+}
+
+TEST_F(RecordedNavigationTest, OnlyTheMapGetsAParameter) {
+  record(/*home=*/false);
   app.pastSplash();
   for (int n : {2, 3, 4, 5, 6, 1}) switchTo(n);
-  ASSERT_EQ(log.size(), 7u);
-  for (auto& [scene, params] : log) {
-    if (scene == "mapscene")
+  app.tap("Map");  // the Home shortcut
+  app.pastFade();
+  ASSERT_EQ(log.params.size(), 6u);
+  int maps = 0;
+  for (auto& [scene, params] : log.params) {
+    if (scene == "mapscene") {
+      ++maps;
       EXPECT_EQ(params, (display::SceneParams{{"pageTitle", "Veyrol Map"}}));
-    else
+    } else {
       EXPECT_TRUE(params.empty()) << scene;
+    }
   }
+  EXPECT_EQ(maps, 2) << "by tab and by shortcut";
 }
 
 TEST(ShortcutTest, ShortcutDoesExactlyWhatTheTabDoes) {
