@@ -70,9 +70,9 @@ measure() {
   local wall
   wall="$(awk -F, 'NR == 2 { printf "%.1f ± %.1f", $2 * 1000, $3 * 1000 }' "$work/h.csv")"
   local ff rf rl
-  ff="$(printf '%s\n' "${frames[@]}" | grep . | median)"
-  rf="$(printf '%s\n' "${rss_first[@]}" | grep . | median | awk '{ if ($1 == "-") print "-"; else printf "%.1f", $1 / 1024 }')"
-  rl="$(printf '%s\n' "${rss_late[@]:-}" | grep . | median | awk '{ if ($1 == "-") print "-"; else printf "%.1f", $1 / 1024 }')"
+  ff="$(printf '%s\n' "${frames[@]}" | { grep . || true; } | median)"
+  rf="$(printf '%s\n' "${rss_first[@]}" | { grep . || true; } | median | awk '{ if ($1 == "-") print "-"; else printf "%.1f", $1 / 1024 }')"
+  rl="$(printf '%s\n' "${rss_late[@]:-}" | { grep . || true; } | median | awk '{ if ($1 == "-") print "-"; else printf "%.1f", $1 / 1024 }')"
   printf '%-22s %-19s %14s %18s %12s %10s\n' "$platform${backend:+/$backend}" "$label" "$ff" "$wall" "$rf" "$rl"
 }
 
