@@ -181,6 +181,16 @@ TEST_F(HomeTest, BackgroundTitleBarAndIconTakeTouchesAndDoNothing) {
     if (auto* image = dynamic_cast<display::ImageNode*>(child.get()); image && image->asset() == "Icon-mdpi.png")
       icon = image;
   ASSERT_NE(icon, nullptr);
+  // At its own size: the PNG's width and height (big-endian, bytes 16 to 23).
+  const std::string png = testing::fileBytes(std::filesystem::path(VEYROL_ASSET_DIR) / "Icon-mdpi.png");
+  ASSERT_GE(png.size(), 24u);
+  auto be32 = [&png](std::size_t at) {
+    unsigned v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(png[at + i]);
+    return static_cast<double>(v);
+  };
+  EXPECT_DOUBLE_EQ(icon->width(), be32(16));
+  EXPECT_DOUBLE_EQ(icon->height(), be32(20));
   display::RectF iconBox = icon->contentBounds();
   EXPECT_LT(iconBox.x, app.runtime().contentWidth() / 4) << "at the left";
   EXPECT_GE(iconBox.y, bar->fullHeight()) << "under the title bar";
