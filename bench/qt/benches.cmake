@@ -15,3 +15,8 @@ target_link_libraries(qt_sample_window PRIVATE veyrol_qt veyrol_qt_sample_scene)
 
 add_executable(bare_quick_window ${CMAKE_CURRENT_LIST_DIR}/bare_quick_window.cpp)
 target_link_libraries(bare_quick_window PRIVATE Qt5::Gui Qt5::Qml Qt5::Quick Qt5::QuickControls2)
+
+# Painting the app's real screens at 2x.
+add_executable(screens_paint_bench ${CMAKE_CURRENT_LIST_DIR}/screens_paint_bench.cpp)
+target_link_libraries(screens_paint_bench PRIVATE veyrol_qt veyrol_shell veyrol_headless benchmark::benchmark)
+target_compile_definitions(screens_paint_bench PRIVATE VEYROL_ASSET_DIR="${VEYROL_ASSET_DIR}")

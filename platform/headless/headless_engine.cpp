@@ -28,7 +28,7 @@ HeadlessTextField::~HeadlessTextField() {
   if (engine_.focus_ == this) engine_.focus_ = nullptr;
 }
 
-void HeadlessTextField::emit(TextFieldEvent::Phase phase) {
+void HeadlessTextField::notifyListener(TextFieldEvent::Phase phase) {
   if (!listener_) return;
   TextFieldEvent event{phase, this, text_};
   auto listener = listener_;
@@ -37,19 +37,19 @@ void HeadlessTextField::emit(TextFieldEvent::Phase phase) {
 
 void HeadlessTextField::beginEditing() {
   engine_.focus_ = this;
-  emit(TextFieldEvent::Phase::Began);
+  notifyListener(TextFieldEvent::Phase::Began);
 }
 
 void HeadlessTextField::type(const std::string& text) {
   text_ = text;
-  emit(TextFieldEvent::Phase::Editing);
+  notifyListener(TextFieldEvent::Phase::Editing);
 }
 
-void HeadlessTextField::submit() { emit(TextFieldEvent::Phase::Submitted); }
+void HeadlessTextField::submit() { notifyListener(TextFieldEvent::Phase::Submitted); }
 
 void HeadlessTextField::endEditing() {
   if (engine_.focus_ == this) engine_.focus_ = nullptr;
-  emit(TextFieldEvent::Phase::Ended);
+  notifyListener(TextFieldEvent::Phase::Ended);
 }
 
 HeadlessEngine::HeadlessEngine(HeadlessConfig config) : config_(std::move(config)) {}

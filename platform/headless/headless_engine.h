@@ -57,7 +57,7 @@ class HeadlessTextField : public NativeTextField {
   void endEditing();
 
  private:
-  void emit(TextFieldEvent::Phase phase);
+  void notifyListener(TextFieldEvent::Phase phase);
   HeadlessEngine& engine_;
   std::string id_;
   bool multiline_;

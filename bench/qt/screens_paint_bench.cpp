@@ -1,0 +1,97 @@
+// Painting one full frame of the app's real screens at 2x with the software painter, as the
+// window's stage does: Home, Control (explanations folded and unfolded, with the clock ticking
+// between frames) and Settings. The screens run on the headless engine with Qt's text metrics,
+// so they lay out exactly as in the window.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "app/common.h"
+#include "app/startup.h"
+#include "platform/display/runtime.h"
+#include "platform/headless/driver.h"
+#include "platform/headless/headless_engine.h"
+#include "platform/qt/fonts.h"
+#include "platform/qt/qt_render.h"
+
+namespace {
+using namespace veyrol;
+
+class QtMetricsEngine : public headless::HeadlessEngine {
+ public:
+  using HeadlessEngine::HeadlessEngine;
+  platform::Size measureText(const platform::TextStyle& style, std::string_view text, double wrap) const override {
+    return qt::measureText(style, text, wrap, 1);
+  }
+};
+
+struct RunningApp {
+  QTemporaryDir data;
+  std::unique_ptr<QtMetricsEngine> engine;
+  std::unique_ptr<display::Runtime> runtime;
+  std::unique_ptr<App> app;
+  std::unique_ptr<headless::ScriptDriver> driver;
+  std::unique_ptr<qt::ImageCache> images;
+
+  explicit RunningApp(const std::vector<std::string>& script) {
+    headless::HeadlessConfig config;
+    config.documentsDirectory = data.path().toStdString();
+    config.assetDirectory = VEYROL_ASSET_DIR;
+    config.clockAtLaunch = {9, 59, 30};
+    engine = std::make_unique<QtMetricsEngine>(config);
+    runtime = std::make_unique<display::Runtime>(*engine);
+    driver = std::make_unique<headless::ScriptDriver>(*engine, *runtime);
+    app = std::make_unique<App>(*engine, *runtime);
+    setConsoleSink([](std::string_view) {});
+    app->start();
+    setConsoleSink([](std::string_view) {});
+    for (const auto& line : script) driver->runLine(line);
+    images = std::make_unique<qt::ImageCache>(QString::fromStdString(config.assetDirectory.string()));
+  }
+  ~RunningApp() {
+    app.reset();
+    setConsoleSink({});
+  }
+  QImage paint(double scale) { return qt::renderToImage(runtime->stage(), runtime->metrics(), scale, *images); }
+};
+
+void paintScreen(benchmark::State& state, const std::vector<std::string>& script, bool tick) {
+  RunningApp running(script);
+  running.paint(2);  // images read, fonts loaded
+  for (auto _ : state) {
+    if (tick) {
+      state.PauseTiming();
+      running.engine->advance(*running.runtime, 1000);  // the clock's next second
+      state.ResumeTiming();
+    }
+    QImage frame = running.paint(2);
+    benchmark::DoNotOptimize(frame.constBits());
+  }
+  state.SetLabel("640x1136 px");
+}
+
+void BM_PaintHome(benchmark::State& state) { paintScreen(state, {"wait 1800"}, false); }
+void BM_PaintControl(benchmark::State& state) { paintScreen(state, {"wait 1800", "tab 2", "wait 300"}, true); }
+void BM_PaintControlUnfolded(benchmark::State& state) {
+  paintScreen(state, {"wait 1800", "tab 2", "wait 300", "tap \"More..\""}, true);
+}
+void BM_PaintSettings(benchmark::State& state) {
+  paintScreen(state, {"wait 1800", "tab 3", "wait 300", "row 1", "edit numberField", "type \"+49 170 1234\"", "submit"},
+              false);
+}
+BENCHMARK(BM_PaintHome)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintControl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintControlUnfolded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintSettings)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+int main(int argc, char** argv) {
+  qt::ensureGuiApplication();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
