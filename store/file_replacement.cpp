@@ -5,6 +5,8 @@
 #include <charconv>
 #include <csignal>
 #include <ctime>
+#include <map>
+#include <mutex>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -147,18 +149,11 @@ FileContent readWholeFile(const std::filesystem::path& path) {
     content.outcome = FileContent::Outcome::TooLarge;
     return content;
   }
-  // The size is only a hint: read to the end, whatever it is by then.
-  content.bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+  // The store never writes a file in place (it renames a new one over it), so the size at open
+  // is the size to read; reading on until end of file would cost a second read call every time.
+  content.bytes.resize(static_cast<std::size_t>(info.st_size));
   std::size_t filled = 0;
-  for (;;) {
-    if (filled == content.bytes.size()) {
-      if (content.bytes.size() > kMaxStoreFileBytes) {
-        content.bytes.clear();
-        content.outcome = FileContent::Outcome::TooLarge;
-        return content;
-      }
-      content.bytes.resize(content.bytes.size() * 2);
-    }
+  while (filled < content.bytes.size()) {
     const ssize_t got = ::read(file.get(), content.bytes.data() + filled, content.bytes.size() - filled);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
@@ -178,11 +173,10 @@ bool replaceFile(const std::filesystem::path& directory, const std::string& name
                  std::string_view bytes, bool setAsideOld) {
   const std::filesystem::path target = directory / name;
   const std::filesystem::path temp = directory / tempFileName(name);
+  // Created 0600: a umask can only take bits away, so it stays the owner's alone.
   FileDescriptor file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (!file.valid()) return false;
-  // The umask may have taken bits away; the file is the owner's alone, readable and writable.
-  bool ok = ::fchmod(file.get(), 0600) == 0;
-  ok = ok && writeAll(file.get(), bytes) && syncFile(file.get());
+  bool ok = writeAll(file.get(), bytes) && syncFile(file.get());
   ok = file.close() && ok;
   ok = ok && (!setAsideOld || setAside(directory, name));
   ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
@@ -192,6 +186,19 @@ bool replaceFile(const std::filesystem::path& directory, const std::string& name
   }
   syncDirectory(directory);
   return true;
+}
+
+void removeStaleTempFilesOnce(const std::filesystem::path& directory, const std::string& name) {
+  static std::mutex mutex;
+  static std::map<std::string, pid_t> sweptBy;
+  const pid_t self = ::getpid();
+  {
+    std::lock_guard lock(mutex);
+    auto [entry, first] = sweptBy.try_emplace((directory / name).string(), self);
+    if (!first && entry->second == self) return;
+    entry->second = self;  // first time here, or a forked child whose parent swept
+  }
+  removeStaleTempFiles(directory, name);
 }
 
 void removeStaleTempFiles(const std::filesystem::path& directory, const std::string& name) {

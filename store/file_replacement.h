@@ -5,7 +5,7 @@
 // A replacement goes through a temp file in the same directory (".<name>.tmp-<pid>-<n>"), which
 // is written, flushed to disk, and renamed over the old file, after which the directory itself is
 // flushed. A crash at any moment leaves the old file or the new one, never a mix; a temp file
-// that a crash leaves behind is removed by the next replacement of the same file.
+// that a crash leaves behind is removed by the next run's first change of the same file.
 
 #include <cstddef>
 #include <filesystem>
@@ -40,6 +40,11 @@ bool replaceFile(const std::filesystem::path& directory, const std::string& name
 
 // Removes temp files of `name` left by a process that no longer runs (or by this one).
 void removeStaleTempFiles(const std::filesystem::path& directory, const std::string& name);
+
+// The same, but only the first time this process asks for this file. Only a process that died
+// mid-write leaves a temp file behind, so one sweep per run is enough, and it keeps a directory
+// listing out of every write.
+void removeStaleTempFilesOnce(const std::filesystem::path& directory, const std::string& name);
 
 // The name every temp file of `name` starts with.
 std::string tempFilePrefix(const std::string& name);

@@ -79,8 +79,17 @@ TEST(StoreCrashTest, KilledWriterNeverLeavesATornFile) {
     lastKnown = stored;
   }
 
-  // The next write clears whatever temp file the last kill left, and nothing was set aside.
-  store.writeValue(kSettings, "counter", lastKnown + 1);
+  // The next run's first write clears whatever temp file the last kill left, and nothing was set
+  // aside on the way.
+  const pid_t nextRun = ::fork();
+  ASSERT_GE(nextRun, 0);
+  if (nextRun == 0) {
+    KeyValueFileStore(dir.path()).writeValue(kSettings, "counter", lastKnown + 1);
+    ::_exit(0);
+  }
+  int status = 1;
+  ::waitpid(nextRun, &status, 0);
+  ASSERT_EQ(status, 0);
   EXPECT_EQ(fileNames(dir.path()), std::set<std::string>{kSettings});
   EXPECT_EQ(store.readValue(kSettings, "counter"), json(lastKnown + 1));
 }
