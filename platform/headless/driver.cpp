@@ -322,6 +322,7 @@ bool ScriptDriver::runLine(const std::string& raw) {
     error(why + ": " + line);
     return true;
   }
+  if (words.empty()) return true;  // only separators, such as the "\r" of a blank CRLF line
   std::string name = words.front();
   words.erase(words.begin());
   auto it = commands_.find(name);
