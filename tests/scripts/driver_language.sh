@@ -13,6 +13,13 @@ out=$(printf '\n   \n# a comment\n\t# an indented comment\nwait 1750\n\ntap "Vey
 [[ $status == 0 ]] || { echo "clean script gave status $status: $out"; exit 1; }
 if grep -q '^@error' <<<"$out"; then echo "unexpected error: $out"; exit 1; fi
 
+# A script with CRLF line ends: its blank lines are blank too.
+status=0
+out=$(printf 'wait 1750\r\n\r\n# note\r\ntab 2\r\nwait 250\r\nquit\r\n' |
+  "$veyrol" --headless --data-dir "$work/crlf" 2>&1) || status=$?
+[[ $status == 0 ]] || { echo "CRLF script gave status $status: $out"; exit 1; }
+grep -qx '@scene "control"' <<<"$out" || { echo "CRLF script did not run: $out"; exit 1; }
+
 # An unknown command is reported; the script goes on; the status is 1.
 status=0
 out=$(printf 'wait 1750\nfly away\ntab 2\nwait 250\nquit\n' | "$veyrol" --headless --data-dir "$work/b") || status=$?
