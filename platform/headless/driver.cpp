@@ -161,7 +161,7 @@ std::vector<std::string> ScriptDriver::dumpLines() const {
 void ScriptDriver::builtins() {
   addCommand("wait", [this](const Args& a) -> std::string {
     double ms;
-    if (a.size() != 1 || !toNumber(a[0], ms) || ms < 0) return "wait needs a number of milliseconds";
+    if (a.size() != 1 || !toNumber(a[0], ms) || !std::isfinite(ms) || ms < 0) return "wait needs a number of milliseconds";
     engine_.advance(runtime_, ms);
     return "";
   });
