@@ -53,6 +53,12 @@ END
 )
 diff <(printf '%s\n' "$expected") <(grep '^@error' <<<"$out")
 
+# wait takes a finite number: "inf" is refused rather than run for ever.
+status=0
+out=$(printf 'wait inf\nwait nan\nwait -5\nquit\n' | timeout 60 "$veyrol" --headless --data-dir "$work/e") || status=$?
+[[ $status == 1 ]] || { echo "wait inf/nan/-5 gave status $status"; exit 1; }
+[[ $(grep -cxF '@error "wait needs a number of milliseconds"' <<<"$out") == 3 ]] || { echo "wait errors: $out"; exit 1; }
+
 # An alert command with no alert open, and release with nothing pressed, are errors too.
 status=0
 out=$(printf 'wait 1750\nalert "OK"\nrelease\nquit\n' | "$veyrol" --headless --data-dir "$work/d") || status=$?
