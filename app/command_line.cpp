@@ -32,6 +32,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, std::string& 
       cl.noSms = true;
     } else if (a == "--exit-after-first-frame") {
       cl.exitAfterFirstFrame = true;
+    } else if (a == "--exit-after") {
+      if (auto v = value("--exit-after")) {
+        char* end = nullptr;
+        cl.exitAfterMs = std::strtod(v->c_str(), &end);
+        if (*end || cl.exitAfterMs <= 0) error = "--exit-after needs milliseconds";
+      }
     } else if (a == "--data-dir") {
       if (auto v = value("--data-dir")) cl.dataDir = *v;
     } else if (a == "--platform") {

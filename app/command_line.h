@@ -17,7 +17,8 @@ struct CommandLine {
   double width = 320, height = 568;
   std::optional<platform::TimeOfDay> clock;
   double scale = 0;  // 0: the display's own
-  bool exitAfterFirstFrame = false;
+  bool exitAfterFirstFrame = false;  // for start-up measurements
+  double exitAfterMs = 0;
   bool help = false;
 };
 

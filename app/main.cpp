@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
   options.height = cl.height;
   options.scale = cl.scale > 0 ? cl.scale : 1;
   options.exitAfterFirstFrame = cl.exitAfterFirstFrame;
+  options.exitAfterMs = cl.exitAfterMs;
   std::unique_ptr<veyrol::App> app;
   return veyrol::qt::runQtWindow(argc, argv, options, [&app](veyrol::display::Runtime& runtime,
                                                              veyrol::platform::Engine& engine) {

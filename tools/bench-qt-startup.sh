@@ -58,12 +58,10 @@ measure() {
     rss_first+=("${out#rss }")
     frames+=("$("${env[@]}" "$@" --exit-after-first-frame 2>/dev/null | sed -n 's/^first frame after \([0-9.]*\) ms$/\1/p')")
   done
-  if [ "$label" != "veyrol" ]; then
-    for _ in $(seq 5); do
-      out="$("${env[@]}" /usr/bin/time -f 'rss %M' "$@" --exit-after 1000 2>&1 >/dev/null | grep '^rss' || true)"
-      rss_late+=("${out#rss }")
-    done
-  fi
+  for _ in $(seq 5); do
+    out="$("${env[@]}" /usr/bin/time -f 'rss %M' "$@" --exit-after 1000 2>&1 >/dev/null | grep '^rss' || true)"
+    rss_late+=("${out#rss }")
+  done
   local cmd
   cmd="$(printf '%q ' "${env[@]}" "$@" --exit-after-first-frame)"
   hyperfine --shell=none --warmup 3 --runs "$runs" --export-csv "$work/h.csv" "$cmd" >/dev/null 2>&1
