@@ -25,6 +25,9 @@ void render(const Group& root, Canvas& canvas);
 // Visits the visible objects in drawing order (what scripts "dump").
 void forEachVisible(const Group& root, const std::function<void(const Node&)>& visit);
 
+// A text as scripts write it: in double quotes, with \n, \" and \\ escaped.
+std::string quoteText(const std::string& text);
+
 // The file an image is taken from: "@4x" from 3.1 pixels per content unit, "@3x" from 2.5,
 // "@2x" from 1.5, else the plain file; a variant that does not exist falls back to the next
 // smaller one.

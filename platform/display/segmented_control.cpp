@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/display/render.h"
 #include "platform/display/theme.h"
 
 namespace veyrol::display {
@@ -77,25 +78,10 @@ bool SegmentedControl::onTouch(const TouchEvent& event) {
   return true;
 }
 
-namespace {
-std::string quotedText(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-      case '\n': out += "\\n"; break;
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      default: out += c;
-    }
-  }
-  return out + "\"";
-}
-}  // namespace
-
 std::string SegmentedControl::describe() const {
   std::string labels;
   for (std::size_t i = 0; i < options_.segments.size(); ++i) labels += (i ? "|" : "") + options_.segments[i];
-  return "segments " + quotedText(labels) + " selected=" + std::to_string(selected_);
+  return "segments " + quoteText(labels) + " selected=" + std::to_string(selected_);
 }
 
 }  // namespace veyrol::display

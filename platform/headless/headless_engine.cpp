@@ -3,20 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace veyrol::headless {
+#include "platform/display/render.h"
 
-std::string quoteText(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-      case '\n': out += "\\n"; break;
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      default: out += c;
-    }
-  }
-  return out + "\"";
-}
+namespace veyrol::headless {
 
 HeadlessTextField::HeadlessTextField(HeadlessEngine& engine, std::string id, bool multiline)
     : engine_(engine), id_(std::move(id)), multiline_(multiline) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/api/engine.h"
+#include "platform/display/render.h"
 #include "platform/display/runtime.h"
 
 namespace veyrol::headless {
@@ -146,7 +147,6 @@ class HeadlessEngine : public Engine {
   std::function<void(const std::string&)> output_;
 };
 
-// A text as scripts write it: in double quotes, with \n, \" and \\ escaped.
-std::string quoteText(const std::string& text);
+using display::quoteText;
 
 }  // namespace veyrol::headless
