@@ -143,6 +143,40 @@ TEST_F(ControlScreenTest, EveryRelaySendsItsCommandInBothDirectionsAndComesBackA
   EXPECT_TRUE(stored("S").is_null());
 }
 
+struct GestureCase {
+  std::string name;
+  std::vector<double> moves;  // horizontal offsets of the finger after it went down
+  bool outside;               // the finger is lifted off the switch
+  std::vector<std::string> bodies;
+};
+
+TEST_F(ControlScreenTest, OnlyAFlipTheOwnerCompletesSends) {
+  const std::vector<GestureCase> cases = {
+      {"tap released off the switch", {}, true, {}},
+      {"drag to on", {10, 30}, false, {"r2on"}},
+      {"drag there and back", {30, 0}, false, {}},
+      {"drag to on, lifted off the switch", {30}, true, {"r2on"}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    relaunch({.stored = {{"iotSimNo", "12345"}}});
+    enter(2);
+    mark();
+    Switch& sw = switchFor("r2");
+    const double x = sw.contentX() - 10, y = sw.contentY();
+    runtime->touch(display::TouchEvent::Phase::Began, x, y);
+    for (double dx : c.moves) runtime->touch(display::TouchEvent::Phase::Moved, x + dx, y);
+    double endX = x + (c.moves.empty() ? 0 : c.moves.back()), endY = c.outside ? y + 80 : y;
+    if (c.outside) runtime->touch(display::TouchEvent::Phase::Moved, endX, endY);
+    runtime->touch(display::TouchEvent::Phase::Ended, endX, endY);
+    std::vector<std::string> bodies;
+    for (auto& sent : newSms()) bodies.push_back(sent.message.body);
+    EXPECT_EQ(bodies, c.bodies);
+    EXPECT_EQ(stored("r2"), c.bodies.empty() ? json() : json(true));
+    EXPECT_EQ(switchFor("r2").isOn(), !c.bodies.empty());
+  }
+}
+
 TEST_F(ControlScreenTest, RelaysComeBackIndependently) {
   enterControl({.stored = {{"r1", true}, {"r2", false}, {"r3", "false"}, {"r4", true}, {"S", true}}});
   EXPECT_TRUE(switchFor("r1").isOn());
