@@ -178,10 +178,10 @@ TEST_F(ControlScreenTest, OnlyAFlipTheOwnerCompletesSends) {
 }
 
 TEST_F(ControlScreenTest, RelaysComeBackIndependently) {
-  enterControl({.stored = {{"r1", true}, {"r2", false}, {"r3", "false"}, {"r4", true}, {"S", true}}});
+  enterControl({.stored = {{"r1", true}, {"r2", false}, {"r3", "true"}, {"r4", true}, {"S", true}}});
   EXPECT_TRUE(switchFor("r1").isOn());
   EXPECT_FALSE(switchFor("r2").isOn());
-  EXPECT_FALSE(switchFor("r3").isOn()) << "the text \"false\" is off";
+  EXPECT_FALSE(switchFor("r3").isOn()) << "only the boolean true is on, not a text";
   EXPECT_TRUE(switchFor("r4").isOn());
   EXPECT_FALSE(switchFor("S").isOn()) << "Start always comes back off";
   EXPECT_TRUE(engine->smsRequests().empty());

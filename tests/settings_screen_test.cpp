@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,22 @@ TEST_F(SettingsScreenTest, ValueTextOfStoredMembers) {
 TEST_F(SettingsScreenTest, ANumberStoredByHandIsShownInItsTextForm) {
   enterSettings({.stored = {{"iotSimNo", 4917012345}}});
   EXPECT_EQ(rowText(1), "iotSimNo" + blanks(44) + "4917012345" + blanks(20));
+}
+
+TEST_F(SettingsScreenTest, AFileThatDoesNotDecodeShowsBlankRowsAndSavingStillWorks) {
+  launch();
+  {
+    std::ofstream out(settingsPath(), std::ios::binary | std::ios::trunc);
+    out << "{\"iotSimNo\":\"12";
+  }
+  enter(3);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(rowText(k), kKeys[k - 1] + blanks(60 - 2 * kKeys[k - 1].size()) + " ");
+  save(1, "4711");
+  EXPECT_EQ(rowText(1), "iotSimNo" + blanks(44) + "4711");
+  EXPECT_EQ(status(), "Updated iotSimNo to : 4711");
+  EXPECT_EQ(stored("iotSimNo"), json("4711"));
+  reenter();
+  EXPECT_EQ(rowText(1), "iotSimNo" + blanks(44) + "4711" + blanks(26));
 }
 
 TEST_F(SettingsScreenTest, BeforeAnyTouchTheLastRowIsCurrent) {
