@@ -373,14 +373,14 @@ struct UnavailableCase {
 
 TEST_F(ControlScreenTest, WithoutTheSheetTheAlertShowsAndTheChoiceStaysStored) {
   const std::vector<UnavailableCase> cases = {
-      {"level", {"tap \"Lvl 5\""}, "parkingLevel", 5},
-      {"relay on", {"switch r2 on"}, "r2", true},
-      {"relay off", {"switch r4 on", "alert OK", "switch r4 off"}, "r4", false},
-      {"start", {"switch S on"}, "S", true},
+      {"level", {"sms off", "tap \"Lvl 5\""}, "parkingLevel", 5},
+      {"relay on", {"sms off", "switch r2 on"}, "r2", true},
+      {"relay off", {"switch r4 on", "sms off", "switch r4 off"}, "r4", false},
+      {"start", {"sms off", "switch S on"}, "S", true},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
-    relaunch({.sms = false, .stored = {{"iotSimNo", "12345"}, {"parkingUpdateNo", "007"}}});
+    relaunch({.stored = {{"iotSimNo", "12345"}, {"parkingUpdateNo", "007"}}});
     enter(2);
     mark();
     runAll(c.lines);
