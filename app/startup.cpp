@@ -62,8 +62,9 @@ void App::start() {
   setDiagnosticOutput(true);
   // 2.
   engine.setStatusBarStyle(platform::StatusBarStyle::Dark);
-  // 3. A fresh record; the notebook starts with its sample key.
+  // 3. Fresh records; the notebook starts with its sample key.
   appState() = AppState{};
+  locationRecord() = LocationRecord{};
   // 4., 5.
   reallyPrint("Calling init.run ...");
   init::run(context_.store);

@@ -141,7 +141,7 @@ void Runtime::transition(Node& node, TransitionTarget target, double ms, Easing 
   transitions_.push_back(Transition{node.refAs<Node>(), now_, ms, node.x(), node.y(), node.alpha(),
                                     target, easing, std::move(onComplete), id});
   // The end comes from a timer, so it lands exactly on time whatever the frame rate.
-  addTimer(ms, 0, [this, id] {
+  transitions_.back().endTimer = addTimer(ms, 0, [this, id] {
     auto it = std::find_if(transitions_.begin(), transitions_.end(),
                            [id](const Transition& t) { return t.id == id; });
     if (it == transitions_.end()) return;
@@ -153,7 +153,11 @@ void Runtime::transition(Node& node, TransitionTarget target, double ms, Easing 
 }
 
 void Runtime::cancelTransitions(Node& node) {
-  std::erase_if(transitions_, [&node](const Transition& t) { return t.node.get() == &node; });
+  std::erase_if(transitions_, [this, &node](const Transition& t) {
+    if (t.node.get() != &node) return false;
+    cancelTimer(t.endTimer);
+    return true;
+  });
 }
 
 void Runtime::frame() {

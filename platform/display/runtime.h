@@ -136,6 +136,7 @@ class Runtime {
     Easing easing;
     std::function<void()> onComplete;
     std::uint64_t id;
+    std::uint64_t endTimer = 0;
   };
   std::uint64_t addTimer(double ms, double period, std::function<void()> fn);
   void cancelTimer(std::uint64_t id);

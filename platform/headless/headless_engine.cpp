@@ -31,6 +31,11 @@ void HeadlessTextField::beginEditing() {
 
 void HeadlessTextField::type(const std::string& text) {
   text_ = text;
+  // The cursor ends after what was typed, in characters.
+  int length = 0;
+  for (unsigned char c : text_)
+    if ((c & 0xC0) != 0x80) ++length;
+  selectionStart_ = selectionEnd_ = length;
   notifyListener(TextFieldEvent::Phase::Editing);
 }
 
