@@ -40,22 +40,22 @@ NavigationBar::NavigationBar(Runtime& runtime, NavigationBarOptions options)
   runtime_.trace({"title", options_.title});
 }
 
-Button* NavigationBar::makeButton(const NavigationButton& spec, bool right, double titleY) {
+Button* NavigationBar::makeButton(const NavigationButton& description, bool right, double titleY) {
   ButtonOptions b;
-  b.id = spec.id;
-  b.onEvent = spec.onEvent;
-  if (!spec.defaultFile.empty()) {
-    std::string dir = spec.baseDir.empty() ? "" : spec.baseDir + "/";
-    b.defaultFile = dir + spec.defaultFile;
-    b.overFile = spec.overFile.empty() ? "" : dir + spec.overFile;
-    b.width = spec.width;
-    b.height = spec.height;
+  b.id = description.id;
+  b.onEvent = description.onEvent;
+  if (!description.defaultFile.empty()) {
+    std::string dir = description.baseDir.empty() ? "" : description.baseDir + "/";
+    b.defaultFile = dir + description.defaultFile;
+    b.overFile = description.overFile.empty() ? "" : dir + description.overFile;
+    b.width = description.width;
+    b.height = description.height;
   } else {
-    b.label = spec.label.value_or(right ? "Default" : "");
-    b.labelStyle = {spec.font.value_or(options_.font.value_or(std::string(platform::kSystemFontBold))),
+    b.label = description.label.value_or(right ? "Default" : "");
+    b.labelStyle = {description.font.value_or(options_.font.value_or(std::string(platform::kSystemFontBold))),
                     options_.fontSize};
-    b.labelColor = spec.labelColor.value_or(Color{1, 1, 1, 1});
-    b.labelOverColor = spec.labelOverColor.value_or(spec.labelColor ? *spec.labelColor : Color{0, 0, 0, 0.5});
+    b.labelColor = description.labelColor.value_or(Color{1, 1, 1, 1});
+    b.labelOverColor = description.labelOverColor.value_or(description.labelColor ? *description.labelColor : Color{0, 0, 0, 0.5});
     b.labelAlign = right ? TextAlign::Right : TextAlign::Left;
     Size text = measureText(b.labelStyle, b.label, 0);
     b.width = text.width;

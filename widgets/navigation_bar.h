@@ -53,7 +53,7 @@ class NavigationBar : public display::Group {
   display::Button* rightButton() { return right_; }
 
  private:
-  display::Button* makeButton(const NavigationButton& spec, bool right, double titleY);
+  display::Button* makeButton(const NavigationButton& description, bool right, double titleY);
 
   display::Runtime& runtime_;
   NavigationBarOptions options_;

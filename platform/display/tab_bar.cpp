@@ -11,16 +11,16 @@ TabBar::TabBar(Runtime& runtime, TabBarOptions options) : runtime_(runtime), opt
   frameMiddle_ = &frame_->add<ImageNode>(options_.frameMiddle, 1, options_.frameHeight);
   frameRight_ = &frame_->add<ImageNode>(options_.frameRight, options_.frameWidth, options_.frameHeight);
   for (std::size_t i = 0; i < options_.tabs.size(); ++i) {
-    auto& spec = options_.tabs[i];
+    const TabSpec& wanted = options_.tabs[i];
     Group& g = add<Group>();
     Tab tab{};
     tab.group = &g;
     tab.hitArea = &g.add<RectNode>(1, options_.height);
     tab.hitArea->setAlpha(0);
     tab.hitArea->setHitTestable(true);
-    tab.normal = &g.add<ImageNode>(spec.normalIcon, options_.iconSize, options_.iconSize);
-    tab.selectedIcon = &g.add<ImageNode>(spec.selectedIcon, options_.iconSize, options_.iconSize);
-    tab.label = &g.add<TextNode>(spec.label, options_.labelStyle);
+    tab.normal = &g.add<ImageNode>(wanted.normalIcon, options_.iconSize, options_.iconSize);
+    tab.selectedIcon = &g.add<ImageNode>(wanted.selectedIcon, options_.iconSize, options_.iconSize);
+    tab.label = &g.add<TextNode>(wanted.label, options_.labelStyle);
     int n = static_cast<int>(i) + 1;
     g.setTouchHandler([this, n](const TouchEvent& e) {
       if (e.phase == TouchEvent::Phase::Began) press(n);
