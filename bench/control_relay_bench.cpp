@@ -8,6 +8,7 @@
 // in one loop. The store's own write of the key is measured the same way, to tell the screen's
 // share of the flip from the store's.
 
+#include "bench/bench_directory.h"
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,23 +38,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace veyrol;
-
-class BenchDirectory {
- public:
-  BenchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veyrol-relay-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~BenchDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The engine, noting when the compose sheet was asked for.
 class HandOverEngine : public headless::HeadlessEngine {

@@ -2,6 +2,7 @@
 // the least the same job needs: the same bytes read and parsed (and for a write, changed, encoded
 // and atomically replaced with the same flushes). The store should stay within 1.2x of it.
 
+#include "bench/bench_directory.h"
 #include "store/key_value_file_store.h"
 #include "store/settings_store.h"
 
@@ -22,23 +23,6 @@ namespace {
 using nlohmann::json;
 using veyrol::KeyValueFileStore;
 using veyrol::SettingsStore;
-
-class BenchDirectory {
- public:
-  BenchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veyrol-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~BenchDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // settings.json as a phone holds it after some use: the twelve defaults, the three numbers, the
 // relay and Start states and the parking level.

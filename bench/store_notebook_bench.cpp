@@ -2,6 +2,7 @@
 // read and parse of the same data.json. The loading step should stay within 5x of that parse at
 // every size, which only a step linear in the number of keys can do.
 
+#include "bench/bench_directory.h"
 #include "app/common.h"
 #include "store/user_data_store.h"
 
@@ -21,23 +22,6 @@ using nlohmann::json;
 using veyrol::KeyValueFileStore;
 using veyrol::Notebook;
 using veyrol::UserDataStore;
-
-class BenchDirectory {
- public:
-  BenchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veyrol-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~BenchDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // data.json as the app leaves it after `keys` adds: the defaults, the key list in its object
 // form (each name under its position and under its own name), and a value per key.
