@@ -338,6 +338,18 @@ bool QtEngine::pressAlertButton(const std::string& label) {
   return true;
 }
 
+bool QtEngine::backKeyOnAlert() {
+  if (alerts_.empty()) return false;
+  OpenAlert* top = alerts_.back().get();
+  auto& buttons = top->request.buttons;
+  auto cancel = std::find(buttons.begin(), buttons.end(), "Cancel");
+  if (cancel != buttons.end())
+    alertButtonPressed(top, static_cast<int>(cancel - buttons.begin()));
+  else if (buttons.size() == 1)
+    alertButtonPressed(top, 0);
+  return true;
+}
+
 bool QtEngine::showSmsComposer(const SmsMessage& message) {
   QByteArray uri = smsUri(message.recipients, message.body);
   return smsHandOver_ ? smsHandOver_(uri) : openSmsUri(uri);

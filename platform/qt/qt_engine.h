@@ -110,6 +110,9 @@ class QtEngine : public Engine {
   QObject* topAlert() const;
   // Presses a button of the alert on top, as a click would; false when there is none.
   bool pressAlertButton(const std::string& label);
+  // The back key on an open alert: it closes the alert by its "Cancel" button, or by its only
+  // button; an alert with other choices stays. Answers whether an alert was open.
+  bool backKeyOnAlert();
 
  private:
   friend class QtTextField;

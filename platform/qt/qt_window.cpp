@@ -106,6 +106,12 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
   if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back) name = "back";
   if (key->key() == Qt::Key_Menu) name = "menu";
   if (!name || key->isAutoRepeat()) return QObject::eventFilter(watched, event);
+  // An open alert takes the back key, as a phone's dialog does; the screens never see it.
+  if (std::string(name) == "back" && engine_->openAlertCount() > 0) {
+    if (!press) engine_->backKeyOnAlert();
+    afterEvent();
+    return true;
+  }
   bool handled = runtime_->key({name, press ? display::KeyEvent::Phase::Down : display::KeyEvent::Phase::Up});
   afterEvent();
   // A key the app leaves alone keeps the platform's own meaning.

@@ -101,4 +101,22 @@ TEST_F(AppWindowTest, ANumberTypedIntoTheSettingsFieldIsStored) {
   EXPECT_EQ(stored.value("iotSimNo", nlohmann::json()), "+49 170 1234");
 }
 
+TEST_F(AppWindowTest, TheBackKeyClosesAnOpenAlertBeforeItReachesTheScreen) {
+  qt::QtEngine& engine = window_->engine();
+  click(290, 568 / 2.0 - 2 * 72);  // the Control row's info button
+  QTest::qWait(100);
+  ASSERT_EQ(engine.openAlertCount(), 1);
+  QTest::keyClick(&window_->view(), Qt::Key_Escape);
+  QTest::qWait(100);
+  EXPECT_EQ(engine.openAlertCount(), 0);  // closed by its Cancel, no exit question behind it
+
+  QTest::keyClick(&window_->view(), Qt::Key_Escape);
+  QTest::qWait(100);
+  ASSERT_EQ(engine.openAlertCount(), 1);  // Home asks "Exit Veyrol ?"
+  QTest::keyClick(&window_->view(), Qt::Key_Escape);
+  QTest::qWait(100);
+  EXPECT_EQ(engine.openAlertCount(), 0);
+  EXPECT_EQ(app_->scenes().currentName(), "menu");
+}
+
 }  // namespace

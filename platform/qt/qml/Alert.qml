@@ -17,9 +17,9 @@ Dialog {
     anchors.centerIn: parent
     modal: true
     closePolicy: Popup.NoAutoClose
-    width: Math.min(270 * zoom, (parent ? parent.width : 320 * zoom) - 24 * zoom)
+    width: Math.min(300 * zoom, (parent ? parent.width : 320 * zoom) - 24 * zoom)
     padding: 12 * zoom
-    font.pixelSize: Math.round(14 * zoom)
+    font.pixelSize: Math.round(13 * zoom)
 
     header: Label {
         text: alert.title
