@@ -2,6 +2,7 @@
 // click on a tab, and a number typed into the Settings screen's real text field.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickView>
@@ -30,8 +31,8 @@ class AppWindowTest : public testing::Test {
     window_->show();
     window_->view().requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view()));
-    QTest::qWait(1500 + 250 + 200);  // the splash, then the fade to Home
-    ASSERT_EQ(app_->scenes().currentName(), "menu");
+    // The splash, then the fade to Home.
+    ASSERT_TRUE(settlesOn("menu"));
   }
   void TearDown() override {
     app_.reset();
@@ -44,6 +45,16 @@ class AppWindowTest : public testing::Test {
   }
   void click(double x, double y) {
     QTest::mouseClick(&window_->view(), Qt::LeftButton, {}, window_->toWindow(x, y).toPoint());
+  }
+  // Waits (on the real clock, up to 5 s) until the scene is on display and no fade runs.
+  bool settlesOn(const std::string& scene) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 5000) {
+      if (app_->scenes().currentName() == scene && !app_->scenes().transitioning()) return true;
+      QTest::qWait(20);
+    }
+    return false;
   }
   // The frame around a selected tab is warm; an unselected tab sits on the cool grey bar.
   static bool warm(const QColor& c) { return c.red() - c.blue() > 30; }
@@ -70,9 +81,8 @@ TEST_F(AppWindowTest, HomeIsDrawnWithItsTitleBarAndTheFirstTabSelected) {
 TEST_F(AppWindowTest, AClickOnTheControlTabReachesTheCore) {
   const double tabWidth = 320.0 / 6;
   click(tabWidth * 1.5, 543);
-  QTest::qWait(400);
+  ASSERT_TRUE(settlesOn("control"));
   EXPECT_EQ(appState().tabBar->selected(), 2);
-  EXPECT_EQ(app_->scenes().currentName(), "control");
   ASSERT_TRUE(window_->waitForFrame());
   QImage shot = window_->grab();
   EXPECT_TRUE(warm(pixelAt(shot, tabWidth + 13, 522.5)));
@@ -81,8 +91,7 @@ TEST_F(AppWindowTest, AClickOnTheControlTabReachesTheCore) {
 
 TEST_F(AppWindowTest, ANumberTypedIntoTheSettingsFieldIsStored) {
   click(320.0 / 6 * 2.5, 543);  // the Settings tab
-  QTest::qWait(400);
-  ASSERT_EQ(app_->scenes().currentName(), "mySettings");
+  ASSERT_TRUE(settlesOn("mySettings"));
   click(160, 90);  // the iotSimNo row
   qt::QtTextField* field = window_->engine().textField("numberField");
   ASSERT_NE(field, nullptr);
