@@ -22,7 +22,8 @@ constexpr Color kOlderOutline{0.45, 0.45, 0.45, 1};
 Switch::Switch(Runtime& runtime, SwitchOptions options)
     : runtime_(runtime), options_(std::move(options)), flat_(isFlatTheme()) {
   setId(options_.id);
-  width_ = flat_ ? 51 : 78;
+  // Narrow enough that five stand side by side on a 320-wide screen.
+  width_ = flat_ ? 51 : 54;
   height_ = flat_ ? 31 : 27;
   const double knobSize = flat_ ? height_ - 4 : height_ - 2;
   const double knobWidth = flat_ ? knobSize : width_ / 2 - 1;
