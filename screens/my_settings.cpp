@@ -173,7 +173,8 @@ void MySettings::show(Phase phase) {
 
   instruction_ = &view().add<TextNode>("Select the row to update,\nkey in new value & tap Enter/Done\nto update a setting... ",
                                        TextStyle{std::string(platform::kSystemFont), 14});
-  instruction_->setPosition(w / 2, panelTop + 110);
+  // Clear of the field and of its label, which the older look puts under the field.
+  instruction_->setPosition(w / 2, panelTop + 130);
 }
 
 void MySettings::hide(Phase phase) {
