@@ -109,12 +109,6 @@ bool Node::effectivelyVisible() const {
   return true;
 }
 
-bool Node::attachedTo(const Group& root) const {
-  for (const Node* n = this; n; n = n->parent_)
-    if (n == &root) return true;
-  return false;
-}
-
 void Node::removeSelf() {
   if (!parent_) return;
   auto self = parent_->detach(this);

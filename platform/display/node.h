@@ -131,7 +131,6 @@ class Node {
   double contentX() const;      // the anchor point in content coordinates
   double contentY() const;
   bool effectivelyVisible() const;  // this and every ancestor visible
-  bool attachedTo(const Group& root) const;
 
   // A widget's state in one line for scripts ("switch onOffSwitchR1 on"); empty for plain objects.
   virtual std::string describe() const { return {}; }
