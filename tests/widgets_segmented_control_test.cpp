@@ -9,6 +9,7 @@
 
 #include "platform/display/segmented_control.h"
 #include "platform/headless/headless_engine.h"
+#include "tests/widget_test_config.h"
 
 namespace veyrol {
 namespace {
@@ -18,19 +19,12 @@ using display::SegmentedControlOptions;
 using display::SegmentEvent;
 using Phase = display::TouchEvent::Phase;
 
-headless::HeadlessConfig testConfig() {
-  headless::HeadlessConfig c;
-  c.documentsDirectory = std::filesystem::temp_directory_path();
-  c.assetDirectory = std::filesystem::temp_directory_path();
-  return c;
-}
-
 const std::vector<std::string> kLevels = {"Lvl -2", "Lvl -1", "Lvl 0", "Lvl 1", "Lvl 2",
                                           "Lvl 3",  "Lvl 4",  "Lvl 5", "Lvl 6"};
 
 class SegmentedControlTest : public ::testing::Test {
  protected:
-  SegmentedControlTest() : engine(testConfig()), runtime(engine) {}
+  SegmentedControlTest() : engine(widgetTestConfig()), runtime(engine) {}
 
   SegmentedControl& make(SegmentedControlOptions o) {
     o.onPress = [this](const SegmentEvent& e) {

@@ -8,6 +8,7 @@
 #include "platform/display/switch.h"
 #include "platform/display/theme.h"
 #include "platform/headless/headless_engine.h"
+#include "tests/widget_test_config.h"
 
 namespace veyrol {
 namespace {
@@ -17,16 +18,9 @@ using display::SwitchEvent;
 using display::SwitchOptions;
 using Phase = display::TouchEvent::Phase;
 
-headless::HeadlessConfig testConfig() {
-  headless::HeadlessConfig c;
-  c.documentsDirectory = std::filesystem::temp_directory_path();
-  c.assetDirectory = std::filesystem::temp_directory_path();
-  return c;
-}
-
 class SwitchTest : public ::testing::Test {
  protected:
-  SwitchTest() : engine(testConfig()), runtime(engine) {}
+  SwitchTest() : engine(widgetTestConfig()), runtime(engine) {}
 
   Switch& makeSwitch(bool initial) {
     SwitchOptions o;

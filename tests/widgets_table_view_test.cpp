@@ -9,6 +9,7 @@
 
 #include "platform/display/table_view.h"
 #include "platform/headless/headless_engine.h"
+#include "tests/widget_test_config.h"
 
 namespace veyrol {
 namespace {
@@ -20,13 +21,6 @@ using display::TableView;
 using display::TableViewOptions;
 using Phase = display::TouchEvent::Phase;
 
-headless::HeadlessConfig testConfig() {
-  headless::HeadlessConfig c;
-  c.documentsDirectory = std::filesystem::temp_directory_path();
-  c.assetDirectory = std::filesystem::temp_directory_path();
-  return c;
-}
-
 struct Entry {
   std::string key;
   display::NodeRef<display::TextNode> text;
@@ -37,7 +31,7 @@ class TableViewTest : public ::testing::Test {
  protected:
   static constexpr double kTop = 50, kHeight = 200, kRow = 40;
 
-  TableViewTest() : engine(testConfig()), runtime(engine) {
+  TableViewTest() : engine(widgetTestConfig()), runtime(engine) {
     TableViewOptions o;
     o.id = "table";
     o.top = kTop;
