@@ -1,4 +1,4 @@
-#include "platform/api/engine.h"
+#include "platform/api/native_input.h"
 
 namespace veyrol::platform {
 

@@ -1,0 +1,65 @@
+#pragma once
+// Native text input: a single-line field, a multi-line box, their editing events and the
+// keyboard focus. Events reach the listener through the runtime's event sink, never inside
+// the call that caused them; a field that is gone reports nothing.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/api/native_item.h"
+
+namespace veyrol::platform {
+
+enum class KeyboardType { Default, Number, Phone, Decimal, Email, Url };
+
+class NativeItem;
+
+struct TextFieldEvent {
+  enum class Phase { Began, Editing, Ended, Submitted };
+  Phase phase = Phase::Began;
+  NativeItem* target = nullptr;
+  std::string text;  // the field's text when the event happened
+};
+
+const char* phaseName(TextFieldEvent::Phase phase);
+
+using TextFieldListener = std::function<void(const TextFieldEvent&)>;
+
+// Font sizes are native sizes (points of a two-pixels-per-point phone).
+class NativeTextField : public NativeItem {
+ public:
+  using Listener = TextFieldListener;
+  virtual void setText(const std::string& text) = 0;
+  virtual std::string text() const = 0;
+  virtual void setPlaceholder(const std::string& text) = 0;
+  virtual void setKeyboardType(KeyboardType type) = 0;
+  virtual void setSecure(bool secure) = 0;
+  virtual void setFont(const std::string& font, double nativeSize) = 0;
+  virtual void setSelection(int start, int end) = 0;
+  virtual void setListener(Listener listener) = 0;
+};
+
+// A multi-line box: line breaks are part of its text.
+class NativeTextBox : public NativeItem {
+ public:
+  using Listener = TextFieldListener;
+  virtual void setText(const std::string& text) = 0;
+  virtual std::string text() const = 0;
+  virtual void setFont(const std::string& font, double nativeSize) = 0;
+  virtual void setSelection(int start, int end) = 0;
+  virtual void setEditable(bool editable) = 0;
+  virtual void setListener(Listener listener) = 0;
+};
+
+class NativeInput {
+ public:
+  virtual ~NativeInput() = default;
+  virtual std::unique_ptr<NativeTextField> createField(const std::string& id) = 0;
+  virtual std::unique_ptr<NativeTextBox> createBox(const std::string& id) = 0;
+  // nullptr releases the keyboard.
+  virtual void setKeyboardFocus(NativeItem* item) = 0;
+  virtual NativeItem* keyboardFocus() const = 0;
+};
+
+}  // namespace veyrol::platform
