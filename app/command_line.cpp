@@ -6,10 +6,12 @@
 namespace veyrol {
 
 std::string usage() {
-  return "usage: veyrol [--data-dir DIR] [--size WxH] [--scale S]\n"
+  return "usage: veyrol [--data-dir DIR] [--size WxH] [--scale S] [--script]\n"
          "       veyrol --headless [--data-dir DIR] [--platform NAME] [--build TEXT] [--no-sms]\n"
          "                         [--size WxH] [--clock HH:MM:SS]\n"
-         "  --headless reads one command per line from standard input (see README).\n";
+         "  --headless runs the app on the in-memory engine and reads one command per line from\n"
+         "  standard input (see README); --script reads the same commands and drives the window.\n"
+         "  Both: [--assets DIR] [--exit-after MS] [--exit-after-first-frame]\n";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -26,6 +28,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, std::string& 
     };
     if (a == "--headless") {
       cl.headless = true;
+    } else if (a == "--script") {
+      cl.script = true;
+    } else if (a == "--assets") {
+      if (auto v = value("--assets")) cl.assetDir = *v;
     } else if (a == "--help" || a == "-h") {
       cl.help = true;
     } else if (a == "--no-sms") {
@@ -36,7 +42,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, std::string& 
       if (auto v = value("--exit-after")) {
         char* end = nullptr;
         cl.exitAfterMs = std::strtod(v->c_str(), &end);
-        if (*end || cl.exitAfterMs <= 0) error = "--exit-after needs milliseconds";
+        // A whole day at most: the window's timer counts milliseconds in an int.
+        if (v->empty() || *end || !(cl.exitAfterMs > 0) || cl.exitAfterMs > 86400000)
+          error = "--exit-after needs milliseconds, from 1 to 86400000";
       }
     } else if (a == "--data-dir") {
       if (auto v = value("--data-dir")) cl.dataDir = *v;
@@ -57,7 +65,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, std::string& 
       if (auto v = value("--scale")) {
         char* end = nullptr;
         cl.scale = std::strtod(v->c_str(), &end);
-        if (*end || cl.scale <= 0 || cl.scale > 8) error = "--scale needs a number from 0 to 8";
+        if (v->empty() || *end || !(cl.scale > 0) || cl.scale > 8) error = "--scale needs a number from 0 to 8";
       }
     } else if (a == "--clock") {
       if (auto v = value("--clock")) {

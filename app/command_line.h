@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/api/engine.h"
+#include "platform/api/types.h"
 
 namespace veyrol {
 
 struct CommandLine {
   bool headless = false;
+  bool script = false;   // drive the window from standard input
+  std::string assetDir;  // empty: found from the binary's place
   std::string dataDir;  // empty: the app's documents directory
   std::optional<std::string> platformName, buildText;
   bool noSms = false;

@@ -1,7 +1,7 @@
 #include "app/init.h"
 
-#include "app/common.h"
-#include "app/myapp.h"
+#include "base/console.h"
+#include "state/myapp.h"
 #include "store/settings_store.h"
 #include "store/user_data_store.h"
 

@@ -1,18 +1,20 @@
-// veyrol: the app in its window, or on the headless engine driven by a script.
+// veyrol: the app in its window, or on the headless engine driven by a script. This is the one
+// place that picks an engine and wires its services to the core.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
 
 #include "app/command_line.h"
 #include "app/startup.h"
+#include "base/console.h"
 #include "platform/display/runtime.h"
-#include "platform/headless/driver.h"
 #include "platform/headless/headless_engine.h"
+#include "platform/headless/headless_host.h"
+#include "platform/script/driver.h"
 
 #ifdef VEYROL_WITH_QT
 #include <QCoreApplication>
@@ -23,7 +25,8 @@
 
 namespace {
 
-std::filesystem::path assetDirectory() {
+std::filesystem::path assetDirectory(const veyrol::CommandLine& cl) {
+  if (!cl.assetDir.empty()) return cl.assetDir;
   if (const char* env = std::getenv("VEYROL_ASSETS"); env && *env) return env;
   return VEYROL_ASSET_DIR;
 }
@@ -44,23 +47,13 @@ veyrol::platform::TimeOfDay localTimeNow() {
   return {tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-void writeLine(const std::string& line) {
-  std::string out = line + "\n";
-  const char* p = out.data();
-  std::size_t left = out.size();
-  while (left > 0) {
-    ssize_t n = ::write(STDOUT_FILENO, p, left);
-    if (n <= 0) return;
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-}
+void writeLine(const std::string& line) { veyrol::writeLineTo(STDOUT_FILENO, line); }
 
-int runHeadless(const veyrol::CommandLine& cl, int argc, char** argv) {
+int runHeadless(const veyrol::CommandLine& cl) {
   using namespace veyrol;
   headless::HeadlessConfig config;
   config.documentsDirectory = cl.dataDir.empty() ? defaultDocumentsDirectory() : cl.dataDir;
-  config.assetDirectory = assetDirectory();
+  config.assetDirectory = assetDirectory(cl);
   if (cl.platformName) config.platformName = *cl.platformName;
   if (cl.buildText) config.buildText = *cl.buildText;
   config.contentWidth = cl.width;
@@ -71,17 +64,19 @@ int runHeadless(const veyrol::CommandLine& cl, int argc, char** argv) {
     std::cerr << "veyrol: cannot use the data directory " << config.documentsDirectory << "; nothing will be saved\n";
 
   headless::HeadlessEngine engine(config);
-  display::Runtime runtime(engine);
-  headless::ScriptDriver driver(engine, runtime);
+  display::Runtime runtime(engine.services());
+  engine.attach(runtime);
+  headless::HeadlessHost host(engine, runtime);
+  script::ScriptDriver driver(host, runtime);
+  host.addSteeringCommands(driver);
   driver.setOutput(writeLine);
+  engine.setOutput(writeLine);
 #ifdef VEYROL_WITH_QT
-  driver.setScreenshotter([&](const std::string& path) {
+  host.setScreenshotter([&](const std::string& path) {
     return qt::renderToPng(runtime.stage(), runtime.metrics(), 2.0, config.assetDirectory, path);
   });
 #endif
-  (void)argc;
-  (void)argv;
-  App app(engine, runtime);
+  App app(runtime);
   app.start();
   return driver.run(std::cin);
 }
@@ -100,20 +95,22 @@ int main(int argc, char** argv) {
     std::cout << veyrol::usage();
     return 0;
   }
-  if (cl.headless) return runHeadless(cl, argc, argv);
+  if (cl.headless) return runHeadless(cl);
 #ifdef VEYROL_WITH_QT
   veyrol::qt::QtWindowOptions options;
   options.dataDir = cl.dataDir;
-  options.assetDir = assetDirectory();
+  options.assetDir = assetDirectory(cl);
   options.width = cl.width;
   options.height = cl.height;
   options.scale = cl.scale > 0 ? cl.scale : 1;
   options.exitAfterFirstFrame = cl.exitAfterFirstFrame;
   options.exitAfterMs = cl.exitAfterMs;
+  options.script = cl.script;
   std::unique_ptr<veyrol::App> app;
-  return veyrol::qt::runQtWindow(argc, argv, options, [&app](veyrol::display::Runtime& runtime,
-                                                             veyrol::platform::Engine& engine) {
-    app = std::make_unique<veyrol::App>(engine, runtime);
+  // Qt takes its own options (-platform, -style, ...) out of argv; ours were read above.
+  int qtArgc = 1;
+  return veyrol::qt::runQtWindow(qtArgc, argv, options, [&app](veyrol::display::Runtime& runtime) {
+    app = std::make_unique<veyrol::App>(runtime);
     app->start();
     // The screens go while the window and its runtime still exist.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [&app] { app.reset(); });

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 
 namespace veyrol {
 

@@ -31,7 +31,7 @@ class Navigation {
   display::Group& tabLayer_;
   display::Group& overlay_;
   display::Group* splash_ = nullptr;
-  display::TimerHandle splashTimer_;
+  display::Subscription splashTimer_;
 };
 
 }  // namespace veyrol

@@ -4,20 +4,21 @@
 #include <cstdio>
 #include <string_view>
 
-#include "app/common.h"
+#include "base/console.h"
+#include "state/common.h"
 #include "app/init.h"
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "screens/screens.h"
 
 namespace veyrol {
 
 using namespace display;
 
-ThemeChoice chooseThemeAndFont(const platform::SystemInfo& info) {
-  if (info.platformName == "Android") return {WidgetTheme::Flat, "Droid Sans"};
+ThemeChoice chooseThemeAndFont(const std::string& platformName, const std::string& buildText) {
+  if (platformName == "Android") return {WidgetTheme::Flat, "Droid Sans"};
   ThemeChoice choice{WidgetTheme::Flat, "HelveticaNeue-Light"};
-  if (info.buildText.size() < 6) return choice;
-  std::string part = info.buildText.substr(5, 7);
+  if (buildText.size() < 6) return choice;
+  std::string part = buildText.substr(5, 7);
   auto first = part.find_first_not_of(' ');
   auto last = part.find_last_not_of(' ');
   if (first == std::string::npos) return choice;
@@ -33,9 +34,9 @@ ThemeChoice chooseThemeAndFont(const platform::SystemInfo& info) {
   return choice;
 }
 
-App::App(platform::Engine& engine, Runtime& runtime)
-    : context_{engine, runtime, KeyValueFileStore(engine.documentsDirectory()),
-               SettingsStore(KeyValueFileStore(engine.documentsDirectory()))} {
+App::App(Runtime& runtime)
+    : context_{runtime, KeyValueFileStore(runtime.services().files->documentsDirectory()),
+               SettingsStore(KeyValueFileStore(runtime.services().files->documentsDirectory()))} {
   Group& stage = runtime.stage();
   scenesLayer_ = &stage.add<Group>();
   tabLayer_ = &stage.add<Group>();
@@ -47,7 +48,11 @@ App::App(platform::Engine& engine, Runtime& runtime)
 App::~App() {
   context_.runtime.setResizeListener({});
   context_.runtime.setKeyHandler({});
+  // The screens go first, through their hide and destroy, then the tab bar and the splash:
+  // nothing of the app stays on the stage holding what is gone.
+  navigation_.reset();
   scenes_.reset();
+  for (Group* layer : {overlay_, tabLayer_, scenesLayer_}) layer->removeSelf();
   AppState& app = appState();
   app.tabBar = nullptr;
   app.showScreen1 = app.showScreen2 = app.showScreen3 = {};
@@ -57,11 +62,11 @@ App::~App() {
 void App::start() {
   // 1. Console lines reach the console at once.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
-  platform::Engine& engine = context_.engine;
-  setConsoleSink([&engine](std::string_view line) { engine.writeConsole(line); });
+  platform::Console* console = context_.runtime.services().console;
+  setConsoleSink([console](std::string_view line) { console->writeLine(line); });
   setDiagnosticOutput(true);
   // 2.
-  engine.setStatusBarStyle(platform::StatusBarStyle::Dark);
+  context_.runtime.services().display->setStatusBarStyle(platform::StatusBarStyle::Dark);
   // 3. Fresh records; the notebook starts with its sample key.
   appState() = AppState{};
   locationRecord() = LocationRecord{};
@@ -71,10 +76,12 @@ void App::start() {
   // 6. Decided once for the whole run.
   setDiagnosticOutput(diagnosticsOn(context_.settings.readValue("debugMode")));
   // 7., 8.
-  ThemeChoice choice = chooseThemeAndFont(engine.systemInfo());
+  const platform::SystemFacts& facts = context_.runtime.facts();
+  ThemeChoice choice = chooseThemeAndFont(platform::textFact(facts.fact(platform::fact::platformName)),
+                                          platform::textFact(facts.fact(platform::fact::build)));
   appState().theme = choice.theme;
   appState().font = choice.font;
-  setWidgetTheme(choice.theme);
+  context_.runtime.setTheme(choice.theme);
   reallyPrint("Setting theme to " + themeName(choice.theme));
   // 9.
   registerScenes();

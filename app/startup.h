@@ -18,11 +18,11 @@ struct ThemeChoice {
 };
 // The flat theme, except the older one where the platform's build number (its build text's
 // 6th to 12th characters) is below 1206; "Droid Sans" on Android, else "HelveticaNeue-Light".
-ThemeChoice chooseThemeAndFont(const platform::SystemInfo& info);
+ThemeChoice chooseThemeAndFont(const std::string& platformName, const std::string& buildText);
 
 class App {
  public:
-  App(platform::Engine& engine, display::Runtime& runtime);
+  explicit App(display::Runtime& runtime);
   ~App();
 
   // Runs start-up once: stores, records, theme, tab bar, splash.

@@ -25,8 +25,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/common.h"
-#include "app/myapp.h"
+#include "base/console.h"
+#include "state/myapp.h"
 #include "app/startup.h"
 #include "platform/display/runtime.h"
 #include "platform/display/switch.h"

@@ -3,7 +3,7 @@
 // every size, which only a step linear in the number of keys can do.
 
 #include "bench/bench_directory.h"
-#include "app/common.h"
+#include "base/console.h"
 #include "store/user_data_store.h"
 
 #include <benchmark/benchmark.h>

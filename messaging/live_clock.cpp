@@ -1,6 +1,5 @@
 #include "messaging/live_clock.h"
 
-#include "app/common.h"
 
 namespace veyrol::messaging {
 
@@ -12,9 +11,9 @@ std::string clockText(const platform::TimeOfDay& time) {
   return twoDigits(time.hour) + ":" + twoDigits(time.minute) + ":" + twoDigits(time.second) + " hrs";
 }
 
-LiveClock::LiveClock(display::Runtime& runtime, display::Group& parent, bool publishes,
-                     std::string initialClockText)
-    : runtime_(runtime), publishes_(publishes), clockText_(std::move(initialClockText)) {
+LiveClock::LiveClock(display::Runtime& runtime, display::Group& parent,
+                     std::function<void(const std::string&)> onTick, std::string initialClockText)
+    : runtime_(runtime), onTick_(std::move(onTick)), clockText_(std::move(initialClockText)) {
   platform::TextStyle style{std::string(platform::kSystemFontBold), 14};
   auto make = [&] {
     TextNode& t = parent.add<TextNode>("", style);
@@ -34,20 +33,20 @@ void LiveClock::start() {
 void LiveClock::stop() { timer_.cancel(); }
 
 void LiveClock::tick() {
-  platform::TimeOfDay now = runtime_.engine().localTimeOfDay();
+  platform::TimeOfDay now = runtime_.clock().localTimeOfDay();
   std::string h = twoDigits(now.hour) + ":", m = twoDigits(now.minute) + ":", s = twoDigits(now.second);
   if (auto* t = hours_.get()) t->setText(h);
   if (auto* t = minutes_.get()) t->setText(m);
   if (auto* t = seconds_.get()) t->setText(s);
   clockText_ = h + m + s + " hrs";
-  if (publishes_) locationRecord().timeStamp = clockText_;
+  if (onTick_) onTick_(clockText_);
 }
 
 void LiveClock::place(double rightX, double y) {
   platform::TextStyle style{std::string(platform::kSystemFontBold), 14};
   // Fixed slots sized for the widest digits, so the clock does not jitter as digits change.
-  double slot = display::measureText(style, "00:", 0).width;
-  double last = display::measureText(style, "00", 0).width;
+  double slot = runtime_.measureText(style, "00:", 0).width;
+  double last = runtime_.measureText(style, "00", 0).width;
   double x = rightX - last - 2 * slot;
   if (auto* t = hours_.get()) t->setPosition(x, y);
   if (auto* t = minutes_.get()) t->setPosition(x + slot, y);

@@ -1,6 +1,7 @@
 #pragma once
 // The one-second clock of the Control and Map screens: "<HH>:<MM>:<SS> hrs", 24-hour time.
 
+#include <functional>
 #include <string>
 
 #include "platform/display/runtime.h"
@@ -12,9 +13,8 @@ std::string clockText(const platform::TimeOfDay& time);
 
 class LiveClock {
  public:
-  // The three texts are made in parent; a publishing clock stores its text in
-  // LocationRecord.timeStamp on every tick.
-  LiveClock(display::Runtime& runtime, display::Group& parent, bool publishes,
+  // The three texts are made in parent. onTick hears the clock text of every tick.
+  LiveClock(display::Runtime& runtime, display::Group& parent, std::function<void(const std::string&)> onTick = {},
             std::string initialClockText = "");
   ~LiveClock() { stop(); }
   LiveClock(const LiveClock&) = delete;
@@ -36,10 +36,10 @@ class LiveClock {
 
  private:
   display::Runtime& runtime_;
-  bool publishes_;
+  std::function<void(const std::string&)> onTick_;
   std::string clockText_;
   display::NodeRef<display::TextNode> hours_, minutes_, seconds_;
-  display::TimerHandle timer_;
+  display::Subscription timer_;
 };
 
 }  // namespace veyrol::messaging

@@ -1,6 +1,6 @@
 #include "messaging/message_bodies.h"
 
-#include "app/common.h"
+#include "base/console.h"
 
 namespace veyrol::messaging {
 

@@ -1,46 +1,46 @@
 #include "messaging/senders.h"
 
-#include "app/common.h"
+#include "base/console.h"
 #include "messaging/message_bodies.h"
 #include "messaging/sms_request.h"
 
 namespace veyrol::messaging {
 
-bool sendParkingNotice(platform::Engine& engine, SettingsStore& settings, int level,
+bool sendParkingNotice(display::Runtime& runtime, SettingsStore& settings, int level,
                        const NoticeContext& context, const std::string& recipient) {
   print("event.target.segmentNumber is : " + numberText(level));
   settings.writeValue("parkingLevel", level);
   reallyPrint("Inside Segmented Control Listener : Parking Level Stored = " + numberText(level));
   std::string body = parkingNoticeBody(level, context.clock, context.latitude, context.longitude);
   print(body + "\n");
-  return SmsRequest(engine, recipient, body);
+  return SmsRequest(runtime, recipient, body);
 }
 
-bool sendRelayCommand(platform::Engine& engine, SettingsStore& settings, int relay, bool on,
+bool sendRelayCommand(display::Runtime& runtime, SettingsStore& settings, int relay, bool on,
                       const std::string& recipient) {
   const std::string key = "r" + std::to_string(relay);
   print("Inside onOffSwitchListener for switch : " + key);
   std::string body = relayCommandBody(relay, on);
   settings.writeValue(key, on);
   reallyPrint("Saving switchState & Sending SMS " + body + " to: " + recipient);
-  return SmsRequest(engine, recipient, body);
+  return SmsRequest(runtime, recipient, body);
 }
 
-bool sendStartingNotice(platform::Engine& engine, SettingsStore& settings, bool on,
+bool sendStartingNotice(display::Runtime& runtime, SettingsStore& settings, bool on,
                         const NoticeContext& context, const std::string& recipient) {
   print(std::string("Inside onOffSwitchSListener\nswitch.isOn = ") + (on ? "true" : "false"));
   std::string body = startingNoticeBody(context.clock, context.latitude, context.longitude);
   settings.writeValue("S", on);
   if (!on) return false;
   reallyPrint("Saving switchState & Sending SMS " + body + " to: " + recipient);
-  return SmsRequest(engine, recipient, body);
+  return SmsRequest(runtime, recipient, body);
 }
 
-bool sendSosMessage(platform::Engine& engine, const std::string& locationText, const std::string& clock,
+bool sendSosMessage(display::Runtime& runtime, const std::string& locationText, const std::string& clock,
                     const std::string& recipient) {
   std::string body = sosMessageBody(locationText, clock);
   print("Sending SMS \n" + body + "\n");
-  return SmsRequest(engine, recipient, body);
+  return SmsRequest(runtime, recipient, body);
 }
 
 }  // namespace veyrol::messaging

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/api/engine.h"
+#include "platform/display/runtime.h"
 #include "store/settings_store.h"
 
 namespace veyrol::messaging {
@@ -17,13 +17,13 @@ struct NoticeContext {
   std::string longitude = "0";
 };
 
-bool sendParkingNotice(platform::Engine& engine, SettingsStore& settings, int level,
+bool sendParkingNotice(display::Runtime& runtime, SettingsStore& settings, int level,
                        const NoticeContext& context, const std::string& recipient);
-bool sendRelayCommand(platform::Engine& engine, SettingsStore& settings, int relay, bool on,
+bool sendRelayCommand(display::Runtime& runtime, SettingsStore& settings, int relay, bool on,
                       const std::string& recipient);
-bool sendStartingNotice(platform::Engine& engine, SettingsStore& settings, bool on,
+bool sendStartingNotice(display::Runtime& runtime, SettingsStore& settings, bool on,
                         const NoticeContext& context, const std::string& recipient);
-bool sendSosMessage(platform::Engine& engine, const std::string& locationText, const std::string& clock,
+bool sendSosMessage(display::Runtime& runtime, const std::string& locationText, const std::string& clock,
                     const std::string& recipient);
 
 }  // namespace veyrol::messaging

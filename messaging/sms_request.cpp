@@ -1,15 +1,16 @@
 #include "messaging/sms_request.h"
 
-#include "app/common.h"
+#include "base/console.h"
 #include "store/json_values.h"
 
 namespace veyrol::messaging {
 
-bool SmsRequest(platform::Engine& engine, const std::string& recipient, const std::string& body) {
+bool SmsRequest(display::Runtime& runtime, const std::string& recipient, const std::string& body) {
   platform::SmsMessage message{{recipient}, body};
-  if (engine.showSmsComposer(message)) return true;
+  if (runtime.composeSms(message)) return true;
   print("SMS Not supported/setup on this device");
-  engine.showAlert({"Alert!", "SMS not supported/setup on this device.", {"OK"}, {}});
+  // The owner only needs to read it: nothing waits for the answer.
+  runtime.alerts().show({"Alert!", "SMS not supported/setup on this device.", {"OK"}, {}});
   return false;
 }
 

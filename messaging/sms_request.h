@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/api/engine.h"
+#include "platform/display/runtime.h"
 #include "store/settings_store.h"
 
 namespace veyrol::messaging {
 
 // Opens the compose sheet with one recipient and the body; when it cannot be shown, tells the
 // owner with an alert. Answers whether the sheet was shown.
-bool SmsRequest(platform::Engine& engine, const std::string& recipient, const std::string& body);
+bool SmsRequest(display::Runtime& runtime, const std::string& recipient, const std::string& body);
 
 // The text stored under a phone-number key, exactly as the owner typed it ("" when unset).
 std::string recipientText(const SettingsStore& settings, std::string_view key);

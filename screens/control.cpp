@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/common.h"
-#include "app/myapp.h"
+#include "base/console.h"
+#include "state/common.h"
+#include "state/myapp.h"
 #include "messaging/message_bodies.h"
 #include "messaging/senders.h"
 #include "messaging/sms_request.h"
@@ -48,7 +49,7 @@ std::array<std::string, 6> controlExplanations(const std::string& parkingUpdateN
 }
 
 Control::Control(Group& view, ScreenContext& context) : Scene(view), context_(context) {
-  setWidgetTheme(appState().theme);
+  context_.runtime.setTheme(appState().theme);
   iotSimNo_ = messaging::recipientText(context_.settings, "iotSimNo");
   parkingUpdateNo_ = messaging::recipientText(context_.settings, "parkingUpdateNo");
   locationSosNo_ = messaging::recipientText(context_.settings, "locationSosNo");
@@ -60,7 +61,8 @@ Control::Control(Group& view, ScreenContext& context) : Scene(view), context_(co
   reallyPrint("Control : locationSosNo = " + locationSosNo_);
   reallyPrint("Control : LocationRecord.timeStamp = " + locationRecord().timeStamp);
   clockRow_ = &view.add<Group>();
-  clock_ = std::make_unique<messaging::LiveClock>(context_.runtime, *clockRow_, true);
+  clock_ = std::make_unique<messaging::LiveClock>(
+      context_.runtime, *clockRow_, [](const std::string& text) { locationRecord().timeStamp = text; });
 }
 
 void Control::create(const SceneParams&) {
@@ -196,17 +198,17 @@ bool Control::backKey(const KeyEvent& event) { return backToHome(event); }
 
 void Control::levelHandler(const SegmentEvent& event) {
   int level = event.segmentNumber - 3;
-  messaging::sendParkingNotice(context_.engine, context_.settings, level, {clock_->text(), latitude_, longitude_},
+  messaging::sendParkingNotice(context_.runtime, context_.settings, level, {clock_->text(), latitude_, longitude_},
                                parkingUpdateNo_);
 }
 
 void Control::onOffSwitchListener(const std::string& key, const SwitchEvent& event) {
   int relay = key[1] - '0';
-  messaging::sendRelayCommand(context_.engine, context_.settings, relay, event.isOn, iotSimNo_);
+  messaging::sendRelayCommand(context_.runtime, context_.settings, relay, event.isOn, iotSimNo_);
 }
 
 void Control::onOffSwitchSListener(const SwitchEvent& event) {
-  messaging::sendStartingNotice(context_.engine, context_.settings, event.isOn,
+  messaging::sendStartingNotice(context_.runtime, context_.settings, event.isOn,
                                 {clock_->text(), latitude_, longitude_}, parkingUpdateNo_);
 }
 

@@ -1,7 +1,7 @@
 #include "screens/menu.h"
 
-#include "app/common.h"
-#include "app/myapp.h"
+#include "base/console.h"
+#include "state/myapp.h"
 #include "platform/display/button.h"
 #include "screens/screens.h"
 #include "widgets/navigation_bar.h"
@@ -108,7 +108,7 @@ void Menu::create(const SceneParams&) {
 }
 
 void Menu::showInfo(const HomeRow& row) {
-  context_.engine.showAlert({row.alertTitle, row.alertMessage, {"Cancel"}, {}});
+  context_.runtime.alerts().show({row.alertTitle, row.alertMessage, {"Cancel"}, {}});
 }
 
 void Menu::hide(Phase) { print("\nAbout to exit Menu "); }
@@ -118,11 +118,11 @@ bool Menu::backKey(const KeyEvent& event) {
   // One confirmation per press: the key's release asks, and only while none is open.
   if (event.keyName != "back" || event.phase != KeyEvent::Phase::Up || *exitAlertOpen_) return false;
   *exitAlertOpen_ = true;
-  platform::Engine& engine = context_.engine;
-  engine.showAlert({"Exit Veyrol ?", "", {"OK", "Cancel"}, [open = exitAlertOpen_, &engine](int button) {
-                      *open = false;
-                      if (button == 0) engine.requestExit();
-                    }});
+  platform::Lifecycle* lifecycle = context_.runtime.services().lifecycle;
+  exitAnswer_ = context_.runtime.alerts().show({"Exit Veyrol ?", "", {"OK", "Cancel"}, [open = exitAlertOpen_, lifecycle](int button) {
+                                                  *open = false;
+                                                  if (button == 0) lifecycle->requestExit();
+                                                }});
   return false;
 }
 

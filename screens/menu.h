@@ -29,8 +29,10 @@ class Menu : public display::Scene {
  private:
   void showInfo(const HomeRow& row);
   ScreenContext& context_;
-  // Shared with the alert's completion, which may outlive the screen.
+  // Shared with the alert's completion.
   std::shared_ptr<bool> exitAlertOpen_ = std::make_shared<bool>(false);
+  // The exit question's answer; leaving the screen cancels it.
+  platform::Subscription exitAnswer_;
 };
 
 }  // namespace veyrol::screens

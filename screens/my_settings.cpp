@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "app/common.h"
-#include "app/myapp.h"
+#include "base/console.h"
+#include "state/myapp.h"
 #include "platform/display/theme.h"
 #include "screens/screens.h"
 #include "store/json_values.h"
@@ -54,7 +54,7 @@ const std::string& settingsHelpText(const std::string& key) {
 }
 
 MySettings::MySettings(Group& view, ScreenContext& context) : Scene(view), context_(context) {
-  setWidgetTheme(appState().theme);
+  context_.runtime.setTheme(appState().theme);
 }
 
 void MySettings::create(const SceneParams&) {
@@ -188,19 +188,20 @@ bool MySettings::backKey(const KeyEvent& event) { return backToHome(event); }
 void MySettings::fieldHandler(const platform::TextFieldEvent& event) {
   using Phase = platform::TextFieldEvent::Phase;
   const std::string key = currentKey();
+  auto* field = dynamic_cast<platform::NativeTextField*>(event.target);
   switch (event.phase) {
     case Phase::Began:
       setStatus("Updating " + key + " ... ");
-      if (event.target) event.target->setSelection(0, 0);
+      if (field) field->setSelection(0, 0);
       break;
     case Phase::Ended:
     case Phase::Submitted: {
-      std::string text = event.target ? event.target->text() : event.text;
+      std::string text = field ? field->text() : event.text;
       settingValues_[key] = text;
       updateSettingsRow(key, text);
       context_.settings.writeValue(key, text);
       setStatus("Updated " + key + " to : " + text);
-      context_.engine.setKeyboardFocus(nullptr);
+      context_.runtime.input().setKeyboardFocus(nullptr);
       break;
     }
     case Phase::Editing:

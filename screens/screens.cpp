@@ -1,7 +1,7 @@
 #include "screens/screens.h"
 
-#include "app/common.h"
-#include "app/myapp.h"
+#include "base/console.h"
+#include "state/myapp.h"
 #include "screens/control.h"
 #include "screens/menu.h"
 #include "screens/my_settings.h"

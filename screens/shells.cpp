@@ -1,6 +1,6 @@
 #include "screens/shells.h"
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "screens/screens.h"
 
 namespace veyrol::screens {

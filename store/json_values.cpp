@@ -1,6 +1,6 @@
 #include "store/json_values.h"
 
-#include "app/common.h"
+#include "base/console.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "store/user_data_store.h"
 
-#include "app/common.h"
+#include "base/console.h"
 #include "store/json_values.h"
 
 #include <algorithm>

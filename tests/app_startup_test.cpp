@@ -10,8 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/common.h"
-#include "app/myapp.h"
+#include "base/console.h"
+#include "state/common.h"
+#include "state/myapp.h"
 #include "app/startup.h"
 #include "platform/display/theme.h"
 #include "store/settings_store.h"

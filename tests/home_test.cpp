@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "platform/display/button.h"
 #include "test_app_fixture.h"
 

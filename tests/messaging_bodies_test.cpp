@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/common.h"
+#include "base/console.h"
 #include "messaging/message_bodies.h"
 
 namespace veyrol {

@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "app/common.h"
+#include "base/console.h"
+#include "state/common.h"
 #include "messaging/live_clock.h"
 #include "platform/display/runtime.h"
 #include "platform/headless/headless_engine.h"

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/common.h"
+#include "base/console.h"
 #include "messaging/senders.h"
 #include "messaging/sms_request.h"
 #include "platform/headless/headless_engine.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "app/navigation.h"
 #include "platform/display/tab_bar.h"
 #include "test_app_fixture.h"

@@ -16,7 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/common.h"
+#include "base/console.h"
+#include "state/common.h"
 #include "app/startup.h"
 #include "platform/display/runtime.h"
 #include "platform/headless/driver.h"

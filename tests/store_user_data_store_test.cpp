@@ -3,7 +3,7 @@
 // the file, as after a relaunch.
 
 #include "store/user_data_store.h"
-#include "app/common.h"
+#include "base/console.h"
 #include "store/json_values.h"
 #include "tests/store_test_support.h"
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/display/theme.h"
 
 namespace veyrol::widgets {
 
@@ -14,8 +13,8 @@ constexpr double kLiftMs = 500;
 LabelledTextField::LabelledTextField(display::Runtime& runtime, LabelledTextFieldOptions o)
     : runtime_(runtime), listener_(std::move(o.listener)) {
   const platform::DisplayMetrics& metrics = runtime.metrics();
-  const bool flat = display::isFlatTheme();
-  const bool android = runtime.engine().systemInfo().platformName == "Android";
+  const bool flat = runtime.isFlatTheme();
+  const bool android = platform::textFact(runtime.facts().fact(platform::fact::platformName)) == "Android";
 
   LabelledTextFieldLayout& l = layout_;
   l.left = o.left.value_or(0);
@@ -47,7 +46,7 @@ LabelledTextField::LabelledTextField(display::Runtime& runtime, LabelledTextFiel
   // Flat: inside the field, level with it. Older: under the field.
   label_->setPosition(-l.width / 2 + l.cornerRadius + l.labelWidth / 2, flat ? 0 : l.height + 5);
 
-  field_ = runtime.engine().createTextField(o.id, false);
+  field_ = runtime.input().createField(o.id);
   field_->setFont(o.font.value_or(std::string(platform::kSystemFont)), l.nativeFontSize);
   field_->setText(o.text.value_or(""));
   field_->setKeyboardType(o.inputType.value_or(KeyboardType::Default));
@@ -152,7 +151,7 @@ void LabelledTextField::onDetached() {
 }
 
 void LabelledTextField::dropField() {
-  follow_.reset();
+  follow_.cancel();
   if (!field_) return;
   if (dispatchDepth_ == 0) {
     field_.reset();

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/api/engine.h"
+#include "platform/api/native_input.h"
 #include "platform/display/runtime.h"
 
 namespace veyrol::widgets {
@@ -85,7 +85,7 @@ class LabelledTextField : public display::Group {
   display::RectNode* background_ = nullptr;
   display::TextNode* label_ = nullptr;
   std::unique_ptr<NativeTextField> field_;
-  display::FrameSubscription follow_;
+  display::Subscription follow_;
   // The group lifted for this field and where it stood.
   display::NodeRef<display::Group> lifted_;
   std::optional<double> yOrig_;
@@ -93,8 +93,8 @@ class LabelledTextField : public display::Group {
   struct Move {
     display::NodeRef<display::Group> node;
     double fromY, toY, start;
-    display::FrameSubscription frames;
-    display::TimerHandle end;
+    display::Subscription frames;
+    display::Subscription end;
   };
   std::unique_ptr<Move> move_;
   int dispatchDepth_ = 0;

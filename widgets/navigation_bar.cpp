@@ -23,7 +23,7 @@ NavigationBar::NavigationBar(Runtime& runtime, NavigationBarOptions options)
     background_->setFill(Fill::imageFill(*options_.background));
   else if (options_.backgroundColor)
     background_->setFillColor(*options_.backgroundColor);
-  else if (isFlatTheme())
+  else if (runtime_.isFlatTheme())
     background_->setFillColor({1, 1, 1, 1});
   else
     background_->setFill(Fill::linear({0.5, 0.5, 0.5, 1}, {0, 0, 0, 1}, Gradient::Direction::Down));
@@ -57,7 +57,7 @@ Button* NavigationBar::makeButton(const NavigationButton& description, bool righ
     b.labelColor = description.labelColor.value_or(Color{1, 1, 1, 1});
     b.labelOverColor = description.labelOverColor.value_or(description.labelColor ? *description.labelColor : Color{0, 0, 0, 0.5});
     b.labelAlign = right ? TextAlign::Right : TextAlign::Left;
-    Size text = measureText(b.labelStyle, b.label, 0);
+    Size text = runtime_.measureText(b.labelStyle, b.label, 0);
     b.width = text.width;
     b.height = std::max(text.height, options_.height);
     // The label's anchor sits at the button's edge on its own side.

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/common.h"
+#include "base/console.h"
 #include "app/startup.h"
 #include "platform/display/runtime.h"
 #include "platform/headless/driver.h"

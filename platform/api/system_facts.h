@@ -22,6 +22,12 @@ inline constexpr std::string_view appName = "appName";
 inline constexpr std::string_view appVersion = "appVersion";
 }  // namespace fact
 
+// A text fact as it is; "" for a number or no value.
+inline std::string textFact(const FactValue& value) {
+  const std::string* text = std::get_if<std::string>(&value);
+  return text ? *text : std::string();
+}
+
 class SystemFacts {
  public:
   virtual ~SystemFacts() = default;

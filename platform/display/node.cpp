@@ -5,50 +5,15 @@
 
 namespace veyrol::display {
 
-namespace {
-std::uint64_t revision = 1;
-std::vector<std::unique_ptr<Node>>& removedNodes() {
-  static std::vector<std::unique_ptr<Node>> nodes;
-  return nodes;
-}
-TextMeasurer& measurer() {
-  static TextMeasurer m;
-  return m;
-}
-}  // namespace
+DisplayContext::~DisplayContext() { flushRemoved(); }
 
-std::uint64_t displayRevision() { return revision; }
-void markDisplayChanged() { ++revision; }
+void DisplayContext::destroyLater(std::unique_ptr<Node> node) { removed_.push_back(std::move(node)); }
 
-void setTextMeasurer(TextMeasurer m) { measurer() = std::move(m); }
-
-Size measureText(const TextStyle& style, std::string_view text, double wrapWidth) {
-  if (measurer()) return measurer()(style, text, wrapWidth);
-  // Without an engine: a fixed-advance font, 0.6 em wide, lines 1.2 em high.
-  double lines = 1, longest = 0, current = 0;
-  for (char c : text) {
-    if (c == '\n') {
-      ++lines;
-      longest = std::max(longest, current);
-      current = 0;
-    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-      current += 1;
-    }
-  }
-  longest = std::max(longest, current);
-  double width = longest * style.size * 0.6;
-  if (wrapWidth > 0 && width > wrapWidth) {
-    lines += std::ceil(width / wrapWidth) - 1;
-    width = wrapWidth;
-  }
-  return {width, lines * style.size * 1.2};
-}
-
-void flushRemovedNodes() {
+void DisplayContext::flushRemoved() {
   // Destroying a node may remove others; keep going until nothing is left.
-  while (!removedNodes().empty()) {
-    auto batch = std::move(removedNodes());
-    removedNodes().clear();
+  while (!removed_.empty()) {
+    auto batch = std::move(removed_);
+    removed_.clear();
     batch.clear();
   }
 }
@@ -56,10 +21,10 @@ void flushRemovedNodes() {
 Node::~Node() = default;
 
 void Node::setX(double v) {
-  if (x_ != v) { x_ = v; markDisplayChanged(); }
+  if (x_ != v) { x_ = v; changed(); }
 }
 void Node::setY(double v) {
-  if (y_ != v) { y_ = v; markDisplayChanged(); }
+  if (y_ != v) { y_ = v; changed(); }
 }
 void Node::setPosition(double px, double py) {
   setX(px);
@@ -67,15 +32,15 @@ void Node::setPosition(double px, double py) {
 }
 void Node::setAlpha(double v) {
   v = std::clamp(v, 0.0, 1.0);
-  if (alpha_ != v) { alpha_ = v; markDisplayChanged(); }
+  if (alpha_ != v) { alpha_ = v; changed(); }
 }
 void Node::setVisible(bool v) {
-  if (visible_ != v) { visible_ = v; markDisplayChanged(); }
+  if (visible_ != v) { visible_ = v; changed(); }
 }
 void Node::setAnchor(double ax, double ay) {
   anchorX_ = ax;
   anchorY_ = ay;
-  markDisplayChanged();
+  changed();
 }
 
 RectF Node::bounds() const {
@@ -111,8 +76,22 @@ bool Node::effectivelyVisible() const {
 
 void Node::removeSelf() {
   if (!parent_) return;
+  DisplayContext* context = context_;
   auto self = parent_->detach(this);
-  if (self) removedNodes().push_back(std::move(self));
+  if (!self) return;
+  // Out of any runtime's tree no event can be running on it.
+  if (context)
+    context->destroyLater(std::move(self));
+  else
+    self.reset();
+}
+
+void Node::setContext(DisplayContext* context) {
+  if (context_ == context) return;
+  context_ = context;
+  if (kind_ == Kind::Group)
+    for (auto& child : static_cast<Group*>(this)->children()) child->setContext(context);
+  onContextChanged();
 }
 
 void Node::notifyDetached() {
@@ -134,7 +113,8 @@ Node& Group::insert(std::unique_ptr<Node> child) {
   child->parent_ = this;
   child->detachedNotified_ = false;
   children_.push_back(std::move(child));
-  markDisplayChanged();
+  children_.back()->setContext(context_);
+  changed();
   return *children_.back();
 }
 
@@ -146,7 +126,8 @@ std::unique_ptr<Node> Group::detach(Node* child) {
   children_.erase(it);
   owned->parent_ = nullptr;
   owned->notifyDetached();
-  markDisplayChanged();
+  changed();
+  owned->setContext(nullptr);
   return owned;
 }
 
@@ -157,12 +138,12 @@ void Group::toFront(Node* child) {
   auto owned = std::move(*it);
   children_.erase(it);
   children_.push_back(std::move(owned));
-  markDisplayChanged();
+  changed();
 }
 
 void Group::setClip(std::optional<RectF> clip) {
   clip_ = clip;
-  markDisplayChanged();
+  changed();
 }
 
 RectF Group::bounds() const {
@@ -191,20 +172,20 @@ RectNode::RectNode(double width, double height, double cornerRadius)
 void RectNode::setSize(double w, double h) {
   width_ = w;
   height_ = h;
-  markDisplayChanged();
+  changed();
 }
 void RectNode::setCornerRadius(double r) {
   cornerRadius_ = r;
-  markDisplayChanged();
+  changed();
 }
 void RectNode::setFill(Fill fill) {
   fill_ = std::move(fill);
-  markDisplayChanged();
+  changed();
 }
 void RectNode::setStroke(double width, Color color) {
   strokeWidth_ = width;
   strokeColor_ = color;
-  markDisplayChanged();
+  changed();
 }
 
 ImageNode::ImageNode(std::string asset, double width, double height)
@@ -212,12 +193,12 @@ ImageNode::ImageNode(std::string asset, double width, double height)
 
 void ImageNode::setAsset(std::string asset) {
   asset_ = std::move(asset);
-  markDisplayChanged();
+  changed();
 }
 void ImageNode::setSize(double w, double h) {
   width_ = w;
   height_ = h;
-  markDisplayChanged();
+  changed();
 }
 
 TextNode::TextNode(std::string text, TextStyle style, double wrapWidth)
@@ -236,19 +217,19 @@ void TextNode::setStyle(TextStyle style) {
 }
 void TextNode::setColor(Color c) {
   color_ = c;
-  markDisplayChanged();
+  changed();
 }
 void TextNode::setAlign(TextAlign a) {
   align_ = a;
-  markDisplayChanged();
+  changed();
 }
 void TextNode::setWrapWidth(double w) {
   wrapWidth_ = w;
   remeasure();
 }
 void TextNode::remeasure() {
-  measured_ = measureText(style_, text_, wrapWidth_);
-  markDisplayChanged();
+  measured_ = context() ? context()->measureText(style_, text_, wrapWidth_) : Size{};
+  changed();
 }
 Size TextNode::boxSize() const {
   return {wrapWidth_ > 0 ? wrapWidth_ : measured_.width, measured_.height};

@@ -1,8 +1,9 @@
 #pragma once
 // The display list: a tree of groups, shapes, images and texts in content coordinates.
 // Positions are relative to the parent group. A shape's (x, y) is its anchor point, by
-// default its centre; a group's (x, y) is its origin. Any change bumps displayRevision() so a
-// backend repaints only when something changed.
+// default its centre; a group's (x, y) is its origin. A tree belongs to the DisplayContext of
+// the runtime whose stage holds it: every change bumps that context's revision, so a backend
+// repaints only when something changed.
 
 #include <cstdint>
 #include <functional>
@@ -11,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/api/engine.h"
+#include "platform/api/types.h"
+#include "platform/display/theme.h"
 
 namespace veyrol::display {
 
@@ -20,13 +22,40 @@ using platform::RectF;
 using platform::Size;
 using platform::TextStyle;
 
-std::uint64_t displayRevision();
-void markDisplayChanged();
+class Node;
 
-// How texts are measured; the runtime installs the engine's metrics.
+// How texts are measured: the engine's metrics.
 using TextMeasurer = std::function<Size(const TextStyle&, std::string_view text, double wrapWidth)>;
-void setTextMeasurer(TextMeasurer measurer);
-Size measureText(const TextStyle& style, std::string_view text, double wrapWidth);
+
+// What a display tree shares with the runtime that shows it: text metrics, the change counter,
+// the objects removed during the current event, and the widget theme. Nothing of it is
+// process-wide, so two runtimes side by side never see each other's state.
+class DisplayContext {
+ public:
+  explicit DisplayContext(TextMeasurer measurer) : measurer_(std::move(measurer)) {}
+  ~DisplayContext();
+  DisplayContext(const DisplayContext&) = delete;
+  DisplayContext& operator=(const DisplayContext&) = delete;
+
+  Size measureText(const TextStyle& style, std::string_view text, double wrapWidth) const {
+    return measurer_ ? measurer_(style, text, wrapWidth) : Size{};
+  }
+  std::uint64_t revision() const { return revision_; }
+  void markChanged() { ++revision_; }
+  WidgetTheme theme() const { return theme_; }
+  void setTheme(WidgetTheme theme) { theme_ = theme; }
+  bool isFlatTheme() const { return theme_ == WidgetTheme::Flat; }
+
+  // Destroys the object once the current event has been handled.
+  void destroyLater(std::unique_ptr<Node> node);
+  void flushRemoved();
+
+ private:
+  TextMeasurer measurer_;
+  std::uint64_t revision_ = 1;
+  WidgetTheme theme_ = WidgetTheme::Flat;
+  std::vector<std::unique_ptr<Node>> removed_;
+};
 
 struct Gradient {
   Color from, to;
@@ -138,6 +167,11 @@ class Node {
   // Detaches from the parent at once; the object is destroyed after the current event.
   void removeSelf();
 
+  // The context of the tree this object is in; nullptr while it is in no runtime's tree.
+  DisplayContext* context() const { return context_; }
+  // Makes this object the root of a tree shown through context (the runtime's stage).
+  void setRootContext(DisplayContext* context) { setContext(context); }
+
   template <typename T>
   NodeRef<T> refAs() {
     return NodeRef<T>(static_cast<T*>(this), life_);
@@ -148,10 +182,16 @@ class Node {
   virtual void onDetached() {}
   // Width and height of the object's own box (shapes, images, texts).
   virtual Size boxSize() const { return {}; }
+  // The tree's context changed (the object joined or left a runtime's tree).
+  virtual void onContextChanged() {}
+  void changed() {
+    if (context_) context_->markChanged();
+  }
 
  private:
   friend class Group;
   void notifyDetached();
+  void setContext(DisplayContext* context);
 
   Kind kind_;
   double x_ = 0, y_ = 0;
@@ -163,6 +203,7 @@ class Node {
   std::string id_;
   TouchHandler touch_;
   Group* parent_ = nullptr;
+  DisplayContext* context_ = nullptr;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
@@ -254,11 +295,13 @@ class TextNode : public Node {
   // 0: one line per line break, no wrapping.
   double wrapWidth() const { return wrapWidth_; }
   void setWrapWidth(double w);
-  // The measured size of the text (wrapped when a wrap width is set).
+  // The measured size of the text (wrapped when a wrap width is set); nothing until the text
+  // is in a runtime's tree, whose engine measures it.
   Size textSize() const { return measured_; }
 
  protected:
   Size boxSize() const override;
+  void onContextChanged() override { remeasure(); }
 
  private:
   void remeasure();
@@ -269,8 +312,5 @@ class TextNode : public Node {
   TextAlign align_ = TextAlign::Center;
   Size measured_;
 };
-
-// Objects detached with removeSelf wait here until the event that removed them is handled.
-void flushRemovedNodes();
 
 }  // namespace veyrol::display

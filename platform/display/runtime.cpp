@@ -5,87 +5,88 @@
 #include <limits>
 #include <set>
 
+#include "platform/display/render.h"
+
 namespace veyrol::display {
 
-TimerHandle& TimerHandle::operator=(TimerHandle&& other) noexcept {
-  if (this != &other) {
-    cancel();
-    runtime_ = other.runtime_;
-    id_ = other.id_;
-    other.runtime_ = nullptr;
-  }
-  return *this;
-}
-void TimerHandle::cancel() {
-  if (runtime_) runtime_->cancelTimer(id_);
-  runtime_ = nullptr;
-}
-bool TimerHandle::active() const { return runtime_ && runtime_->timerActive(id_); }
-
-FrameSubscription& FrameSubscription::operator=(FrameSubscription&& other) noexcept {
-  if (this != &other) {
-    reset();
-    runtime_ = other.runtime_;
-    id_ = other.id_;
-    other.runtime_ = nullptr;
-  }
-  return *this;
-}
-void FrameSubscription::reset() {
-  if (runtime_) runtime_->removeFrameListener(id_);
-  runtime_ = nullptr;
-}
-
-Runtime::Runtime(platform::Engine& engine)
-    : engine_(engine), metrics_(engine.displayMetrics()), stage_(std::make_unique<Group>()),
-      now_(engine.nowMs()) {
-  setTextMeasurer([&engine](const TextStyle& style, std::string_view text, double wrap) {
-    return engine.measureText(style, text, wrap);
+Runtime::Runtime(const platform::Services& services)
+    : services_(services),
+      context_([display = services.display](const TextStyle& style, std::string_view text, double wrap) {
+        return display->measureText(style, text, wrap);
+      }),
+      metrics_(services.display->metrics()), stage_(std::make_unique<Group>()), now_(services.clock->nowMs()) {
+  stage_->setRootContext(&context_);
+  alerts_ = std::make_unique<AlertStack>(*this, *services_.alerts);
+  std::weak_ptr<int> alive = life_;
+  services_.alerts->setButtonListener([this, alive](int alertId, int buttonIndex) {
+    if (alive.expired()) return;
+    deliver([this, alertId, buttonIndex] { alerts_->press(alertId, buttonIndex); });
   });
 }
 
 Runtime::~Runtime() {
+  services_.alerts->setButtonListener({});
   transitions_.clear();
+  alerts_.reset();
   stage_.reset();
-  flushRemovedNodes();
-  setTextMeasurer({});
+  context_.flushRemoved();
+  timers_.clear();
+  frameListeners_.clear();
+  posted_.clear();
+}
+
+bool Runtime::composeSms(const platform::SmsMessage& message) {
+  bool shown = services_.sms->compose(message);
+  std::string to;
+  for (std::size_t i = 0; i < message.recipients.size(); ++i) to += (i ? "," : "") + message.recipients[i];
+  trace({"sms", std::string("shown=") + (shown ? "yes" : "no") + " to=" + quoteText(to) + " body=" + quoteText(message.body),
+         0, true});
+  return shown;
 }
 
 void Runtime::setMetrics(const platform::DisplayMetrics& metrics) {
   bool sizeChanged = metrics.contentWidth != metrics_.contentWidth || metrics.contentHeight != metrics_.contentHeight;
   metrics_ = metrics;
-  markDisplayChanged();
+  context_.markChanged();
   if (sizeChanged && resized_) {
     resized_();
     afterEvent();
   }
 }
 
-std::uint64_t Runtime::addTimer(double ms, double period, std::function<void()> fn) {
+std::uint64_t Runtime::addTimer(double ms, double period, std::function<void()> fn, platform::SubscriptionToken token) {
   std::uint64_t id = nextId_++;
-  timers_[id] = Timer{now_ + std::max(0.0, ms), period, std::move(fn)};
+  timers_[id] = Timer{now_ + std::max(0.0, ms), period, std::move(fn), std::move(token)};
   return id;
 }
 
-TimerHandle Runtime::after(double ms, std::function<void()> fn) {
-  return TimerHandle(this, addTimer(ms, 0, std::move(fn)));
+Subscription Runtime::makeTimer(double ms, double period, std::function<void()> fn) {
+  std::uint64_t id = nextId_++;
+  std::weak_ptr<int> alive = life_;
+  auto [handle, token] = Subscription::make([this, alive, id] {
+    if (!alive.expired()) cancelTimer(id);
+  });
+  timers_[id] = Timer{now_ + std::max(0.0, ms), period, std::move(fn), token};
+  return std::move(handle);
 }
 
-TimerHandle Runtime::every(double ms, std::function<void()> fn) {
-  return TimerHandle(this, addTimer(ms, std::max(1.0, ms), std::move(fn)));
-}
+Subscription Runtime::after(double ms, std::function<void()> fn) { return makeTimer(ms, 0, std::move(fn)); }
 
-void Runtime::cancelTimer(std::uint64_t id) { timers_.erase(id); }
+Subscription Runtime::every(double ms, std::function<void()> fn) {
+  return makeTimer(ms, std::max(1.0, ms), std::move(fn));
+}
 
 void Runtime::post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
 
-FrameSubscription Runtime::onFrame(std::function<void()> fn) {
+Subscription Runtime::onFrame(std::function<void()> fn) {
   std::uint64_t id = nextId_++;
-  frameListeners_[id] = std::move(fn);
-  return FrameSubscription(this, id);
+  std::weak_ptr<int> alive = life_;
+  auto [handle, token] = Subscription::make([this, alive, id] {
+    if (!alive.expired()) frameListeners_.erase(id);
+  });
+  frameListeners_[id] = FrameListener{std::move(fn), token};
+  return std::move(handle);
 }
-
-void Runtime::removeFrameListener(std::uint64_t id) { frameListeners_.erase(id); }
 
 double Runtime::nextTimerDue() const {
   double due = std::numeric_limits<double>::infinity();
@@ -101,16 +102,16 @@ void Runtime::advanceTo(double nowMs) {
         next = it;
     if (next == timers_.end()) break;
     now_ = std::max(now_, next->second.due);
-    std::uint64_t id = next->first;
     // Keep the callable alive while it runs: it may cancel its own timer.
     auto fn = next->second.fn;
-    if (next->second.period > 0)
+    if (next->second.period > 0) {
       next->second.due += next->second.period;
-    else
+    } else {
+      if (next->second.token) next->second.token->finished = true;
       timers_.erase(next);
+    }
     fn();
     afterEvent();
-    (void)id;
   }
   now_ = std::max(now_, nowMs);
   afterEvent();
@@ -149,7 +150,7 @@ void Runtime::transition(Node& node, TransitionTarget target, double ms, Easing 
     transitions_.erase(it);
     applyTransition(done, done.startTime + done.duration);
     if (done.onComplete && done.node) done.onComplete();
-  });
+  }, nullptr);
 }
 
 void Runtime::cancelTransitions(Node& node) {
@@ -165,11 +166,11 @@ void Runtime::frame() {
   for (auto& t : transitions_) applyTransition(t, now_);
   // Listeners may add or remove listeners; run those present at the start that are still there.
   std::vector<std::uint64_t> ids;
-  for (auto& [id, fn] : frameListeners_) ids.push_back(id);
+  for (auto& [id, listener] : frameListeners_) ids.push_back(id);
   for (auto id : ids) {
     auto it = frameListeners_.find(id);
     if (it == frameListeners_.end()) continue;
-    auto fn = it->second;
+    auto fn = it->second.fn;
     fn();
   }
   afterEvent();
@@ -217,6 +218,12 @@ void Runtime::touch(TouchEvent::Phase phase, double x, double y) {
   event.y = y;
   if (phase == TouchEvent::Phase::Began) {
     touchOwner_ = {};
+    // An open alert is modal: nothing beneath it takes the touch, nor the rest of it.
+    touchBlocked_ = !alerts_->empty();
+    if (touchBlocked_) {
+      afterEvent();
+      return;
+    }
     touchStartX_ = x;
     touchStartY_ = y;
     event.xStart = x;
@@ -249,9 +256,21 @@ void Runtime::touch(TouchEvent::Phase phase, double x, double y) {
 }
 
 bool Runtime::key(const KeyEvent& event) {
-  bool handled = keyHandler_ ? keyHandler_(event) : false;
+  bool handled = false;
+  if (event.keyName == "back" && !alerts_->empty()) {
+    // The alert takes the back key as a phone's dialog does; the screens never see it.
+    if (event.phase == KeyEvent::Phase::Up) alerts_->backKey();
+    handled = true;
+  } else if (keyHandler_) {
+    handled = keyHandler_(event);
+  }
   afterEvent();
   return handled;
+}
+
+void Runtime::deliver(std::function<void()> handler) {
+  if (handler) handler();
+  afterEvent();
 }
 
 void Runtime::afterEvent() {
@@ -260,7 +279,8 @@ void Runtime::afterEvent() {
     posted_.clear();
     for (auto& fn : batch) fn();
   }
-  flushRemovedNodes();
+  context_.flushRemoved();
+  if (afterEventListener_) afterEventListener_();
 }
 
 }  // namespace veyrol::display

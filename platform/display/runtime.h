@@ -1,8 +1,9 @@
 #pragma once
 // The core's clock-driven machinery: timers, per-frame callbacks, timed movement and fades,
-// touch dispatch over the stage, and the trace of what happened for scripts. A backend owns
-// one Runtime and drives it: advanceTo() with the engine's time, frame() 60 times a second,
-// touch() and key() with input.
+// touch dispatch over the stage, the open alerts, the event sink through which later results
+// arrive, and the trace of what happened for scripts. A backend owns one Runtime and drives
+// it: advanceTo() with the engine's time, frame() 60 times a second, touch() and key() with
+// input, deliver() with every result that comes later.
 
 #include <cstdint>
 #include <functional>
@@ -12,46 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/api/engine.h"
+#include "platform/api/event_sink.h"
+#include "platform/api/services.h"
+#include "platform/api/subscription.h"
+#include "platform/display/alert_stack.h"
 #include "platform/display/node.h"
 
 namespace veyrol::display {
 
 inline constexpr double kFrameIntervalMs = 1000.0 / 60.0;
 
-class Runtime;
-
-// Cancels its timer when it goes; release() lets a one-shot timer run on its own.
-class TimerHandle {
- public:
-  TimerHandle() = default;
-  TimerHandle(Runtime* runtime, std::uint64_t id) : runtime_(runtime), id_(id) {}
-  TimerHandle(TimerHandle&& other) noexcept { *this = std::move(other); }
-  TimerHandle& operator=(TimerHandle&& other) noexcept;
-  ~TimerHandle() { cancel(); }
-  void cancel();
-  void release() { runtime_ = nullptr; }
-  bool active() const;
-
- private:
-  Runtime* runtime_ = nullptr;
-  std::uint64_t id_ = 0;
-};
-
-// Unsubscribes its frame listener when it goes.
-class FrameSubscription {
- public:
-  FrameSubscription() = default;
-  FrameSubscription(Runtime* runtime, std::uint64_t id) : runtime_(runtime), id_(id) {}
-  FrameSubscription(FrameSubscription&& other) noexcept { *this = std::move(other); }
-  FrameSubscription& operator=(FrameSubscription&& other) noexcept;
-  ~FrameSubscription() { reset(); }
-  void reset();
-
- private:
-  Runtime* runtime_ = nullptr;
-  std::uint64_t id_ = 0;
-};
+using platform::Subscription;
 
 struct TransitionTarget {
   std::optional<double> x = std::nullopt, y = std::nullopt, alpha = std::nullopt;
@@ -69,16 +41,27 @@ struct TraceEvent {
   std::string kind;
   std::string text;
   int number = 0;
+  bool preformatted = false;  // text is already in the script form (name=value pairs)
 };
 
-class Runtime {
+class Runtime : public platform::EventSink {
  public:
-  explicit Runtime(platform::Engine& engine);
-  ~Runtime();
+  // The services must outlive the runtime; clock, console, files, display, alerts, sms, input,
+  // facts and lifecycle are required.
+  explicit Runtime(const platform::Services& services);
+  ~Runtime() override;
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  platform::Engine& engine() { return engine_; }
+  const platform::Services& services() const { return services_; }
+  platform::Clock& clock() const { return *services_.clock; }
+  platform::NativeInput& input() const { return *services_.input; }
+  platform::SmsComposer& sms() const { return *services_.sms; }
+  platform::SystemFacts& facts() const { return *services_.facts; }
+  AlertStack& alerts() { return *alerts_; }
+  // Hands a message to the compose sheet; answers whether it was shown.
+  bool composeSms(const platform::SmsMessage& message);
+
   Group& stage() { return *stage_; }
   double contentWidth() const { return metrics_.contentWidth; }
   double contentHeight() const { return metrics_.contentHeight; }
@@ -87,15 +70,25 @@ class Runtime {
   void setMetrics(const platform::DisplayMetrics& metrics);
   void setResizeListener(std::function<void()> listener) { resized_ = std::move(listener); }
 
+  // The display list's shared state.
+  DisplayContext& displayContext() { return context_; }
+  std::uint64_t displayRevision() const { return context_.revision(); }
+  Size measureText(const TextStyle& style, std::string_view text, double wrapWidth) const {
+    return context_.measureText(style, text, wrapWidth);
+  }
+  WidgetTheme theme() const { return context_.theme(); }
+  void setTheme(WidgetTheme theme) { context_.setTheme(theme); }
+  bool isFlatTheme() const { return context_.isFlatTheme(); }
+
   double now() const { return now_; }
 
-  // Timers run on the engine's clock.
-  [[nodiscard]] TimerHandle after(double ms, std::function<void()> fn);
-  [[nodiscard]] TimerHandle every(double ms, std::function<void()> fn);
+  // Timers run on the engine's clock. Dropping the handle cancels the timer.
+  [[nodiscard]] Subscription after(double ms, std::function<void()> fn);
+  [[nodiscard]] Subscription every(double ms, std::function<void()> fn);
   // Runs fn once the current event has been handled (events never re-enter their caller).
   void post(std::function<void()> fn);
 
-  [[nodiscard]] FrameSubscription onFrame(std::function<void()> fn);
+  [[nodiscard]] Subscription onFrame(std::function<void()> fn);
 
   // Moves or fades an object over ms; the target is reached exactly when the time is up.
   void transition(Node& node, TransitionTarget target, double ms, Easing easing = Easing::Linear,
@@ -105,10 +98,15 @@ class Runtime {
   // Driven by the backend.
   void advanceTo(double nowMs);     // runs every timer due up to nowMs, in order
   double nextTimerDue() const;      // infinity when none
+  bool hasFrameWork() const { return !frameListeners_.empty() || !transitions_.empty(); }
   void frame();                     // one display frame: transitions, then frame listeners
   void touch(TouchEvent::Phase phase, double x, double y);
   bool key(const KeyEvent& event);  // answers whether a handler took it
   void setKeyHandler(std::function<bool(const KeyEvent&)> handler) { keyHandler_ = std::move(handler); }
+  // A later result from the engine: runs it, then finishes the event.
+  void deliver(std::function<void()> handler) override;
+  // Runs after every event the core finished (the window repaints what changed).
+  void setAfterEventListener(std::function<void()> listener) { afterEventListener_ = std::move(listener); }
 
   // The topmost object at a point that takes touches, or nullptr.
   Node* hitTest(double x, double y) const;
@@ -121,12 +119,15 @@ class Runtime {
   }
 
  private:
-  friend class TimerHandle;
-  friend class FrameSubscription;
   struct Timer {
     double due;
     double period;  // 0: one-shot
     std::function<void()> fn;
+    platform::SubscriptionToken token;
+  };
+  struct FrameListener {
+    std::function<void()> fn;
+    platform::SubscriptionToken token;
   };
   struct Transition {
     NodeRef<Node> node;
@@ -138,27 +139,31 @@ class Runtime {
     std::uint64_t id;
     std::uint64_t endTimer = 0;
   };
-  std::uint64_t addTimer(double ms, double period, std::function<void()> fn);
-  void cancelTimer(std::uint64_t id);
-  bool timerActive(std::uint64_t id) const { return timers_.count(id) != 0; }
-  void removeFrameListener(std::uint64_t id);
+  std::uint64_t addTimer(double ms, double period, std::function<void()> fn, platform::SubscriptionToken token);
+  Subscription makeTimer(double ms, double period, std::function<void()> fn);
+  void cancelTimer(std::uint64_t id) { timers_.erase(id); }
   void applyTransition(Transition& t, double time);
   void afterEvent();
 
-  platform::Engine& engine_;
+  platform::Services services_;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);  // subscriptions outliving the runtime
+  DisplayContext context_;
   platform::DisplayMetrics metrics_;
   std::unique_ptr<Group> stage_;
+  std::unique_ptr<AlertStack> alerts_;
   double now_ = 0;
   std::uint64_t nextId_ = 1;
   std::map<std::uint64_t, Timer> timers_;
-  std::map<std::uint64_t, std::function<void()>> frameListeners_;
+  std::map<std::uint64_t, FrameListener> frameListeners_;
   std::vector<Transition> transitions_;
   std::vector<std::function<void()>> posted_;
   NodeRef<Node> touchOwner_;
   double touchStartX_ = 0, touchStartY_ = 0;
+  bool touchBlocked_ = false;
   std::function<bool(const KeyEvent&)> keyHandler_;
   std::function<void(const TraceEvent&)> trace_;
   std::function<void()> resized_;
+  std::function<void()> afterEventListener_;
 };
 
 }  // namespace veyrol::display

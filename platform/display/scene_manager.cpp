@@ -7,10 +7,20 @@ const char* phaseName(Phase phase) { return phase == Phase::Will ? "will" : "did
 SceneManager::SceneManager(Runtime& runtime, Group& layer) : runtime_(runtime), layer_(layer) {}
 
 SceneManager::~SceneManager() {
+  // A cross-fade under way ends first, so every scene is either on display or hidden.
+  finishTransition();
   transition_.cancel();
-  for (auto& [name, loaded] : loaded_) {
-    loaded.scene.reset();
-    loaded.view->removeSelf();
+  // The screens leave as on any switch: hide in both phases (the one on display), then destroy.
+  auto loaded = std::move(loaded_);
+  loaded_.clear();
+  for (auto& [name, entry] : loaded) {
+    if (name == current_) {
+      entry.scene->hide(Phase::Will);
+      entry.scene->hide(Phase::Did);
+    }
+    entry.scene->destroy();
+    entry.scene.reset();
+    entry.view->removeSelf();
   }
 }
 

@@ -81,7 +81,7 @@ class SceneManager {
   std::string current_;
   std::string leaving_;
   SceneParams currentParams_;
-  TimerHandle transition_;
+  Subscription transition_;
   bool fading_ = false;
 };
 

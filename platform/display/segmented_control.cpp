@@ -11,7 +11,7 @@ namespace veyrol::display {
 SegmentedControl::SegmentedControl(Runtime& runtime, SegmentedControlOptions options)
     : runtime_(runtime), options_(std::move(options)) {
   setId(options_.id);
-  const bool flat = isFlatTheme();
+  const bool flat = runtime.isFlatTheme();
   const Color tint = flat ? Color{0, 0.478, 1, 1} : Color{0.2, 0.35, 0.6, 1};
   selectedFill_ = options_.selectedFill.value_or(tint);
   unselectedFill_ = options_.unselectedFill.value_or(flat ? Color{1, 1, 1, 1} : Color{0.9, 0.9, 0.92, 1});

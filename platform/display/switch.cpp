@@ -20,7 +20,7 @@ constexpr Color kOlderOutline{0.45, 0.45, 0.45, 1};
 }  // namespace
 
 Switch::Switch(Runtime& runtime, SwitchOptions options)
-    : runtime_(runtime), options_(std::move(options)), flat_(isFlatTheme()) {
+    : runtime_(runtime), options_(std::move(options)), flat_(runtime.isFlatTheme()) {
   setId(options_.id);
   // Narrow enough that five stand side by side on a 320-wide screen.
   width_ = flat_ ? 51 : 54;

@@ -73,7 +73,7 @@ void TableView::stopScrollAnimation() {
   if (!scrolling_) return;
   scrolling_ = false;
   runtime_.cancelTransitions(*content_);
-  scrollFollow_.reset();
+  scrollFollow_.cancel();
   setScroll(-content_->y());
 }
 
@@ -92,7 +92,7 @@ void TableView::scrollToY(double offset, double ms) {
   });
   runtime_.transition(*content_, {.y = -target}, ms, Easing::OutQuad, [this, target] {
     scrolling_ = false;
-    scrollFollow_.reset();
+    scrollFollow_.cancel();
     setScroll(target);
   });
 }

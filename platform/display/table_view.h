@@ -142,7 +142,7 @@ class TableView : public Group {
   std::vector<std::size_t> drawn_;
   double rowsHeight_ = 0;
   double scrollY_ = 0;
-  FrameSubscription scrollFollow_;
+  Subscription scrollFollow_;
   bool scrolling_ = false;
   // The touch in progress.
   int pressedRow_ = 0;

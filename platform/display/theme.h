@@ -1,5 +1,6 @@
 #pragma once
-// The widget theme in force: the flat look, or the older look with gradients and bevels.
+// The widget themes: the flat look, or the older look with gradients and bevels. The theme in
+// force belongs to the runtime (Runtime::theme()).
 
 #include <string>
 
@@ -7,9 +8,6 @@ namespace veyrol::display {
 
 enum class WidgetTheme { Flat, Older };
 
-void setWidgetTheme(WidgetTheme theme);
-WidgetTheme widgetTheme();
-inline bool isFlatTheme() { return widgetTheme() == WidgetTheme::Flat; }
 std::string themeName(WidgetTheme theme);
 
 }  // namespace veyrol::display

@@ -3,90 +3,33 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/display/render.h"
-
 namespace veyrol::headless {
 
-HeadlessTextField::HeadlessTextField(HeadlessEngine& engine, std::string id, bool multiline)
-    : engine_(engine), id_(std::move(id)), multiline_(multiline) {
-  engine_.fields_.push_back(this);
-}
+// ---- clock, console, display ---------------------------------------------------------------
 
-HeadlessTextField::~HeadlessTextField() {
-  std::erase(engine_.fields_, this);
-  if (engine_.focus_ == this) engine_.focus_ = nullptr;
-}
-
-void HeadlessTextField::notifyListener(TextFieldEvent::Phase phase) {
-  if (!listener_) return;
-  TextFieldEvent event{phase, this, text_};
-  auto listener = listener_;
-  listener(event);
-}
-
-void HeadlessTextField::beginEditing() {
-  engine_.focus_ = this;
-  notifyListener(TextFieldEvent::Phase::Began);
-}
-
-void HeadlessTextField::type(const std::string& text) {
-  text_ = text;
-  // The cursor ends after what was typed, in characters.
-  int length = 0;
-  for (unsigned char c : text_)
-    if ((c & 0xC0) != 0x80) ++length;
-  selectionStart_ = selectionEnd_ = length;
-  notifyListener(TextFieldEvent::Phase::Editing);
-}
-
-void HeadlessTextField::submit() { notifyListener(TextFieldEvent::Phase::Submitted); }
-
-void HeadlessTextField::endEditing() {
-  if (engine_.focus_ == this) engine_.focus_ = nullptr;
-  notifyListener(TextFieldEvent::Phase::Ended);
-}
-
-HeadlessEngine::HeadlessEngine(HeadlessConfig config) : config_(std::move(config)) {}
-
-void HeadlessEngine::writeConsole(std::string_view line) {
-  console_.emplace_back(line);
-  if (output_) output_(std::string(line));
-}
-
-TimeOfDay HeadlessEngine::localTimeOfDay() const {
-  long long start = config_.clockAtLaunch.hour * 3600LL + config_.clockAtLaunch.minute * 60LL +
-                    config_.clockAtLaunch.second;
+TimeOfDay HeadlessClock::localTimeOfDay() const {
+  ++reads_;
+  long long start = atLaunch_.hour * 3600LL + atLaunch_.minute * 60LL + atLaunch_.second;
   long long seconds = (start + static_cast<long long>(std::floor(now_ / 1000))) % 86400;
   return {static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60)};
 }
 
-DisplayMetrics HeadlessEngine::displayMetrics() const {
+void HeadlessConsole::writeLine(std::string_view line) {
+  lines_.emplace_back(line);
+  if (out_) out_(std::string(line));
+}
+
+DisplayMetrics HeadlessDisplay::metrics() const {
   DisplayMetrics m;
-  m.contentWidth = config_.contentWidth;
-  m.contentHeight = config_.contentHeight;
-  m.pixelWidth = config_.contentWidth * config_.pixelsPerUnit;
-  m.pixelHeight = config_.contentHeight * config_.pixelsPerUnit;
+  m.contentWidth = width_;
+  m.contentHeight = height_;
+  m.pixelWidth = width_ * pixelsPerUnit_;
+  m.pixelHeight = height_ * pixelsPerUnit_;
   m.statusBarHeight = 20;
   return m;
 }
 
-void HeadlessEngine::setContentSize(double width, double height) {
-  config_.contentWidth = width;
-  config_.contentHeight = height;
-}
-
-SystemInfo HeadlessEngine::systemInfo() const {
-  SystemInfo info;
-  info.platformName = config_.platformName;
-  info.buildText = config_.buildText;
-  info.model = "Headless";
-  info.manufacturer = "Veyrol";
-  info.osVersion = "1.0";
-  return info;
-}
-
-Size HeadlessEngine::measureText(const TextStyle& style, std::string_view text, double wrapWidth) const {
-  // A fixed-advance font: every character 0.5 em wide, a blank 0.25 em, lines 1.2 em high.
+Size HeadlessDisplay::measureText(const TextStyle& style, std::string_view text, double wrapWidth) const {
   // Wrapping breaks at blanks where it can, as a real text box does.
   const double em = style.size;
   auto advance = [em](std::string_view word) {
@@ -132,60 +75,172 @@ Size HeadlessEngine::measureText(const TextStyle& style, std::string_view text, 
   return {widest, lines * 1.2 * em};
 }
 
-void HeadlessEngine::showAlert(AlertRequest request) {
-  std::string buttons;
-  for (std::size_t i = 0; i < request.buttons.size(); ++i) buttons += (i ? "|" : "") + request.buttons[i];
-  emitEvent("@alert title=" + quoteText(request.title) + " message=" + quoteText(request.message) +
-            " buttons=" + quoteText(buttons));
-  alertHistory_.push_back(request);
-  alerts_.push_back(std::move(request));
+// ---- alerts, sms ---------------------------------------------------------------------------
+
+void HeadlessAlerts::dismiss(int alertId) {
+  std::erase_if(shown_, [alertId](const Shown& s) { return s.id == alertId; });
 }
 
-bool HeadlessEngine::pressAlertButton(const std::string& label) {
-  if (alerts_.empty()) return false;
-  AlertRequest& top = alerts_.back();
-  auto it = std::find(top.buttons.begin(), top.buttons.end(), label);
-  if (it == top.buttons.end()) return false;
-  int index = static_cast<int>(it - top.buttons.begin());
-  AlertRequest closed = std::move(top);
-  alerts_.pop_back();
-  if (closed.onComplete) closed.onComplete(index);
+bool HeadlessAlerts::press(const std::string& label) {
+  if (shown_.empty() || !listener_) return false;
+  const Shown& top = shown_.back();
+  auto it = std::find(top.content.buttons.begin(), top.content.buttons.end(), label);
+  if (it == top.content.buttons.end()) return false;
+  auto listener = listener_;
+  listener(top.id, static_cast<int>(it - top.content.buttons.begin()));
   return true;
 }
 
-bool HeadlessEngine::showSmsComposer(const SmsMessage& message) {
-  bool shown = config_.smsAvailable;
-  std::string to;
-  for (std::size_t i = 0; i < message.recipients.size(); ++i) to += (i ? "," : "") + message.recipients[i];
-  emitEvent(std::string("@sms shown=") + (shown ? "yes" : "no") + " to=" + quoteText(to) + " body=" + quoteText(message.body));
-  sms_.push_back({message, shown});
-  return shown;
+bool HeadlessSms::compose(const SmsMessage& message) {
+  if (observer_) observer_(message);
+  requests_.push_back({message, available_});
+  return available_;
 }
 
-std::unique_ptr<NativeTextField> HeadlessEngine::createTextField(const std::string& id, bool multiline) {
-  return std::make_unique<HeadlessTextField>(*this, id, multiline);
+// ---- native input --------------------------------------------------------------------------
+
+HeadlessTextItem::HeadlessTextItem(HeadlessInput& input, std::string id, bool multiline)
+    : input_(input), id_(std::move(id)), multiline_(multiline) {
+  input_.items_.push_back(this);
 }
 
-HeadlessTextField* HeadlessEngine::textField(const std::string& id) const {
-  for (auto* f : fields_)
-    if (f->id() == id) return f;
+HeadlessTextItem::~HeadlessTextItem() {
+  std::erase(input_.items_, this);
+  if (input_.focus_ == this) input_.focus_ = nullptr;
+}
+
+void HeadlessTextItem::notify(TextFieldEvent::Phase phase) {
+  TextFieldEvent event{phase, &item(), text_};
+  auto run = [listener = listener_, event] {
+    if (listener) listener(event);
+  };
+  // Through the runtime, which finishes the event as a touch does.
+  if (input_.sink_)
+    input_.sink_->deliver(run);
+  else
+    run();
+}
+
+void HeadlessTextItem::beginEditing() {
+  if (input_.focus_ != this) {
+    input_.moveFocus(nullptr);
+    input_.focus_ = this;
+  }
+  notify(TextFieldEvent::Phase::Began);
+}
+
+void HeadlessTextItem::type(const std::string& text) {
+  text_ = text;
+  // The cursor ends after what was typed, in characters.
+  int length = 0;
+  for (unsigned char c : text_)
+    if ((c & 0xC0) != 0x80) ++length;
+  selectionStart_ = selectionEnd_ = length;
+  notify(TextFieldEvent::Phase::Editing);
+}
+
+void HeadlessTextItem::submit() { notify(TextFieldEvent::Phase::Submitted); }
+
+void HeadlessTextItem::endEditing() {
+  if (input_.focus_ == this) input_.focus_ = nullptr;
+  notify(TextFieldEvent::Phase::Ended);
+}
+
+std::unique_ptr<NativeTextField> HeadlessInput::createField(const std::string& id) {
+  return std::make_unique<HeadlessTextField>(*this, id);
+}
+
+std::unique_ptr<NativeTextBox> HeadlessInput::createBox(const std::string& id) {
+  return std::make_unique<HeadlessTextBox>(*this, id);
+}
+
+void HeadlessInput::setKeyboardFocus(NativeItem* native) {
+  HeadlessTextItem* to = nullptr;
+  for (auto* i : items_)
+    if (&i->item() == native) to = i;
+  if (to == focus_) return;
+  moveFocus(to);
+  if (to) to->notify(TextFieldEvent::Phase::Began);
+}
+
+void HeadlessInput::moveFocus(HeadlessTextItem* to) {
+  HeadlessTextItem* had = std::exchange(focus_, to);
+  if (had && had != to) had->notify(TextFieldEvent::Phase::Ended);
+}
+
+HeadlessTextItem* HeadlessInput::item(const std::string& id) const {
+  for (auto* i : items_)
+    if (i->itemId() == id) return i;
   return nullptr;
 }
 
+HeadlessTextField* HeadlessInput::textField(const std::string& id) const {
+  for (auto* i : items_)
+    if (i->itemId() == id && !i->multiline()) return static_cast<HeadlessTextField*>(i);
+  return nullptr;
+}
+
+
+// ---- facts ---------------------------------------------------------------------------------
+
+HeadlessFacts::HeadlessFacts(std::string platformName, std::string buildText) {
+  table_[std::string(fact::platformName)] = std::move(platformName);
+  table_[std::string(fact::build)] = std::move(buildText);
+  table_[std::string(fact::platformVersion)] = std::string("1.0");
+  table_[std::string(fact::model)] = std::string("Headless");
+  table_[std::string(fact::manufacturer)] = std::string("Veyrol");
+  table_[std::string(fact::name)] = std::string("headless");
+  table_[std::string(fact::appName)] = std::string("Veyrol");
+}
+
+FactValue HeadlessFacts::fact(std::string_view property) const {
+  auto it = table_.find(property);
+  return it == table_.end() ? FactValue{} : it->second;
+}
+
+// ---- the engine ----------------------------------------------------------------------------
+
+HeadlessEngine::HeadlessEngine(HeadlessConfig config)
+    : config_(std::move(config)), clock_(config_.clockAtLaunch), files_(config_.documentsDirectory, config_.assetDirectory),
+      display_(config_.contentWidth, config_.contentHeight, config_.pixelsPerUnit), sms_(config_.smsAvailable),
+      facts_(config_.platformName, config_.buildText) {
+  services_.clock = &clock_;
+  services_.console = &console_;
+  services_.files = &files_;
+  services_.display = &display_;
+  services_.alerts = &alerts_;
+  services_.sms = &sms_;
+  services_.input = &input_;
+  services_.facts = &facts_;
+  services_.lifecycle = &lifecycle_;
+}
+
+void HeadlessEngine::attach(display::Runtime& runtime) { input_.attach(&runtime); }
+
 void HeadlessEngine::advance(display::Runtime& runtime, double ms) {
-  const double target = now_ + std::max(0.0, ms);
+  const double target = clock_.nowMs() + std::max(0.0, ms);
   for (;;) {
+    double now = clock_.nowMs();
+    // With nothing moving, frames change nothing: go straight to the next timer.
+    if (!runtime.hasFrameWork()) {
+      double due = runtime.nextTimerDue();
+      if (due > nextFrame_) {
+        double skipTo = std::min(due, target);
+        double frames = std::floor((skipTo - nextFrame_) / display::kFrameIntervalMs);
+        if (frames > 0) nextFrame_ += frames * display::kFrameIntervalMs;
+      }
+    }
     double next = std::min(nextFrame_, runtime.nextTimerDue());
     if (next > target) break;
-    now_ = std::max(now_, next);
-    runtime.advanceTo(now_);
-    if (nextFrame_ <= now_) {
+    clock_.setNow(std::max(now, next));
+    runtime.advanceTo(clock_.nowMs());
+    if (nextFrame_ <= clock_.nowMs()) {
       runtime.frame();
       nextFrame_ += display::kFrameIntervalMs;
     }
   }
-  now_ = target;
-  runtime.advanceTo(now_);
+  clock_.setNow(target);
+  runtime.advanceTo(target);
 }
 
 }  // namespace veyrol::headless

@@ -1,15 +1,17 @@
 #pragma once
 // The in-memory engine: virtual time, a fixed-advance font, and a record of every alert,
-// compose sheet and native field the app asked for. Tests and the --headless driver run on it.
+// compose sheet and native field the app asked for. One small service per kind; the
+// HeadlessEngine holds a set of them and hands them to the runtime. Tests and the --headless
+// driver run on it.
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/api/engine.h"
+#include "platform/api/event_sink.h"
+#include "platform/api/services.h"
 #include "platform/display/render.h"
 #include "platform/display/runtime.h"
 
@@ -17,15 +19,160 @@ namespace veyrol::headless {
 
 using namespace veyrol::platform;
 
-class HeadlessEngine;
+struct HeadlessConfig {
+  std::filesystem::path documentsDirectory;
+  std::filesystem::path assetDirectory;
+  std::string platformName = "Linux";
+  std::string buildText = "2026.3001";
+  double contentWidth = 320, contentHeight = 568;
+  double pixelsPerUnit = 2;
+  TimeOfDay clockAtLaunch{12, 0, 0};
+  bool smsAvailable = true;
+};
 
-class HeadlessTextField : public NativeTextField {
+// Lines for scripts: console lines and "@..." event lines, in the order they happen.
+using OutputLine = std::function<void(const std::string&)>;
+
+class HeadlessClock : public Clock {
  public:
-  HeadlessTextField(HeadlessEngine& engine, std::string id, bool multiline);
-  ~HeadlessTextField() override;
+  explicit HeadlessClock(TimeOfDay atLaunch) : atLaunch_(atLaunch) {}
+  double nowMs() const override { return now_; }
+  TimeOfDay localTimeOfDay() const override;
+  void setNow(double ms) { now_ = ms; }
+  // How often the app read the time of day (each clock tick reads it once).
+  int timeOfDayReads() const { return reads_; }
 
+ private:
+  TimeOfDay atLaunch_;
+  double now_ = 0;
+  mutable int reads_ = 0;
+};
+
+class HeadlessConsole : public Console {
+ public:
+  void writeLine(std::string_view line) override;
+  const std::vector<std::string>& lines() const { return lines_; }
+  void setOutput(OutputLine out) { out_ = std::move(out); }
+
+ private:
+  std::vector<std::string> lines_;
+  OutputLine out_;
+};
+
+class HeadlessFiles : public Files {
+ public:
+  HeadlessFiles(std::filesystem::path documents, std::filesystem::path assets)
+      : documents_(std::move(documents)), assets_(std::move(assets)) {}
+  std::filesystem::path documentsDirectory() const override { return documents_; }
+  std::filesystem::path assetDirectory() const override { return assets_; }
+
+ private:
+  std::filesystem::path documents_, assets_;
+};
+
+// A fixed-advance font: every character 0.5 em wide, a blank 0.25 em, lines 1.2 em high.
+class HeadlessDisplay : public Display {
+ public:
+  HeadlessDisplay(double width, double height, double pixelsPerUnit)
+      : width_(width), height_(height), pixelsPerUnit_(pixelsPerUnit) {}
+  DisplayMetrics metrics() const override;
+  Size measureText(const TextStyle& style, std::string_view text, double wrapWidth) const override;
+  void setStatusBarStyle(StatusBarStyle style) override { statusBarStyle_ = style; }
+  StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+  void setContentSize(double width, double height) {
+    width_ = width;
+    height_ = height;
+  }
+
+ private:
+  double width_, height_, pixelsPerUnit_;
+  StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
+};
+
+// Draws nothing; a press is what a click on the dialog's button would report.
+class HeadlessAlerts : public AlertPresenter {
+ public:
+  void setButtonListener(ButtonListener listener) override { listener_ = std::move(listener); }
+  void present(int alertId, const AlertContent& content) override { shown_.push_back({alertId, content}); }
+  void dismiss(int alertId) override;
+  struct Shown {
+    int id;
+    AlertContent content;
+  };
+  const std::vector<Shown>& shown() const { return shown_; }
+  // Presses the labelled button of the alert drawn on top; false when there is none.
+  bool press(const std::string& label);
+
+ private:
+  ButtonListener listener_;
+  std::vector<Shown> shown_;
+};
+
+class HeadlessSms : public SmsComposer {
+ public:
+  explicit HeadlessSms(bool available) : available_(available) {}
+  bool compose(const SmsMessage& message) override;
+  void setAvailable(bool available) { available_ = available; }
+  struct Record {
+    SmsMessage message;
+    bool shown;
+  };
+  const std::vector<Record>& requests() const { return requests_; }
+  // Called on every request before it is answered (tests look at the files then).
+  void setObserver(std::function<void(const SmsMessage&)> observer) { observer_ = std::move(observer); }
+
+ private:
+  bool available_;
+  std::vector<Record> requests_;
+  std::function<void(const SmsMessage&)> observer_;
+};
+
+class HeadlessInput;
+
+// What the owner does with a field or box: the events go through the event sink.
+class HeadlessTextItem {
+ public:
+  HeadlessTextItem(HeadlessInput& input, std::string id, bool multiline);
+  virtual ~HeadlessTextItem();
+  virtual NativeItem& item() = 0;
+
+  const std::string& itemId() const { return id_; }
+  bool multiline() const { return multiline_; }
+  const std::string& currentText() const { return text_; }
+  RectF itemFrame() const { return frame_; }
+  const std::string& font() const { return font_; }
+  double fontSize() const { return fontSize_; }
+  int selectionStart() const { return selectionStart_; }
+  int selectionEnd() const { return selectionEnd_; }
+
+  void beginEditing();
+  void type(const std::string& text);  // the text becomes this, with the change event
+  void submit();
+  void endEditing();
+
+ protected:
+  friend class HeadlessInput;
+  void notify(TextFieldEvent::Phase phase);
+  HeadlessInput& input_;
+  std::string id_;
+  bool multiline_;
+  RectF frame_;
+  bool visible_ = true;
+  std::string text_, font_;
+  double fontSize_ = 0;
+  int selectionStart_ = 0, selectionEnd_ = 0;
+  TextFieldListener listener_;
+};
+
+class HeadlessTextField : public NativeTextField, public HeadlessTextItem {
+ public:
+  HeadlessTextField(HeadlessInput& input, std::string id) : HeadlessTextItem(input, std::move(id), false) {}
+  NativeItem& item() override { return *this; }
+  const std::string& id() const override { return id_; }
   void setFrame(const RectF& r) override { frame_ = r; }
   RectF frame() const override { return frame_; }
+  void setVisible(bool v) override { visible_ = v; }
+  bool visible() const override { return visible_; }
   void setText(const std::string& t) override { text_ = t; }
   std::string text() const override { return text_; }
   void setPlaceholder(const std::string& t) override { placeholder_ = t; }
@@ -40,111 +187,135 @@ class HeadlessTextField : public NativeTextField {
     selectionEnd_ = end;
   }
   void setListener(Listener l) override { listener_ = std::move(l); }
-  bool multiline() const override { return multiline_; }
 
-  const std::string& id() const { return id_; }
   const std::string& placeholder() const { return placeholder_; }
   KeyboardType keyboardType() const { return keyboard_; }
   bool secure() const { return secure_; }
-  const std::string& font() const { return font_; }
-  double fontSize() const { return fontSize_; }
-  int selectionStart() const { return selectionStart_; }
-  int selectionEnd() const { return selectionEnd_; }
-
-  // What the owner does with the field.
-  void beginEditing();
-  void type(const std::string& text);  // the text becomes this, with the change event
-  void submit();
-  void endEditing();
 
  private:
-  void notifyListener(TextFieldEvent::Phase phase);
-  HeadlessEngine& engine_;
-  std::string id_;
-  bool multiline_;
-  RectF frame_;
-  std::string text_, placeholder_, font_;
-  double fontSize_ = 0;
+  std::string placeholder_;
   KeyboardType keyboard_ = KeyboardType::Default;
   bool secure_ = false;
-  int selectionStart_ = 0, selectionEnd_ = 0;
-  Listener listener_;
 };
 
-struct HeadlessConfig {
-  std::filesystem::path documentsDirectory;
-  std::filesystem::path assetDirectory;
-  std::string platformName = "Linux";
-  std::string buildText = "2026.3001";
-  double contentWidth = 320, contentHeight = 568;
-  double pixelsPerUnit = 2;
-  TimeOfDay clockAtLaunch{12, 0, 0};
-  bool smsAvailable = true;
+class HeadlessTextBox : public NativeTextBox, public HeadlessTextItem {
+ public:
+  HeadlessTextBox(HeadlessInput& input, std::string id) : HeadlessTextItem(input, std::move(id), true) {}
+  NativeItem& item() override { return *this; }
+  const std::string& id() const override { return id_; }
+  void setFrame(const RectF& r) override { frame_ = r; }
+  RectF frame() const override { return frame_; }
+  void setVisible(bool v) override { visible_ = v; }
+  bool visible() const override { return visible_; }
+  void setText(const std::string& t) override { text_ = t; }
+  std::string text() const override { return text_; }
+  void setFont(const std::string& font, double size) override {
+    font_ = font;
+    fontSize_ = size;
+  }
+  void setSelection(int start, int end) override {
+    selectionStart_ = start;
+    selectionEnd_ = end;
+  }
+  void setEditable(bool editable) override { editable_ = editable; }
+  void setListener(Listener l) override { listener_ = std::move(l); }
+  bool editable() const { return editable_; }
+
+ private:
+  bool editable_ = true;
 };
 
-class HeadlessEngine : public Engine {
+class HeadlessInput : public NativeInput {
+ public:
+  std::unique_ptr<NativeTextField> createField(const std::string& id) override;
+  std::unique_ptr<NativeTextBox> createBox(const std::string& id) override;
+  // Taking the keyboard from a field ends its editing, as on a phone.
+  void setKeyboardFocus(NativeItem* item) override;
+  NativeItem* keyboardFocus() const override { return focus_ ? &focus_->item() : nullptr; }
+
+  void attach(EventSink* sink) { sink_ = sink; }
+  // The field or box with this id, or nullptr.
+  HeadlessTextItem* item(const std::string& id) const;
+  HeadlessTextField* textField(const std::string& id) const;
+  HeadlessTextItem* focusedItem() const { return focus_; }
+  const std::vector<HeadlessTextItem*>& items() const { return items_; }
+
+ private:
+  friend class HeadlessTextItem;
+  EventSink* sink_ = nullptr;
+  // Moves the keyboard; the item that had it ends its editing.
+  void moveFocus(HeadlessTextItem* to);
+  std::vector<HeadlessTextItem*> items_;
+  HeadlessTextItem* focus_ = nullptr;
+};
+
+// A fixed, documented table: the platform's name and build as configured; the rest below.
+class HeadlessFacts : public SystemFacts {
+ public:
+  HeadlessFacts(std::string platformName, std::string buildText);
+  FactValue fact(std::string_view property) const override;
+  void set(std::string property, FactValue value) { table_[std::move(property)] = std::move(value); }
+
+ private:
+  std::map<std::string, FactValue, std::less<>> table_;
+};
+
+class HeadlessLifecycle : public Lifecycle {
+ public:
+  void requestExit() override { exitRequested_ = true; }
+  bool exitRequested() const { return exitRequested_; }
+
+ private:
+  bool exitRequested_ = false;
+};
+
+class HeadlessEngine {
  public:
   explicit HeadlessEngine(HeadlessConfig config);
+  HeadlessEngine(const HeadlessEngine&) = delete;
+  HeadlessEngine& operator=(const HeadlessEngine&) = delete;
 
-  // Engine
-  void writeConsole(std::string_view line) override;
-  std::filesystem::path documentsDirectory() const override { return config_.documentsDirectory; }
-  std::filesystem::path assetDirectory() const override { return config_.assetDirectory; }
-  double nowMs() const override { return now_; }
-  TimeOfDay localTimeOfDay() const override;
-  DisplayMetrics displayMetrics() const override;
-  SystemInfo systemInfo() const override;
-  void setStatusBarStyle(StatusBarStyle style) override { statusBarStyle_ = style; }
-  Size measureText(const TextStyle& style, std::string_view text, double wrapWidth) const override;
-  void showAlert(AlertRequest request) override;
-  bool showSmsComposer(const SmsMessage& message) override;
-  std::unique_ptr<NativeTextField> createTextField(const std::string& id, bool multiline) override;
-  void setKeyboardFocus(NativeTextField* field) override { focus_ = field; }
-  void requestExit() override { exitRequested_ = true; }
+  const Services& services() const { return services_; }
+  // Later results go to the runtime from here on.
+  void attach(display::Runtime& runtime);
 
+  HeadlessClock& clock() { return clock_; }
+  HeadlessConsole& console() { return console_; }
+  HeadlessDisplay& display() { return display_; }
+  HeadlessAlerts& alerts() { return alerts_; }
+  HeadlessSms& sms() { return sms_; }
+  HeadlessInput& input() { return input_; }
+  HeadlessFacts& facts() { return facts_; }
+  HeadlessLifecycle& lifecycle() { return lifecycle_; }
+
+  double nowMs() const { return clock_.nowMs(); }
   // Runs the app's time forward: every timer and every 60 Hz frame due, in time order.
   void advance(display::Runtime& runtime, double ms);
 
-  // What the app asked for.
-  struct SmsRecord {
-    SmsMessage message;
-    bool shown;
-  };
-  const std::vector<SmsRecord>& smsRequests() const { return sms_; }
-  const std::vector<std::string>& consoleLines() const { return console_; }
-  const std::deque<AlertRequest>& openAlerts() const { return alerts_; }
-  const std::vector<AlertRequest>& alertHistory() const { return alertHistory_; }
-  // Presses a button of the alert on top; answers false when there is none or no such button.
-  bool pressAlertButton(const std::string& label);
-  StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
-  bool exitRequested() const { return exitRequested_; }
-  NativeTextField* keyboardFocus() const { return focus_; }
-  HeadlessTextField* textField(const std::string& id) const;
-  const std::vector<HeadlessTextField*>& textFields() const { return fields_; }
-
-  void setSmsAvailable(bool available) { config_.smsAvailable = available; }
-  void setContentSize(double width, double height);
-
-  // Lines for scripts: console lines and "@..." event lines, in the order they happen.
-  void setOutput(std::function<void(const std::string&)> out) { output_ = std::move(out); }
-  void emitEvent(const std::string& line) const {
-    if (output_) output_(line);
-  }
+  // Shorthands for tests.
+  const std::vector<std::string>& consoleLines() const { return console_.lines(); }
+  const std::vector<HeadlessSms::Record>& smsRequests() const { return sms_.requests(); }
+  bool exitRequested() const { return lifecycle_.exitRequested(); }
+  HeadlessTextField* textField(const std::string& id) const { return input_.textField(id); }
+  NativeItem* keyboardFocus() const { return input_.keyboardFocus(); }
+  StatusBarStyle statusBarStyle() const { return display_.statusBarStyle(); }
+  void setSmsAvailable(bool available) { sms_.setAvailable(available); }
+  void setContentSize(double width, double height) { display_.setContentSize(width, height); }
+  void setOutput(OutputLine out) { console_.setOutput(std::move(out)); }
 
  private:
-  friend class HeadlessTextField;
   HeadlessConfig config_;
-  double now_ = 0;
+  HeadlessClock clock_;
+  HeadlessConsole console_;
+  HeadlessFiles files_;
+  HeadlessDisplay display_;
+  HeadlessAlerts alerts_;
+  HeadlessSms sms_;
+  HeadlessInput input_;
+  HeadlessFacts facts_;
+  HeadlessLifecycle lifecycle_;
+  Services services_;
   double nextFrame_ = 0;
-  StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
-  std::vector<std::string> console_;
-  std::vector<SmsRecord> sms_;
-  std::deque<AlertRequest> alerts_;
-  std::vector<AlertRequest> alertHistory_;
-  std::vector<HeadlessTextField*> fields_;
-  NativeTextField* focus_ = nullptr;
-  bool exitRequested_ = false;
-  std::function<void(const std::string&)> output_;
 };
 
 using display::quoteText;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/api/engine.h"
+#include "platform/api/types.h"
 
 namespace veyrol::qt {
 

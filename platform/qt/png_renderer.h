@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/api/engine.h"
+#include "platform/api/types.h"
 #include "platform/display/node.h"
 
 namespace veyrol::qt {

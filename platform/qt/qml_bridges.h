@@ -4,7 +4,7 @@
 #include <QObject>
 #include <functional>
 
-#include "platform/api/engine.h"
+#include "platform/api/native_input.h"
 
 namespace veyrol::qt {
 

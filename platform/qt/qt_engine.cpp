@@ -16,9 +16,9 @@
 #include <QTimer>
 #include <QVariant>
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 
+#include "base/console.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/qml_bridges.h"
 #include "platform/qt/sms_uri.h"
@@ -71,15 +71,143 @@ void placeOnOverlay(QQuickItem& item, const RectF& r, double scale) {
   item.setSize(QSizeF(r.width * scale, r.height * scale));
 }
 
-// ---- QtTextField ---------------------------------------------------------------------------
+// ---- clock, console, display, facts, lifecycle --------------------------------------------
 
-QtTextField::QtTextField(QtEngine& engine, std::string id, bool multiline, QQuickItem* item, FieldBridge* bridge)
-    : engine_(engine), id_(std::move(id)), multiline_(multiline), item_(item), bridge_(bridge) {
-  engine_.fields_.push_back(this);
+TimeOfDay QtClock::localTimeOfDay() const {
+  QTime t = QTime::currentTime();
+  return {t.hour(), t.minute(), t.second()};
 }
 
-QtTextField::~QtTextField() {
-  std::erase(engine_.fields_, this);
+void QtConsole::writeLine(std::string_view line) { writeLineTo(STDOUT_FILENO, line); }
+
+DisplayMetrics QtDisplay::metrics() const {
+  DisplayMetrics m;
+  const double dpr = window_.devicePixelRatio();
+  m.contentWidth = window_.width() / scale_;
+  m.contentHeight = window_.height() / scale_;
+  m.pixelWidth = window_.width() * dpr;
+  m.pixelHeight = window_.height() * dpr;
+  m.statusBarHeight = statusBarHeight_;
+  return m;
+}
+
+Size QtDisplay::measureText(const TextStyle& style, std::string_view text, double wrapWidth) const {
+  return qt::measureText(style, text, wrapWidth, scale_);
+}
+
+FactValue QtFacts::fact(std::string_view property) const {
+  if (property == fact::platformName) return readablePlatformName();
+  if (property == fact::platformVersion) return QSysInfo::productVersion().toStdString();
+  if (property == fact::build) {
+    // Not a build number in the phones' sense: characters 6 to 12 of it do not read as a number.
+    return QStringLiteral("Qt %1 on %2 %3")
+        .arg(QString::fromLatin1(qVersion()), QSysInfo::kernelType(), QSysInfo::kernelVersion())
+        .toStdString();
+  }
+  if (property == fact::model) return QSysInfo::prettyProductName().toStdString();
+  if (property == fact::manufacturer) return QSysInfo::productType().toStdString();
+  if (property == fact::name) return QSysInfo::machineHostName().toStdString();
+  if (property == fact::appName) return QCoreApplication::applicationName().toStdString();
+  return {};
+}
+
+void QtLifecycle::requestExit() { QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit); }
+
+// ---- alerts --------------------------------------------------------------------------------
+
+struct QtAlerts::Open {
+  int id;
+  AlertContent content;
+  QPointer<QObject> dialog;
+  std::unique_ptr<AlertBridge> bridge;
+};
+
+QtAlerts::QtAlerts(QtEngine& engine) : engine_(engine) {}
+
+QtAlerts::~QtAlerts() {
+  for (auto& alert : open_)
+    if (alert->dialog) delete alert->dialog;
+}
+
+void QtAlerts::present(int alertId, const AlertContent& content) {
+  QQmlComponent& c = engine_.component("qrc:/veyrol/Alert.qml");
+  QObject* dialog = c.beginCreate(engine_.qml().rootContext());
+  if (!dialog) return;
+  QStringList buttons;
+  for (const auto& b : content.buttons) buttons << toQ(b);
+  QQuickItem* root = engine_.window().contentItem();
+  QQmlEngine::setObjectOwnership(dialog, QQmlEngine::CppOwnership);
+  dialog->setParent(root);
+  dialog->setProperty("parent", QVariant::fromValue<QQuickItem*>(root));
+  dialog->setProperty("title", toQ(content.title));
+  dialog->setProperty("message", toQ(content.message));
+  dialog->setProperty("buttons", buttons);
+  dialog->setProperty("zoom", engine_.scale());
+  dialog->setProperty("font", fontFor(std::string(kSystemFont), 14, engine_.scale()));
+  c.completeCreate();
+
+  auto alert = std::make_unique<Open>();
+  alert->id = alertId;
+  alert->content = content;
+  alert->dialog = dialog;
+  alert->bridge = std::make_unique<AlertBridge>([this, alertId](int index) { pressed(alertId, index); });
+  QObject::connect(dialog, SIGNAL(buttonPressed(int)), alert->bridge.get(), SLOT(pressed(int)));
+  QMetaObject::invokeMethod(dialog, "open");
+  open_.push_back(std::move(alert));
+}
+
+void QtAlerts::pressed(int alertId, int index) {
+  // The press reaches the core from the event loop, never inside the dialog's own signal.
+  engine_.deliver([this, alertId, index] {
+    if (listener_) listener_(alertId, index);
+  });
+}
+
+void QtAlerts::dismiss(int alertId) {
+  auto it = std::find_if(open_.begin(), open_.end(), [alertId](const auto& a) { return a->id == alertId; });
+  if (it == open_.end()) return;
+  std::unique_ptr<Open> closed = std::move(*it);
+  open_.erase(it);
+  if (closed->dialog) {
+    QMetaObject::invokeMethod(closed->dialog, "close");
+    closed->dialog->deleteLater();
+  }
+  closed->bridge.release()->deleteLater();
+}
+
+QObject* QtAlerts::topDialog() const { return open_.empty() ? nullptr : open_.back()->dialog.data(); }
+
+bool QtAlerts::click(const std::string& label) {
+  QObject* dialog = topDialog();
+  if (!dialog) return false;
+  auto& buttons = open_.back()->content.buttons;
+  auto it = std::find(buttons.begin(), buttons.end(), label);
+  if (it == buttons.end()) return false;
+  QObject* button = dialog->findChild<QObject*>(QStringLiteral("alertButton%1").arg(it - buttons.begin()));
+  if (button && QMetaObject::invokeMethod(button, "clicked")) return true;
+  // A dialog that is still opening has no buttons yet: report the press as its click would.
+  pressed(open_.back()->id, static_cast<int>(it - buttons.begin()));
+  return true;
+}
+
+// ---- sms -----------------------------------------------------------------------------------
+
+bool QtSms::compose(const SmsMessage& message) {
+  QByteArray uri = smsUri(message.recipients, message.body);
+  return handOver_ ? handOver_(uri) : openSmsUri(uri);
+}
+
+// ---- native input --------------------------------------------------------------------------
+
+QtTextItem::QtTextItem(QtInput& input, std::string id, bool multiline, QQuickItem* item, FieldBridge* bridge)
+    : input_(input), id_(std::move(id)), multiline_(multiline), item_(item), bridge_(bridge) {
+  input_.items_.push_back(this);
+}
+
+QtTextItem::~QtTextItem() {
+  std::erase(input_.items_, this);
+  // The bridge goes with the item: nothing it could call into outlives this object.
+  bridge_->setSend({});
   if (item_) {
     // Cut the item off first so that losing focus on the way out reports nothing.
     item_->setProperty("bridge", QVariant::fromValue<QObject*>(nullptr));
@@ -90,24 +218,28 @@ QtTextField::~QtTextField() {
   bridge_->deleteLater();
 }
 
-void QtTextField::post(TextFieldEvent::Phase phase) {
+void QtTextItem::post(TextFieldEvent::Phase phase) {
   // The event reaches the app from the event loop, never inside the call that caused it (a
   // focus request, say), with the text the field held when it happened.
   std::weak_ptr<int> alive = life_;
-  std::string now = text();
-  engine_.deliver([this, alive, phase, now] {
+  std::string now = currentText();
+  input_.engine_.deliver([this, alive, phase, now] {
     if (alive.expired() || !listener_) return;
     auto listener = listener_;
-    listener(TextFieldEvent{phase, this, now});
+    listener(TextFieldEvent{phase, &native(), now});
   });
 }
 
-void QtTextField::setFrame(const RectF& r) {
-  frame_ = r;
-  if (item_) placeOnOverlay(*item_, r, engine_.scale());
+std::string QtTextItem::currentText() const {
+  return item_ ? item_->property("text").toString().toStdString() : std::string();
 }
 
-void QtTextField::setText(const std::string& text) {
+void QtTextItem::placeAt(const RectF& r) {
+  frame_ = r;
+  if (item_) placeOnOverlay(*item_, r, input_.engine_.scale());
+}
+
+void QtTextItem::putText(const std::string& text) {
   if (!item_) return;
   bridge_->settingText = true;
   item_->setProperty("text", toQ(text));
@@ -116,8 +248,25 @@ void QtTextField::setText(const std::string& text) {
   item_->setProperty("cursorPosition", item_->property("length"));
 }
 
-std::string QtTextField::text() const {
-  return item_ ? item_->property("text").toString().toStdString() : std::string();
+void QtTextItem::putFont(const std::string& font, double nativeSize) {
+  if (!item_) return;
+  // Native sizes are points of a two-pixels-per-point phone, scaled by s = pixels per unit / 2.
+  const double s = input_.engine_.display().metrics().pixelsPerUnit() * 0.5;
+  const double contentSize = s > 0 ? nativeSize / s : nativeSize;
+  item_->setProperty("font", fontFor(font, contentSize, input_.engine_.scale()));
+}
+
+void QtTextItem::putSelection(int start, int end) {
+  if (!item_) return;
+  const int length = item_->property("length").toInt();
+  start = std::clamp(start, 0, length);
+  end = std::clamp(end, 0, length);
+  QMetaObject::invokeMethod(item_, "select", Q_ARG(int, start), Q_ARG(int, end));
+}
+
+void QtTextField::setVisible(bool v) {
+  visible_ = v;
+  if (item_) item_->setVisible(v);
 }
 
 void QtTextField::setPlaceholder(const std::string& text) {
@@ -129,7 +278,7 @@ void QtTextField::setKeyboardType(KeyboardType type) {
 }
 
 void QtTextField::setSecure(bool secure) {
-  if (!item_ || multiline_) return;
+  if (!item_) return;
   // TextInput.Normal is 0, TextInput.Password 2.
   item_->setProperty("echoMode", secure ? 2 : 0);
   Qt::InputMethodHints hints(item_->property("inputMethodHints").toInt());
@@ -137,93 +286,100 @@ void QtTextField::setSecure(bool secure) {
   item_->setProperty("inputMethodHints", static_cast<int>(hints));
 }
 
-void QtTextField::setFont(const std::string& font, double nativeSize) {
-  if (!item_) return;
-  // Native sizes are points of a two-pixels-per-point phone, scaled by s = pixels per unit / 2.
-  const double s = engine_.displayMetrics().pixelsPerUnit() * 0.5;
-  const double contentSize = s > 0 ? nativeSize / s : nativeSize;
-  item_->setProperty("font", fontFor(font, contentSize, engine_.scale()));
+void QtTextBox::setVisible(bool v) {
+  visible_ = v;
+  if (item_) item_->setVisible(v);
 }
 
-void QtTextField::setSelection(int start, int end) {
-  if (!item_) return;
-  const int length = item_->property("length").toInt();
-  start = std::clamp(start, 0, length);
-  end = std::clamp(end, 0, length);
-  QMetaObject::invokeMethod(item_, "select", Q_ARG(int, start), Q_ARG(int, end));
+void QtTextBox::setEditable(bool editable) {
+  if (item_) item_->setProperty("readOnly", !editable);
 }
 
-// ---- QtEngine ------------------------------------------------------------------------------
+QQuickItem* QtInput::makeItem(bool multiline, const std::string& id, FieldBridge* bridge) {
+  QQmlComponent& c = engine_.component(multiline ? "qrc:/veyrol/Box.qml" : "qrc:/veyrol/Field.qml");
+  QObject* object = c.beginCreate(engine_.qml().rootContext());
+  auto* item = qobject_cast<QQuickItem*>(object);
+  if (item) {
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    item->setObjectName(toQ(id));
+    item->setParent(&engine_.overlay());
+    item->setParentItem(&engine_.overlay());
+    item->setProperty("bridge", QVariant::fromValue<QObject*>(bridge));
+    // Until the app picks one: the system font at 14 units, at the window's scale.
+    item->setProperty("font", fontFor(std::string(kSystemFont), 14, engine_.scale()));
+  }
+  if (object) c.completeCreate();
+  return item;
+}
 
-struct QtEngine::OpenAlert {
-  AlertRequest request;
-  QPointer<QObject> dialog;
-  std::unique_ptr<AlertBridge> bridge;
-};
+std::unique_ptr<NativeTextField> QtInput::createField(const std::string& id) {
+  auto* bridge = new FieldBridge;
+  auto field = std::make_unique<QtTextField>(*this, id, false, makeItem(false, id, bridge), bridge);
+  bridge->setSend([f = field.get()](TextFieldEvent::Phase phase) { f->post(phase); });
+  return field;
+}
+
+std::unique_ptr<NativeTextBox> QtInput::createBox(const std::string& id) {
+  auto* bridge = new FieldBridge;
+  auto box = std::make_unique<QtTextBox>(*this, id, true, makeItem(true, id, bridge), bridge);
+  bridge->setSend([b = box.get()](TextFieldEvent::Phase phase) { b->post(phase); });
+  return box;
+}
+
+void QtInput::setKeyboardFocus(NativeItem* native) {
+  for (QtTextItem* i : items_) {
+    if (&i->native() != native || !i->item()) continue;
+    i->item()->forceActiveFocus(Qt::OtherFocusReason);
+    QGuiApplication::inputMethod()->show();
+    return;
+  }
+  // Nothing keeps the focus: the field that had it ends its editing.
+  QQuickItem& overlay = engine_.overlay();
+  if (QQuickItem* focused = engine_.window().activeFocusItem(); focused && overlay.isAncestorOf(focused))
+    focused->setFocus(false);
+  QGuiApplication::inputMethod()->hide();
+}
+
+NativeItem* QtInput::keyboardFocus() const {
+  QQuickItem* focused = engine_.window().activeFocusItem();
+  for (QtTextItem* i : items_)
+    if (i->item() && focused && (i->item() == focused || i->item()->isAncestorOf(focused))) return &i->native();
+  return nullptr;
+}
+
+QtTextItem* QtInput::item(const std::string& id) const {
+  for (auto* i : items_)
+    if (i->itemId() == id) return i;
+  return nullptr;
+}
+
+QtTextField* QtInput::textField(const std::string& id) const {
+  for (auto* i : items_)
+    if (i->itemId() == id && !i->multiline()) return static_cast<QtTextField*>(i);
+  return nullptr;
+}
+
+// ---- the engine ----------------------------------------------------------------------------
 
 QtEngine::QtEngine(QQuickWindow& window, QQmlEngine& qml, QQuickItem& overlay, QtEngineConfig config)
     : window_(window), qml_(qml), overlay_(overlay), config_(std::move(config)),
-      documents_(chooseDocuments(config_.documentsDirectory)) {
-  clock_.start();
+      files_(chooseDocuments(config_.documentsDirectory), config_.assetDirectory),
+      display_(window, config_.scale, config_.statusBarHeight), alerts_(*this), input_(*this) {
+  services_.clock = &clock_;
+  services_.console = &console_;
+  services_.files = &files_;
+  services_.display = &display_;
+  services_.alerts = &alerts_;
+  services_.sms = &sms_;
+  services_.input = &input_;
+  services_.facts = &facts_;
+  services_.lifecycle = &lifecycle_;
 }
 
-QtEngine::~QtEngine() {
-  for (auto& alert : alerts_)
-    if (alert->dialog) delete alert->dialog;
-}
+QtEngine::~QtEngine() = default;
 
-void QtEngine::writeConsole(std::string_view line) {
-  // One write per line, straight to the descriptor: no buffer to flush, no lines interleaved.
-  std::string out(line);
-  out += '\n';
-  const char* p = out.data();
-  std::size_t left = out.size();
-  while (left > 0) {
-    ssize_t n = ::write(STDOUT_FILENO, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-}
-
-double QtEngine::nowMs() const { return clock_.nsecsElapsed() / 1e6; }
-
-TimeOfDay QtEngine::localTimeOfDay() const {
-  QTime t = QTime::currentTime();
-  return {t.hour(), t.minute(), t.second()};
-}
-
-DisplayMetrics QtEngine::displayMetrics() const {
-  DisplayMetrics m;
-  const double z = config_.scale;
-  const double dpr = window_.devicePixelRatio();
-  m.contentWidth = window_.width() / z;
-  m.contentHeight = window_.height() / z;
-  m.pixelWidth = window_.width() * dpr;
-  m.pixelHeight = window_.height() * dpr;
-  m.statusBarHeight = config_.statusBarHeight;
-  return m;
-}
-
-SystemInfo QtEngine::systemInfo() const {
-  SystemInfo info;
-  info.platformName = readablePlatformName();
-  // Not a build number in the phones' sense: characters 6 to 12 of it do not read as a number.
-  info.buildText = QStringLiteral("Qt %1 on %2 %3")
-                       .arg(QString::fromLatin1(qVersion()), QSysInfo::kernelType(), QSysInfo::kernelVersion())
-                       .toStdString();
-  info.model = QSysInfo::prettyProductName().toStdString();
-  info.manufacturer = QSysInfo::productType().toStdString();
-  info.osVersion = QSysInfo::productVersion().toStdString();
-  return info;
-}
-
-Size QtEngine::measureText(const TextStyle& style, std::string_view text, double wrapWidth) const {
-  return qt::measureText(style, text, wrapWidth, config_.scale);
-}
-
-QQmlComponent& QtEngine::component(std::unique_ptr<QQmlComponent>& slot, const char* url) {
+QQmlComponent& QtEngine::component(const char* url) {
+  auto& slot = components_[url];
   if (!slot) {
     slot = std::make_unique<QQmlComponent>(&qml_, QUrl(QString::fromLatin1(url)), QQmlComponent::PreferSynchronous);
     if (slot->isError())
@@ -233,132 +389,20 @@ QQmlComponent& QtEngine::component(std::unique_ptr<QQmlComponent>& slot, const c
 }
 
 void QtEngine::preloadComponents() {
-  component(fieldComponent_, "qrc:/veyrol/Field.qml");
-  component(alertComponent_, "qrc:/veyrol/Alert.qml");
+  component("qrc:/veyrol/Field.qml");
+  component("qrc:/veyrol/Alert.qml");
 }
 
 void QtEngine::deliver(std::function<void()> fn) {
   QMetaObject::invokeMethod(
       &context_,
       [this, fn = std::move(fn)] {
-        fn();
-        if (eventHook_) eventHook_();
+        if (sink_)
+          sink_->deliver(fn);
+        else
+          fn();
       },
       Qt::QueuedConnection);
-}
-
-std::unique_ptr<NativeTextField> QtEngine::createTextField(const std::string& id, bool multiline) {
-  QQmlComponent& c = multiline ? component(boxComponent_, "qrc:/veyrol/Box.qml")
-                               : component(fieldComponent_, "qrc:/veyrol/Field.qml");
-  auto* bridge = new FieldBridge;
-  QObject* object = c.beginCreate(qml_.rootContext());
-  auto* item = qobject_cast<QQuickItem*>(object);
-  if (item) {
-    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
-    item->setObjectName(toQ(id));
-    item->setParent(&overlay_);
-    item->setParentItem(&overlay_);
-    item->setProperty("bridge", QVariant::fromValue<QObject*>(bridge));
-    // Until the app picks one: the system font at 14 units, at the window's scale.
-    item->setProperty("font", fontFor(std::string(kSystemFont), 14, config_.scale));
-  }
-  c.completeCreate();
-  auto field = std::make_unique<QtTextField>(*this, id, multiline, item, bridge);
-  bridge->setSend([f = field.get()](TextFieldEvent::Phase phase) { f->post(phase); });
-  return field;
-}
-
-void QtEngine::setKeyboardFocus(NativeTextField* field) {
-  if (auto* f = dynamic_cast<QtTextField*>(field); f && f->item()) {
-    f->item()->forceActiveFocus(Qt::OtherFocusReason);
-    QGuiApplication::inputMethod()->show();
-    return;
-  }
-  // Nothing keeps the focus: the field that had it ends its editing.
-  if (QQuickItem* focused = window_.activeFocusItem(); focused && overlay_.isAncestorOf(focused))
-    focused->setFocus(false);
-  QGuiApplication::inputMethod()->hide();
-}
-
-void QtEngine::requestExit() {
-  QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
-}
-
-void QtEngine::showAlert(AlertRequest request) {
-  QQmlComponent& c = component(alertComponent_, "qrc:/veyrol/Alert.qml");
-  QObject* dialog = c.beginCreate(qml_.rootContext());
-  if (!dialog) return;
-  QStringList buttons;
-  for (const auto& b : request.buttons) buttons << toQ(b);
-  QQmlEngine::setObjectOwnership(dialog, QQmlEngine::CppOwnership);
-  dialog->setParent(window_.contentItem());
-  dialog->setProperty("parent", QVariant::fromValue<QQuickItem*>(window_.contentItem()));
-  dialog->setProperty("title", toQ(request.title));
-  dialog->setProperty("message", toQ(request.message));
-  dialog->setProperty("buttons", buttons);
-  dialog->setProperty("zoom", config_.scale);
-  dialog->setProperty("font", fontFor(std::string(kSystemFont), 14, config_.scale));
-  c.completeCreate();
-
-  auto alert = std::make_unique<OpenAlert>();
-  alert->request = std::move(request);
-  alert->dialog = dialog;
-  alert->bridge = std::make_unique<AlertBridge>([this, a = alert.get()](int index) { alertButtonPressed(a, index); });
-  QObject::connect(dialog, SIGNAL(buttonPressed(int)), alert->bridge.get(), SLOT(pressed(int)));
-  QMetaObject::invokeMethod(dialog, "open");
-  alerts_.push_back(std::move(alert));
-}
-
-void QtEngine::alertButtonPressed(OpenAlert* alert, int index) {
-  auto it = std::find_if(alerts_.begin(), alerts_.end(), [alert](const auto& a) { return a.get() == alert; });
-  if (it == alerts_.end()) return;
-  std::unique_ptr<OpenAlert> closed = std::move(*it);
-  alerts_.erase(it);
-  if (closed->dialog) {
-    QMetaObject::invokeMethod(closed->dialog, "close");
-    closed->dialog->deleteLater();
-  }
-  // This runs inside the bridge's own slot: let the bridge go once the slot has returned.
-  closed->bridge.release()->deleteLater();
-  auto done = std::move(closed->request.onComplete);
-  deliver([done = std::move(done), index] {
-    if (done) done(index);
-  });
-}
-
-QObject* QtEngine::topAlert() const { return alerts_.empty() ? nullptr : alerts_.back()->dialog.data(); }
-
-bool QtEngine::pressAlertButton(const std::string& label) {
-  if (alerts_.empty()) return false;
-  OpenAlert* top = alerts_.back().get();
-  auto& buttons = top->request.buttons;
-  auto it = std::find(buttons.begin(), buttons.end(), label);
-  if (it == buttons.end()) return false;
-  alertButtonPressed(top, static_cast<int>(it - buttons.begin()));
-  return true;
-}
-
-bool QtEngine::backKeyOnAlert() {
-  if (alerts_.empty()) return false;
-  OpenAlert* top = alerts_.back().get();
-  auto& buttons = top->request.buttons;
-  auto cancel = std::find(buttons.begin(), buttons.end(), "Cancel");
-  if (cancel != buttons.end())
-    alertButtonPressed(top, static_cast<int>(cancel - buttons.begin()));
-  else if (buttons.size() == 1)
-    alertButtonPressed(top, 0);
-  return true;
-}
-
-bool QtEngine::showSmsComposer(const SmsMessage& message) {
-  QByteArray uri = smsUri(message.recipients, message.body);
-  return smsHandOver_ ? smsHandOver_(uri) : openSmsUri(uri);
-}
-
-QtTextField* QtEngine::textField(const std::string& id) const {
-  for (auto* f : fields_)
-    if (f->id() == id) return f;
-  return nullptr;
 }
 
 }  // namespace veyrol::qt

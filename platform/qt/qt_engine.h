@@ -1,6 +1,8 @@
 #pragma once
-// The engine of the Qt window: the sibling of the headless engine, on Qt's clock, fonts, Quick
-// Controls fields and dialogs, and the desktop's SMS handler.
+// The engine of the Qt window: the sibling of the headless engine, one service per kind, on
+// Qt's clock and fonts, Quick Controls fields, boxes and dialogs, and the desktop's SMS handler.
+// Results that come later (a field's edit, an alert's button) are queued on the event loop and
+// then handed to the runtime's event sink.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -9,11 +11,13 @@
 #include <QQuickItem>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/api/engine.h"
+#include "platform/api/event_sink.h"
+#include "platform/api/services.h"
 
 class QQmlComponent;
 class QQmlEngine;
@@ -28,7 +32,6 @@ class FieldBridge;
 class AlertBridge;
 
 // Puts an item of the overlay over a box of the content area (content units to window pixels).
-// Text fields use it; the map view and the particle emitter will too.
 void placeOnOverlay(QQuickItem& item, const RectF& contentRect, double scale);
 
 struct QtEngineConfig {
@@ -38,101 +41,222 @@ struct QtEngineConfig {
   double statusBarHeight = 20;  // content units; a desktop has none, the layouts expect a phone's
 };
 
-// A Quick Controls TextField (or TextArea) on the overlay above the stage.
-class QtTextField : public NativeTextField {
+class QtClock : public Clock {
  public:
-  QtTextField(QtEngine& engine, std::string id, bool multiline, QQuickItem* item, FieldBridge* bridge);
-  ~QtTextField() override;
-
-  void setFrame(const RectF& contentRect) override;
-  RectF frame() const override { return frame_; }
-  void setText(const std::string& text) override;
-  std::string text() const override;
-  void setPlaceholder(const std::string& text) override;
-  void setKeyboardType(KeyboardType type) override;
-  void setSecure(bool secure) override;
-  void setFont(const std::string& font, double nativeSize) override;
-  void setSelection(int start, int end) override;
-  void setListener(Listener listener) override { listener_ = std::move(listener); }
-  bool multiline() const override { return multiline_; }
-
-  const std::string& id() const { return id_; }
-  QQuickItem* item() const { return item_; }
+  QtClock() { clock_.start(); }
+  double nowMs() const override { return clock_.nsecsElapsed() / 1e6; }
+  TimeOfDay localTimeOfDay() const override;
 
  private:
-  friend class QtEngine;
-  void post(TextFieldEvent::Phase phase);
+  QElapsedTimer clock_;
+};
+
+class QtConsole : public Console {
+ public:
+  void writeLine(std::string_view line) override;
+};
+
+class QtFiles : public Files {
+ public:
+  QtFiles(std::filesystem::path documents, std::filesystem::path assets)
+      : documents_(std::move(documents)), assets_(std::move(assets)) {}
+  std::filesystem::path documentsDirectory() const override { return documents_; }
+  std::filesystem::path assetDirectory() const override { return assets_; }
+
+ private:
+  std::filesystem::path documents_, assets_;
+};
+
+class QtDisplay : public Display {
+ public:
+  QtDisplay(QQuickWindow& window, double scale, double statusBarHeight)
+      : window_(window), scale_(scale), statusBarHeight_(statusBarHeight) {}
+  DisplayMetrics metrics() const override;
+  Size measureText(const TextStyle& style, std::string_view text, double wrapWidth) const override;
+  void setStatusBarStyle(StatusBarStyle style) override { statusBarStyle_ = style; }
+  StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+
+ private:
+  QQuickWindow& window_;
+  double scale_, statusBarHeight_;
+  StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
+};
+
+// Quick Controls dialogs over the whole window.
+class QtAlerts : public AlertPresenter {
+ public:
+  explicit QtAlerts(QtEngine& engine);
+  ~QtAlerts() override;
+  void setButtonListener(ButtonListener listener) override { listener_ = std::move(listener); }
+  void present(int alertId, const AlertContent& content) override;
+  void dismiss(int alertId) override;
+
+  int openCount() const { return static_cast<int>(open_.size()); }
+  QObject* topDialog() const;
+  // Clicks the labelled button of the dialog on top, as the owner would; false when none.
+  bool click(const std::string& label);
+
+ private:
+  struct Open;
+  void pressed(int alertId, int index);
   QtEngine& engine_;
+  ButtonListener listener_;
+  std::vector<std::unique_ptr<Open>> open_;
+};
+
+class QtSms : public SmsComposer {
+ public:
+  bool compose(const SmsMessage& message) override;
+  // Replaces the desktop hand-over of sms: URIs.
+  void setHandOver(std::function<bool(const QByteArray& uri)> handOver) { handOver_ = std::move(handOver); }
+
+ private:
+  std::function<bool(const QByteArray&)> handOver_;
+};
+
+class QtInput;
+
+// What a Quick Controls field and box share: the item on the overlay and its bridge.
+class QtTextItem {
+ public:
+  QtTextItem(QtInput& input, std::string id, bool multiline, QQuickItem* item, FieldBridge* bridge);
+  virtual ~QtTextItem();
+  virtual NativeItem& native() = 0;
+
+  const std::string& itemId() const { return id_; }
+  bool multiline() const { return multiline_; }
+  QQuickItem* item() const { return item_; }
+  std::string currentText() const;
+
+ protected:
+  friend class QtInput;
+  void post(TextFieldEvent::Phase phase);
+  void placeAt(const RectF& r);
+  void putText(const std::string& text);
+  void putFont(const std::string& font, double nativeSize);
+  void putSelection(int start, int end);
+  QtInput& input_;
   std::string id_;
   bool multiline_;
   QPointer<QQuickItem> item_;
   FieldBridge* bridge_;
   RectF frame_;
-  Listener listener_;
+  bool visible_ = true;
+  TextFieldListener listener_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
-class QtEngine : public Engine {
+class QtTextField : public NativeTextField, public QtTextItem {
+ public:
+  using QtTextItem::QtTextItem;
+  NativeItem& native() override { return *this; }
+  const std::string& id() const override { return id_; }
+  void setFrame(const RectF& r) override { placeAt(r); }
+  RectF frame() const override { return frame_; }
+  void setVisible(bool v) override;
+  bool visible() const override { return visible_; }
+  void setText(const std::string& text) override { putText(text); }
+  std::string text() const override { return currentText(); }
+  void setPlaceholder(const std::string& text) override;
+  void setKeyboardType(KeyboardType type) override;
+  void setSecure(bool secure) override;
+  void setFont(const std::string& font, double nativeSize) override { putFont(font, nativeSize); }
+  void setSelection(int start, int end) override { putSelection(start, end); }
+  void setListener(Listener listener) override { listener_ = std::move(listener); }
+};
+
+class QtTextBox : public NativeTextBox, public QtTextItem {
+ public:
+  using QtTextItem::QtTextItem;
+  NativeItem& native() override { return *this; }
+  const std::string& id() const override { return id_; }
+  void setFrame(const RectF& r) override { placeAt(r); }
+  RectF frame() const override { return frame_; }
+  void setVisible(bool v) override;
+  bool visible() const override { return visible_; }
+  void setText(const std::string& text) override { putText(text); }
+  std::string text() const override { return currentText(); }
+  void setFont(const std::string& font, double nativeSize) override { putFont(font, nativeSize); }
+  void setSelection(int start, int end) override { putSelection(start, end); }
+  void setEditable(bool editable) override;
+  void setListener(Listener listener) override { listener_ = std::move(listener); }
+};
+
+class QtInput : public NativeInput {
+ public:
+  explicit QtInput(QtEngine& engine) : engine_(engine) {}
+  std::unique_ptr<NativeTextField> createField(const std::string& id) override;
+  std::unique_ptr<NativeTextBox> createBox(const std::string& id) override;
+  void setKeyboardFocus(NativeItem* item) override;
+  NativeItem* keyboardFocus() const override;
+
+  QtTextItem* item(const std::string& id) const;
+  QtTextField* textField(const std::string& id) const;
+  const std::vector<QtTextItem*>& items() const { return items_; }
+
+ private:
+  friend class QtTextItem;
+  QQuickItem* makeItem(bool multiline, const std::string& id, FieldBridge* bridge);
+  QtEngine& engine_;
+  std::vector<QtTextItem*> items_;
+};
+
+// What Qt knows of the platform, the device and the app.
+class QtFacts : public SystemFacts {
+ public:
+  FactValue fact(std::string_view property) const override;
+};
+
+class QtLifecycle : public Lifecycle {
+ public:
+  void requestExit() override;
+};
+
+class QtEngine {
  public:
   // Fields go on the overlay, alerts over the whole window; both are made by the QML engine.
   QtEngine(QQuickWindow& window, QQmlEngine& qml, QQuickItem& overlay, QtEngineConfig config);
-  ~QtEngine() override;
+  ~QtEngine();
 
-  void writeConsole(std::string_view line) override;
-  std::filesystem::path documentsDirectory() const override { return documents_; }
-  std::filesystem::path assetDirectory() const override { return config_.assetDirectory; }
-  double nowMs() const override;
-  TimeOfDay localTimeOfDay() const override;
-  DisplayMetrics displayMetrics() const override;
-  SystemInfo systemInfo() const override;
-  void setStatusBarStyle(StatusBarStyle style) override { statusBarStyle_ = style; }
-  Size measureText(const TextStyle& style, std::string_view text, double wrapWidth) const override;
-  void showAlert(AlertRequest request) override;
-  bool showSmsComposer(const SmsMessage& message) override;
-  std::unique_ptr<NativeTextField> createTextField(const std::string& id, bool multiline) override;
-  void setKeyboardFocus(NativeTextField* field) override;
-  void requestExit() override;
-
-  // Runs after each native event (a field's edit, an alert's button) reached the app.
-  void setEventHook(std::function<void()> hook) { eventHook_ = std::move(hook); }
-  // Replaces the desktop hand-over of sms: URIs.
-  void setSmsHandOver(std::function<bool(const QByteArray& uri)> handOver) { smsHandOver_ = std::move(handOver); }
+  const Services& services() const { return services_; }
+  // Later results go to this sink from now on.
+  void attach(EventSink* sink) { sink_ = sink; }
+  // Queues fn on the event loop; from there it reaches the sink.
+  void deliver(std::function<void()> fn);
   // Compiles the QML of fields and alerts now rather than at their first use.
   void preloadComponents();
 
+  QtDisplay& display() { return display_; }
+  QtAlerts& alerts() { return alerts_; }
+  QtSms& sms() { return sms_; }
+  QtInput& input() { return input_; }
   double scale() const { return config_.scale; }
-  StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+  QQuickWindow& window() { return window_; }
+  QQuickItem& overlay() { return overlay_; }
+  QQmlEngine& qml() { return qml_; }
+  QQmlComponent& component(const char* url);
 
-  // What is on screen, for tests and scripted runs.
-  QtTextField* textField(const std::string& id) const;
-  const std::vector<QtTextField*>& textFields() const { return fields_; }
-  int openAlertCount() const { return static_cast<int>(alerts_.size()); }
-  QObject* topAlert() const;
-  // Presses a button of the alert on top, as a click would; false when there is none.
-  bool pressAlertButton(const std::string& label);
-  // The back key on an open alert: it closes the alert by its "Cancel" button, or by its only
-  // button; an alert with other choices stays. Answers whether an alert was open.
-  bool backKeyOnAlert();
+  // Shorthands for tests.
+  QtTextField* textField(const std::string& id) const { return input_.textField(id); }
+  StatusBarStyle statusBarStyle() const { return display_.statusBarStyle(); }
 
  private:
-  friend class QtTextField;
-  struct OpenAlert;
-  QQmlComponent& component(std::unique_ptr<QQmlComponent>& slot, const char* url);
-  void deliver(std::function<void()> fn);  // later, on the event loop, then the event hook
-  void alertButtonPressed(OpenAlert* alert, int index);
-
   QQuickWindow& window_;
   QQmlEngine& qml_;
   QQuickItem& overlay_;
   QtEngineConfig config_;
-  std::filesystem::path documents_;
-  QElapsedTimer clock_;
-  StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
-  std::unique_ptr<QQmlComponent> fieldComponent_, boxComponent_, alertComponent_;
-  std::vector<QtTextField*> fields_;
-  std::vector<std::unique_ptr<OpenAlert>> alerts_;
-  std::function<void()> eventHook_;
-  std::function<bool(const QByteArray&)> smsHandOver_;
+  QtClock clock_;
+  QtConsole console_;
+  QtFiles files_;
+  QtDisplay display_;
+  QtAlerts alerts_;
+  QtSms sms_;
+  QtInput input_;
+  QtFacts facts_;
+  QtLifecycle lifecycle_;
+  Services services_;
+  EventSink* sink_ = nullptr;
+  std::map<std::string, std::unique_ptr<QQmlComponent>> components_;
   QObject context_;  // queued deliveries die with the engine
 };
 

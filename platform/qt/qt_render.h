@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QString>
 
-#include "platform/api/engine.h"
+#include "platform/api/types.h"
 #include "platform/display/node.h"
 #include "platform/qt/qt_canvas.h"
 

@@ -12,6 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
+#include <iostream>
+
+#include "base/console.h"
+#include "platform/qt/qt_script_host.h"
 #include "platform/qt/stage_item.h"
 
 static void initQmlResources() { Q_INIT_RESOURCE(veyrol_qml); }
@@ -43,11 +49,12 @@ QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
   config.scale = options_.scale;
   config.statusBarHeight = options_.statusBarHeight;
   engine_ = std::make_unique<QtEngine>(*view_, *view_->engine(), *overlay_, config);
-  engine_->setEventHook([this] { afterEvent(); });
-  runtime_ = std::make_unique<display::Runtime>(*engine_);
+  runtime_ = std::make_unique<display::Runtime>(engine_->services());
+  engine_->attach(runtime_.get());
+  // Every event the core finishes (a touch, a timer, a later result) shows what it changed.
+  runtime_->setAfterEventListener([this] { refresh(); });
 
   stage_->attach(runtime_.get(), images_.get(), options_.scale);
-  connect(stage_, &StageItem::touched, this, &QtWindow::afterEvent);
   connect(view_.get(), &QWindow::widthChanged, this, &QtWindow::resized);
   connect(view_.get(), &QWindow::heightChanged, this, &QtWindow::resized);
   connect(view_.get(), &QQuickWindow::frameSwapped, this, [this] {
@@ -66,6 +73,8 @@ QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
 
 QtWindow::~QtWindow() {
   frameTimer_.stop();
+  engine_->attach(nullptr);
+  runtime_->setAfterEventListener({});
   // The app's objects hold native fields: they go while the view is still there.
   runtime_.reset();
   engine_.reset();
@@ -81,20 +90,18 @@ void QtWindow::resized() {
   QSizeF size(view_->width(), view_->height());
   stage_->setSize(size);
   overlay_->setSize(size);
-  if (runtime_) runtime_->setMetrics(engine_->displayMetrics());
+  if (runtime_) runtime_->setMetrics(engine_->display().metrics());
   stage_->refreshIfChanged();
 }
 
 void QtWindow::tick() {
-  runtime_->advanceTo(engine_->nowMs());
+  runtime_->advanceTo(runtime_->clock().nowMs());
   runtime_->frame();
   stage_->refreshIfChanged();
 }
 
-void QtWindow::afterEvent() {
-  // Lets the core finish the event (posted work, removed objects) and shows what it changed.
-  runtime_->advanceTo(engine_->nowMs());
-  stage_->refreshIfChanged();
+void QtWindow::refresh() {
+  if (stage_) stage_->refreshIfChanged();
 }
 
 bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -106,14 +113,8 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
   if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back) name = "back";
   if (key->key() == Qt::Key_Menu) name = "menu";
   if (!name || key->isAutoRepeat()) return QObject::eventFilter(watched, event);
-  // An open alert takes the back key, as a phone's dialog does; the screens never see it.
-  if (std::string(name) == "back" && engine_->openAlertCount() > 0) {
-    if (!press) engine_->backKeyOnAlert();
-    afterEvent();
-    return true;
-  }
+  // The core decides: an open alert takes the back key before the screens do.
   bool handled = runtime_->key({name, press ? display::KeyEvent::Phase::Down : display::KeyEvent::Phase::Up});
-  afterEvent();
   // A key the app leaves alone keeps the platform's own meaning.
   return handled;
 }
@@ -139,66 +140,6 @@ QImage QtWindow::grab() {
 
 // ---- running from main ---------------------------------------------------------------------
 
-namespace {
-bool readNumber(const std::string& text, double& out) {
-  char* end = nullptr;
-  out = std::strtod(text.c_str(), &end);
-  return end && *end == '\0' && !text.empty() && std::isfinite(out);
-}
-}  // namespace
-
-bool takeQtWindowArguments(std::vector<std::string>& args, QtWindowOptions& options, std::string& error) {
-  std::vector<std::string> rest;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        error = a + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--data-dir") {
-      if (!value(v)) return false;
-      options.dataDir = v;
-    } else if (a == "--assets") {
-      if (!value(v)) return false;
-      options.assetDir = v;
-    } else if (a == "--size") {
-      if (!value(v)) return false;
-      auto x = v.find('x');
-      double w = 0, h = 0;
-      if (x == std::string::npos || !readNumber(v.substr(0, x), w) || !readNumber(v.substr(x + 1), h) || w <= 0 ||
-          h <= 0) {
-        error = "--size wants WIDTHxHEIGHT in content units, not " + v;
-        return false;
-      }
-      options.width = w;
-      options.height = h;
-    } else if (a == "--scale") {
-      if (!value(v)) return false;
-      if (!readNumber(v, options.scale) || options.scale <= 0) {
-        error = "--scale wants a positive number, not " + v;
-        return false;
-      }
-    } else if (a == "--exit-after-first-frame") {
-      options.exitAfterFirstFrame = true;
-    } else if (a == "--exit-after") {
-      if (!value(v)) return false;
-      if (!readNumber(v, options.exitAfterMs) || options.exitAfterMs < 0) {
-        error = "--exit-after wants milliseconds, not " + v;
-        return false;
-      }
-    } else {
-      rest.push_back(a);
-    }
-  }
-  args = std::move(rest);
-  return true;
-}
-
 int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const StartApp& startApp) {
   QElapsedTimer sinceStart;
   sinceStart.start();
@@ -209,7 +150,20 @@ int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const St
   std::setlocale(LC_NUMERIC, "C");
 
   QtWindow window(options);
-  if (startApp) startApp(window.runtime(), window.engine());
+  std::unique_ptr<QtScriptHost> host;
+  std::unique_ptr<script::ScriptDriver> driver;
+  // The driver listens before the app starts, so the script sees every event line.
+  if (options.script) {
+    host = std::make_unique<QtScriptHost>(window);
+    driver = std::make_unique<script::ScriptDriver>(*host, window.runtime());
+    host->addSteeringCommands(*driver);
+    driver->setOutput([](const std::string& line) { writeLineTo(STDOUT_FILENO, line); });
+    // The script's time starts at the first frame; its end ends the app.
+    QObject::connect(&window, &QtWindow::firstFrameDrawn, &app, [&driver] {
+      QTimer::singleShot(0, [&driver] { QCoreApplication::exit(driver->run(std::cin)); });
+    });
+  }
+  if (startApp) startApp(window.runtime());
   if (options.exitAfterFirstFrame) {
     QObject::connect(&window, &QtWindow::firstFrameDrawn, &app, [&sinceStart](double) {
       std::printf("first frame after %.1f ms\n", sinceStart.nsecsElapsed() / 1e6);

@@ -56,7 +56,7 @@ class QtWindow : public QObject {
 
  private:
   void resized();
-  void afterEvent();
+  void refresh();
 
   QtWindowOptions options_;
   QElapsedTimer sinceCreation_;

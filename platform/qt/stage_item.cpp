@@ -22,7 +22,7 @@ void StageItem::attach(display::Runtime* runtime, ImageCache* images, double sca
 }
 
 void StageItem::refreshIfChanged() {
-  std::uint64_t revision = display::displayRevision();
+  std::uint64_t revision = runtime_ ? runtime_->displayRevision() : 0;
   if (revision == requested_) return;
   requested_ = revision;
   update();

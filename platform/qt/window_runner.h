@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/api/engine.h"
 #include "platform/display/runtime.h"
 
 namespace veyrol::qt {
@@ -20,14 +19,10 @@ struct QtWindowOptions {
   double statusBarHeight = 20;       // content units kept for a status bar the desktop lacks
   bool exitAfterFirstFrame = false;  // print the time to the first frame and quit
   double exitAfterMs = 0;            // quit after this long (0: run until closed)
+  bool script = false;               // read script commands from standard input after the first frame
 };
 
-using StartApp = std::function<void(display::Runtime&, platform::Engine&)>;
-
-// Takes the window options out of args (--data-dir DIR, --assets DIR, --size WxH, --scale S,
-// --exit-after-first-frame, --exit-after MS) and leaves the rest. False, with a message, on a
-// bad value.
-bool takeQtWindowArguments(std::vector<std::string>& args, QtWindowOptions& options, std::string& error);
+using StartApp = std::function<void(display::Runtime&)>;
 
 // Makes the application, the window, the engine and the runtime, runs startApp, shows the
 // window and runs the event loop; answers the exit code.

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <memory>
 
-#include "app/myapp.h"
+#include "state/myapp.h"
 #include "app/startup.h"
 #include "platform/qt/qt_engine.h"
 #include "platform/qt/qt_window.h"

@@ -1,6 +1,8 @@
 #pragma once
 // The script driver: one command per line on its input, console lines and "@..." event lines
-// on its output. Commands act as the owner would: taps land where the object is drawn.
+// on its output. Commands act as the owner would: taps land where the object is drawn. It
+// talks to the core and to a ScriptHost, so the same script drives the headless engine and the
+// real window.
 
 #include <functional>
 #include <istream>
@@ -9,9 +11,9 @@
 #include <vector>
 
 #include "platform/display/runtime.h"
-#include "platform/headless/headless_engine.h"
+#include "platform/script/script_host.h"
 
-namespace veyrol::headless {
+namespace veyrol::script {
 
 class ScriptDriver {
  public:
@@ -19,13 +21,13 @@ class ScriptDriver {
   // A command answers "" when done, else why it could not be carried out.
   using Command = std::function<std::string(const Args& args)>;
 
-  ScriptDriver(HeadlessEngine& engine, display::Runtime& runtime);
+  ScriptDriver(ScriptHost& host, display::Runtime& runtime);
+  ~ScriptDriver();
 
   void addCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
-  // Writes to the output; the engine's console and events go through here too.
-  void setOutput(std::function<void(const std::string&)> out);
-  // Renders the display to a PNG (only a build with Qt can).
-  void setScreenshotter(std::function<bool(const std::string& path)> fn) { screenshot_ = std::move(fn); }
+  // Where console lines, event lines and errors go.
+  void setOutput(std::function<void(const std::string&)> out) { out_ = std::move(out); }
+  void output(const std::string& line) const;
 
   // Runs commands until the input ends, `quit`, or the app asks to end. Answers the exit status.
   int run(std::istream& input);
@@ -42,20 +44,18 @@ class ScriptDriver {
 
  private:
   void error(const std::string& why);
-  void output(const std::string& line) const;
   std::string tap(const std::string& target, bool release);
+  void touchAt(double x, double y);
   void builtins();
 
-  HeadlessEngine& engine_;
+  ScriptHost& host_;
   display::Runtime& runtime_;
   std::map<std::string, Command> commands_;
   std::function<void(const std::string&)> out_;
-  std::function<bool(const std::string&)> screenshot_;
   int errors_ = 0;
   bool quit_ = false;
   double pressX_ = 0, pressY_ = 0;
   bool pressing_ = false;
-  std::string editing_;  // the field `edit` began on
 };
 
-}  // namespace veyrol::headless
+}  // namespace veyrol::script

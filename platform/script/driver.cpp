@@ -1,5 +1,6 @@
-#include "platform/headless/driver.h"
+#include "platform/script/driver.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -8,7 +9,7 @@
 #include "platform/display/table_view.h"
 #include "platform/display/tab_bar.h"
 
-namespace veyrol::headless {
+namespace veyrol::script {
 
 using namespace display;
 
@@ -38,19 +39,23 @@ void visibleObjects(const Group& group, std::vector<const Node*>& out) {
 }
 }  // namespace
 
-ScriptDriver::ScriptDriver(HeadlessEngine& engine, Runtime& runtime) : engine_(engine), runtime_(runtime) {
+ScriptDriver::ScriptDriver(ScriptHost& host, Runtime& runtime) : host_(host), runtime_(runtime) {
   builtins();
   runtime_.setTraceListener([this](const TraceEvent& e) {
     if (e.kind == "tab")
       output("@tab " + std::to_string(e.number));
+    else if (e.preformatted)
+      output("@" + e.kind + " " + e.text);
     else
       output("@" + e.kind + " " + quoteText(e.text));
   });
 }
 
-void ScriptDriver::setOutput(std::function<void(const std::string&)> out) {
-  out_ = std::move(out);
-  engine_.setOutput(out_);
+ScriptDriver::~ScriptDriver() { runtime_.setTraceListener({}); }
+
+void ScriptDriver::touchAt(double x, double y) {
+  host_.touch(TouchEvent::Phase::Began, x, y);
+  host_.touch(TouchEvent::Phase::Ended, x, y);
 }
 
 void ScriptDriver::output(const std::string& line) const {
@@ -124,10 +129,10 @@ std::string ScriptDriver::tap(const std::string& target, bool release) {
   if (x1 < x0 || y1 < y0) return quoteText(target) + " is off the screen";
   pressX_ = (x0 + x1) / 2;
   pressY_ = (y0 + y1) / 2;
-  runtime_.touch(TouchEvent::Phase::Began, pressX_, pressY_);
+  host_.touch(TouchEvent::Phase::Began, pressX_, pressY_);
   pressing_ = true;
   if (release) {
-    runtime_.touch(TouchEvent::Phase::Ended, pressX_, pressY_);
+    host_.touch(TouchEvent::Phase::Ended, pressX_, pressY_);
     pressing_ = false;
   }
   return "";
@@ -155,6 +160,7 @@ std::vector<std::string> ScriptDriver::dumpLines() const {
     if (node->kind() == Node::Kind::Text && node->alpha() > 0 && !static_cast<const TextNode*>(node)->text().empty())
       lines.push_back("text " + quoteText(static_cast<const TextNode*>(node)->text()));
   }
+  for (auto& line : host_.nativeItemLines()) lines.push_back(line);
   return lines;
 }
 
@@ -162,7 +168,7 @@ void ScriptDriver::builtins() {
   addCommand("wait", [this](const Args& a) -> std::string {
     double ms;
     if (a.size() != 1 || !toNumber(a[0], ms) || !std::isfinite(ms) || ms < 0) return "wait needs a number of milliseconds";
-    engine_.advance(runtime_, ms);
+    host_.wait(ms);
     return "";
   });
   addCommand("tab", [this](const Args& a) -> std::string {
@@ -176,8 +182,7 @@ void ScriptDriver::builtins() {
     if (!bar) return "no tab bar";
     if (n < 1 || n > bar->tabCount() || n != std::floor(n)) return "no tab " + a[0];
     auto [x, y] = bar->tabCentre(static_cast<int>(n));
-    runtime_.touch(TouchEvent::Phase::Began, x, y);
-    runtime_.touch(TouchEvent::Phase::Ended, x, y);
+    touchAt(x, y);
     return "";
   });
   addCommand("tap", [this](const Args& a) { return a.size() == 1 ? tap(a[0], true) : "tap needs one text or #id"; });
@@ -191,7 +196,7 @@ void ScriptDriver::builtins() {
       pressX_ = b.x + b.width / 2;
       pressY_ = b.y + b.height / 2;
     }
-    runtime_.touch(TouchEvent::Phase::Ended, pressX_, pressY_);
+    host_.touch(TouchEvent::Phase::Ended, pressX_, pressY_);
     return "";
   });
   addCommand("release-outside", [this](const Args&) -> std::string {
@@ -205,32 +210,26 @@ void ScriptDriver::builtins() {
       x = b.x + b.width + 40;
       y = b.y + b.height + 40;
     }
-    runtime_.touch(TouchEvent::Phase::Moved, x, y);
-    runtime_.touch(TouchEvent::Phase::Ended, x, y);
+    host_.touch(TouchEvent::Phase::Moved, x, y);
+    host_.touch(TouchEvent::Phase::Ended, x, y);
     return "";
   });
   addCommand("tapat", [this](const Args& a) -> std::string {
     double x, y;
     if (a.size() != 2 || !toNumber(a[0], x) || !toNumber(a[1], y)) return "tapat needs X and Y";
-    runtime_.touch(TouchEvent::Phase::Began, x, y);
-    runtime_.touch(TouchEvent::Phase::Ended, x, y);
+    touchAt(x, y);
     return "";
   });
   addCommand("alert", [this](const Args& a) -> std::string {
     if (a.size() != 1) return "alert needs a button label";
-    if (engine_.openAlerts().empty()) return "no alert is open";
-    if (!engine_.pressAlertButton(a[0])) return "the alert has no button " + quoteText(a[0]);
-    runtime_.advanceTo(engine_.nowMs());
-    return "";
+    const platform::AlertContent* top = runtime_.alerts().top();
+    if (!top) return "no alert is open";
+    if (std::find(top->buttons.begin(), top->buttons.end(), a[0]) == top->buttons.end())
+      return "the alert has no button " + quoteText(a[0]);
+    return host_.pressAlertButton(a[0]);
   });
   addCommand("back", [this](const Args&) -> std::string {
-    runtime_.key({"back", KeyEvent::Phase::Down});
-    runtime_.key({"back", KeyEvent::Phase::Up});
-    return "";
-  });
-  addCommand("sms", [this](const Args& a) -> std::string {
-    if (a.size() != 1 || (a[0] != "on" && a[0] != "off")) return "sms needs on or off";
-    engine_.setSmsAvailable(a[0] == "on");
+    host_.key("back");
     return "";
   });
   addCommand("dump", [this](const Args&) -> std::string {
@@ -239,8 +238,7 @@ void ScriptDriver::builtins() {
   });
   addCommand("screenshot", [this](const Args& a) -> std::string {
     if (a.size() != 1) return "screenshot needs a file name";
-    if (!screenshot_) return "screenshots need a build with Qt";
-    return screenshot_(a[0]) ? "" : "could not write " + a[0];
+    return host_.screenshot(a[0]) ? "" : "could not write " + a[0];
   });
   addCommand("switch", [this](const Args& a) -> std::string {
     if (a.size() != 2 || (a[1] != "on" && a[1] != "off")) return "switch needs a key (r1-r4, S) and on or off";
@@ -249,9 +247,7 @@ void ScriptDriver::builtins() {
     if (!sw) return "no switch " + a[0] + " on the screen";
     if (sw->isOn() == (a[1] == "on")) return "switch " + a[0] + " is already " + a[1];
     RectF b = sw->contentBounds();
-    double x = b.x + b.width / 2, y = b.y + b.height / 2;
-    runtime_.touch(TouchEvent::Phase::Began, x, y);
-    runtime_.touch(TouchEvent::Phase::Ended, x, y);
+    touchAt(b.x + b.width / 2, b.y + b.height / 2);
     return "";
   });
   addCommand("row", [this](const Args& a) -> std::string {
@@ -270,43 +266,19 @@ void ScriptDriver::builtins() {
     // The table is a group whose origin is its top left corner.
     double x = table->contentX() + table->width() / 2;
     double y = table->contentY() + row->top() - table->scrollY() + row->height() / 2;
-    runtime_.touch(TouchEvent::Phase::Began, x, y);
-    runtime_.touch(TouchEvent::Phase::Ended, x, y);
+    touchAt(x, y);
     return "";
   });
   addCommand("edit", [this](const Args& a) -> std::string {
     if (a.size() != 1) return "edit needs a field name";
-    HeadlessTextField* field = engine_.textField(a[0]);
-    if (!field) return "no field " + a[0] + " on the screen";
-    editing_ = a[0];
-    field->beginEditing();
-    runtime_.advanceTo(engine_.nowMs());
-    return "";
+    return host_.beginEditing(a[0]);
   });
-  auto editingField = [this]() { return editing_.empty() ? nullptr : engine_.textField(editing_); };
-  addCommand("type", [this, editingField](const Args& a) -> std::string {
+  addCommand("type", [this](const Args& a) -> std::string {
     if (a.size() != 1) return "type needs one text";
-    HeadlessTextField* field = editingField();
-    if (!field) return "no field is being edited";
-    field->type(a[0]);
-    runtime_.advanceTo(engine_.nowMs());
-    return "";
+    return host_.type(a[0]);
   });
-  addCommand("submit", [this, editingField](const Args&) -> std::string {
-    HeadlessTextField* field = editingField();
-    if (!field) return "no field is being edited";
-    field->submit();
-    runtime_.advanceTo(engine_.nowMs());
-    return "";
-  });
-  addCommand("endedit", [this, editingField](const Args&) -> std::string {
-    HeadlessTextField* field = editingField();
-    if (!field) return "no field is being edited";
-    editing_.clear();
-    field->endEditing();
-    runtime_.advanceTo(engine_.nowMs());
-    return "";
-  });
+  addCommand("submit", [this](const Args&) -> std::string { return host_.submit(); });
+  addCommand("endedit", [this](const Args&) -> std::string { return host_.endEditing(); });
   addCommand("quit", [this](const Args&) -> std::string {
     quit_ = true;
     return "";
@@ -331,8 +303,9 @@ bool ScriptDriver::runLine(const std::string& raw) {
     return true;
   }
   std::string result = it->second(words);
+  host_.settle();
   if (!result.empty()) error(result);
-  return !quit_ && !engine_.exitRequested();
+  return !quit_ && !host_.exitRequested();
 }
 
 int ScriptDriver::run(std::istream& input) {
@@ -342,4 +315,4 @@ int ScriptDriver::run(std::istream& input) {
   return errors_ > 0 ? 1 : 0;
 }
 
-}  // namespace veyrol::headless
+}  // namespace veyrol::script

@@ -1,33 +1,28 @@
 #pragma once
-// Process-wide helpers every module may reach: the console writers, the text form of numbers
-// and LocationRecord, the last known position and the Control clock's text.
+// The console writers every module may reach: reallyPrint always writes, print only while
+// diagnostic output is on (decided once at start-up from debugMode). Both write their arguments
+// as text separated by tabs, one line per call.
 
 #include <functional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
+#include "base/number_text.h"
+
 namespace veyrol {
 
-// Numbers as the owner reads them: at most 14 significant digits, no trailing zeros, exponent
-// form only below 1e-4 or from 1e14 up. Independent of the process locale.
-std::string numberText(double value);
-
-struct LocationRecord {
-  double currentLatitude = 0;
-  double currentLongitude = 0;
-  std::string timeStamp;
-};
-LocationRecord& locationRecord();
-
-// Where console lines go. The engine installs its console here at start-up; until then lines go
-// to standard output.
+// Where console lines go. The engine's console is installed here at start-up; until then lines
+// go to standard output.
 using ConsoleSink = std::function<void(std::string_view line)>;
 void setConsoleSink(ConsoleSink sink);
 void setDiagnosticOutput(bool on);
 bool diagnosticOutput();
 void writeConsoleLine(std::string_view line);
+
+// The one way a line reaches a descriptor: a single write of the line and its line break, so
+// nothing waits in a buffer and lines never interleave. Answers false when it could not.
+bool writeLineTo(int fd, std::string_view line);
 
 namespace detail {
 inline std::string consoleText(const std::string& v) { return v; }
@@ -55,7 +50,7 @@ void reallyPrint(const Args&... args) {
   writeConsoleLine(detail::consoleLine(args...));
 }
 
-// Writes only while diagnostic output is on (decided once at start-up from debugMode).
+// Writes only while diagnostic output is on.
 template <typename... Args>
 void print(const Args&... args) {
   if (diagnosticOutput()) writeConsoleLine(detail::consoleLine(args...));

@@ -1,4 +1,4 @@
-#include "app/myapp.h"
+#include "state/myapp.h"
 
 namespace veyrol {
 

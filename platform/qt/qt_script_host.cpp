@@ -1,0 +1,164 @@
+#include "platform/qt/qt_script_host.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
+
+#include "base/number_text.h"
+#include "platform/display/render.h"
+#include "platform/qt/qt_window.h"
+
+namespace veyrol::qt {
+
+namespace {
+// Runs the event loop for ms of real time.
+void runFor(double ms) {
+  QEventLoop loop;
+  QTimer::singleShot(static_cast<int>(ms), &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+QQuickItem* focusedTextItem(QtWindow& window) {
+  QQuickItem* focused = window.view().activeFocusItem();
+  if (!focused) return nullptr;
+  for (QtTextItem* i : window.engine().input().items())
+    if (i->item() && (i->item() == focused || i->item()->isAncestorOf(focused))) return focused;
+  return nullptr;
+}
+}  // namespace
+
+QtScriptHost::QtScriptHost(QtWindow& window) : window_(window) {
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [this] { exitRequested_ = true; });
+}
+
+void QtScriptHost::addSteeringCommands(script::ScriptDriver& driver) {
+  driver.addCommand("sms", [](const script::ScriptDriver::Args&) -> std::string {
+    return "sms on|off steers the headless engine's compose sheet; the window hands messages to the desktop's";
+  });
+}
+
+void QtScriptHost::wait(double ms) {
+  if (ms > 0) runFor(ms);
+  settle();
+}
+
+void QtScriptHost::touch(display::TouchEvent::Phase phase, double x, double y) {
+  QQuickView& view = window_.view();
+  const QPointF local = window_.toWindow(x, y);
+  const QPointF global = view.mapToGlobal(local.toPoint());
+  QEvent::Type type = QEvent::MouseMove;
+  Qt::MouseButton button = Qt::NoButton;
+  Qt::MouseButtons buttons = Qt::LeftButton;
+  switch (phase) {
+    case display::TouchEvent::Phase::Began:
+      type = QEvent::MouseButtonPress;
+      button = Qt::LeftButton;
+      break;
+    case display::TouchEvent::Phase::Moved: break;
+    case display::TouchEvent::Phase::Ended:
+    case display::TouchEvent::Phase::Cancelled:
+      type = QEvent::MouseButtonRelease;
+      button = Qt::LeftButton;
+      buttons = Qt::NoButton;
+      break;
+  }
+  QMouseEvent event(type, local, local, global, button, buttons, Qt::NoModifier);
+  QGuiApplication::sendEvent(&view, &event);
+  settle();
+}
+
+void QtScriptHost::key(const std::string& name) {
+  int code = name == "back" ? Qt::Key_Escape : name == "menu" ? Qt::Key_Menu : 0;
+  if (!code) return;
+  QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+  QGuiApplication::sendEvent(&window_.view(), &press);
+  QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
+  QGuiApplication::sendEvent(&window_.view(), &release);
+  settle();
+}
+
+std::string QtScriptHost::pressAlertButton(const std::string& label) {
+  if (!window_.engine().alerts().click(label)) return "the alert has no button " + display::quoteText(label);
+  settle();
+  return "";
+}
+
+std::string QtScriptHost::beginEditing(const std::string& id) {
+  QtTextItem* item = window_.engine().input().item(id);
+  if (!item || !item->item()) return "no field " + id + " on the screen";
+  item->item()->forceActiveFocus(Qt::MouseFocusReason);
+  settle();
+  return "";
+}
+
+std::string QtScriptHost::type(const std::string& text) {
+  QQuickItem* focused = focusedTextItem(window_);
+  if (!focused) return "no field is being edited";
+  // What a keyboard's input method does: the whole text replaced by what was typed.
+  QMetaObject::invokeMethod(focused, "selectAll");
+  QInputMethodEvent event;
+  event.setCommitString(QString::fromStdString(text));
+  QCoreApplication::sendEvent(focused, &event);
+  settle();
+  return "";
+}
+
+std::string QtScriptHost::submit() {
+  QQuickItem* focused = focusedTextItem(window_);
+  if (!focused) return "no field is being edited";
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QCoreApplication::sendEvent(focused, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QCoreApplication::sendEvent(focused, &release);
+  settle();
+  return "";
+}
+
+std::string QtScriptHost::endEditing() {
+  QQuickItem* focused = focusedTextItem(window_);
+  if (!focused) return "no field is being edited";
+  focused->setFocus(false);
+  settle();
+  return "";
+}
+
+std::vector<std::string> QtScriptHost::nativeItemLines() const {
+  std::vector<std::string> lines;
+  for (QtTextItem* i : window_.engine().input().items()) {
+    if (!i->native().visible()) continue;
+    platform::RectF f = i->native().frame();
+    if (f.y + f.height <= 0) continue;
+    lines.push_back("field " + i->itemId() + " x=" + numberText(f.x) + " y=" + numberText(f.y) +
+                    " width=" + numberText(f.width) + " height=" + numberText(f.height) +
+                    " text=" + display::quoteText(i->currentText()));
+  }
+  return lines;
+}
+
+bool QtScriptHost::screenshot(const std::string& path) {
+  window_.waitForFrame();
+  return window_.grab().save(QString::fromStdString(path), "PNG");
+}
+
+void QtScriptHost::settle() {
+  // Queued results (a field's event, an alert's press) and what they start run now; an alert
+  // that opened is shown before the next command.
+  QElapsedTimer waited;
+  waited.start();
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (waited.elapsed() < 1000) {
+    QObject* dialog = window_.engine().alerts().topDialog();
+    if (!dialog || dialog->property("opened").toBool()) break;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  window_.tick();
+}
+
+}  // namespace veyrol::qt

@@ -1,0 +1,10 @@
+#include "state/common.h"
+
+namespace veyrol {
+
+LocationRecord& locationRecord() {
+  static LocationRecord record;
+  return record;
+}
+
+}  // namespace veyrol
