@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/navigation.h"
-#include "app/screen_context.h"
+#include "screens/screen_context.h"
 #include "platform/display/scene_manager.h"
 #include "platform/display/theme.h"
 

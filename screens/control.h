@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/screen_context.h"
+#include "screens/screen_context.h"
 #include "messaging/live_clock.h"
 #include "platform/display/button.h"
 #include "platform/display/scene_manager.h"

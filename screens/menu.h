@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "app/screen_context.h"
+#include "screens/screen_context.h"
 #include "platform/display/scene_manager.h"
 
 namespace veyrol::screens {

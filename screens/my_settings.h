@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/screen_context.h"
+#include "screens/screen_context.h"
 #include "platform/display/scene_manager.h"
 #include "platform/display/table_view.h"
 #include "widgets/labelled_text_field.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/screen_context.h"
+#include "screens/screen_context.h"
 #include "platform/display/scene_manager.h"
 
 namespace veyrol::screens {

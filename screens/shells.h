@@ -1,7 +1,7 @@
 #pragma once
 // Screens that so far show only their title bar.
 
-#include "app/screen_context.h"
+#include "screens/screen_context.h"
 #include "platform/display/scene_manager.h"
 #include "widgets/navigation_bar.h"
 

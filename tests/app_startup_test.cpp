@@ -16,14 +16,14 @@
 #include "app/startup.h"
 #include "platform/display/theme.h"
 #include "store/settings_store.h"
-#include "test_app_fixture.h"
+#include "tests/support/app_harness.h"
 
 namespace veyrol {
 namespace {
 
 using nlohmann::json;
-using testing::LaunchedApp;
-using testing::LaunchOptions;
+using test::LaunchedApp;
+using test::LaunchOptions;
 
 bool contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -38,7 +38,7 @@ std::vector<std::string> linesBeforeTheme(const std::vector<std::string>& lines)
 
 TEST(FreshInstallTest, SettingsFileHoldsExactlyTheTwelveDefaults) {
   LaunchedApp app;
-  const std::string bytes = testing::fileBytes(app.documents() / "settings.json");
+  const std::string bytes = test::fileBytes(app.documents() / "settings.json");
   json settings = json::parse(bytes, nullptr, false);
   ASSERT_TRUE(settings.is_object()) << bytes;
   ASSERT_EQ(settings.size(), 1u) << "nothing but the defaults record: " << bytes;
@@ -66,7 +66,7 @@ TEST(FreshInstallTest, SettingsFileHoldsExactlyTheTwelveDefaults) {
 
 TEST(FreshInstallTest, DataFileHoldsOnlyItsDefaults) {
   LaunchedApp app;
-  EXPECT_EQ(testing::fileJson(app.documents() / "data.json"),
+  EXPECT_EQ(test::fileJson(app.documents() / "data.json"),
             json::parse(R"({"defaults":{"keys":["sample Key"],"sample Key":"Sample Value"}})"));
 }
 
@@ -142,7 +142,7 @@ TEST(DebugModeTest, OnlyStoredBooleanFalseSilencesPrint) {
     LaunchOptions options;
     if (c.settingsFile) {
       std::string bytes = c.settingsFile;
-      options.prepare = [bytes](const std::filesystem::path& dir) { testing::writeFile(dir / "settings.json", bytes); };
+      options.prepare = [bytes](const std::filesystem::path& dir) { test::writeFile(dir / "settings.json", bytes); };
     }
     LaunchedApp app(options);
     app.pastSplash();
@@ -212,10 +212,7 @@ const ThemeCase kThemes[] = {
 
 TEST(ThemeTest, ChosenByPlatformAndBuildNumber) {
   for (const auto& c : kThemes) {
-    platform::SystemInfo info;
-    info.platformName = c.platform;
-    info.buildText = c.build;
-    ThemeChoice choice = chooseThemeAndFont(info);
+    ThemeChoice choice = chooseThemeAndFont(c.platform, c.build);
     EXPECT_EQ(choice.theme, c.theme) << c.platform << " \"" << c.build << "\"";
     EXPECT_EQ(choice.font, c.font) << c.platform << " \"" << c.build << "\"";
   }
@@ -226,12 +223,8 @@ TEST(ThemeTest, BuildNumberReadsTheSameUnderADecimalCommaLocale) {
   for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
     if ((found = std::setlocale(LC_ALL, name))) break;
   if (!found) GTEST_SKIP() << "no decimal-comma locale installed";
-  platform::SystemInfo info;
-  info.platformName = "iPhone OS";
-  info.buildText = "ABCDE1205.50";
-  display::WidgetTheme withComma = chooseThemeAndFont(info).theme;
-  info.buildText = "ABCDE1205,50";
-  display::WidgetTheme commaText = chooseThemeAndFont(info).theme;
+  display::WidgetTheme withComma = chooseThemeAndFont("iPhone OS", "ABCDE1205.50").theme;
+  display::WidgetTheme commaText = chooseThemeAndFont("iPhone OS", "ABCDE1205,50").theme;
   std::setlocale(LC_ALL, "C");
   EXPECT_EQ(withComma, display::WidgetTheme::Older) << "1205.50 is below 1206 in any locale";
   EXPECT_EQ(commaText, display::WidgetTheme::Flat) << "1205,50 is no number";
@@ -256,7 +249,7 @@ TEST(ThemeTest, StartUpAppliesTheChoiceForTheRun) {
     LaunchedApp app(options);
     EXPECT_EQ(appState().theme, c.theme) << c.platform;
     EXPECT_EQ(appState().font, c.font) << c.platform;
-    EXPECT_EQ(display::widgetTheme(), c.theme) << c.platform;
+    EXPECT_EQ(app.runtime().theme(), c.theme) << c.platform;
     EXPECT_TRUE(contains(app.console(), c.line)) << c.platform;
     app.pastSplash();
     // Home's shortcut labels are in the chosen font.

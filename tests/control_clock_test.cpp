@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "messaging/live_clock.h"
+#include "state/common.h"
 #include "screens/control.h"
-#include "tests/screen_fixture.h"
+#include "tests/support/app_harness.h"
 
 namespace veyrol {
 namespace {
@@ -21,7 +22,7 @@ TimeOfDay launchTimeFor(TimeOfDay entry) {
   return {seconds / 3600, seconds / 60 % 60, seconds % 60};
 }
 
-class ControlClockTest : public testing::ScreenFixture {
+class ControlClockTest : public test::ScreenFixture {
  protected:
   const messaging::LiveClock& clock() { return current<screens::Control>()->clock(); }
   std::vector<std::string> texts() {
@@ -74,8 +75,8 @@ TEST_F(ControlClockTest, TimeStampIsSetBeforeTheCrossFadeEnds) {
   launch();
   ASSERT_EQ(locationRecord().timeStamp, "") << "no Control clock has ticked yet";
   run("tab 2");
-  ASSERT_TRUE(app->scenes().transitioning());
-  EXPECT_EQ(locationRecord().timeStamp, "10:00:01 hrs");
+  ASSERT_TRUE(app().scenes().transitioning());
+  EXPECT_EQ(locationRecord().timeStamp, "12:00:01 hrs");
   EXPECT_EQ(clock().secondsText()->text(), "01");
 }
 
@@ -83,14 +84,14 @@ TEST_F(ControlClockTest, NoticeSentDuringTheCrossFadeCarriesTheClock) {
   launch({.stored = {{"parkingUpdateNo", "007"}}});
   run("tab 2");
   advance(100);
-  ASSERT_TRUE(app->scenes().transitioning());
+  ASSERT_TRUE(app().scenes().transitioning());
   mark();
   run("tap \"Lvl 4\"");
   run("switch S on");
   auto sent = newSms();
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0].message.body, "Parked at Level 4 at 10:00:01 hrs\nLocation : , ");
-  EXPECT_EQ(sent[1].message.body, "Starting at 10:00:01 hrs\n");
+  EXPECT_EQ(sent[0].message.body, "Parked at Level 4 at 12:00:01 hrs\nLocation : , ");
+  EXPECT_EQ(sent[1].message.body, "Starting at 12:00:01 hrs\n");
 }
 
 TEST_F(ControlClockTest, MessagesCarryTheLastTick) {
@@ -101,12 +102,12 @@ TEST_F(ControlClockTest, MessagesCarryTheLastTick) {
   mark();
   run("tap \"Lvl 0\"");
   ASSERT_EQ(newSms().size(), 1u);
-  EXPECT_EQ(newSms()[0].message.body, "Parked at Level 0 at 10:00:02 hrs\nLocation : , ");
+  EXPECT_EQ(newSms()[0].message.body, "Parked at Level 0 at 12:00:02 hrs\nLocation : , ");
   advance(300);
   mark();
   run("tap \"Lvl 1\"");
   ASSERT_EQ(newSms().size(), 1u);
-  EXPECT_EQ(newSms()[0].message.body, "Parked at Level 1 at 10:00:03 hrs\nLocation : , ");
+  EXPECT_EQ(newSms()[0].message.body, "Parked at Level 1 at 12:00:03 hrs\nLocation : , ");
 }
 
 TEST_F(ControlClockTest, OneClockRunsAfterLeavingAndComingBack) {
@@ -121,9 +122,9 @@ TEST_F(ControlClockTest, OneClockRunsAfterLeavingAndComingBack) {
   EXPECT_FALSE(first->running());
   const std::string frozen = oldSeconds->text();
   const std::string lastPublished = locationRecord().timeStamp;
-  engine->timeReads = 0;
+  const int readsBefore = h().timeReads();
   advance(3000);
-  EXPECT_EQ(engine->timeReads, 0) << "nothing ticks while the Control screen is away";
+  EXPECT_EQ(h().timeReads(), readsBefore) << "nothing ticks while the Control screen is away";
   EXPECT_EQ(oldSeconds->text(), frozen);
   EXPECT_EQ(locationRecord().timeStamp, lastPublished) << "the last published text stays";
 
@@ -132,12 +133,12 @@ TEST_F(ControlClockTest, OneClockRunsAfterLeavingAndComingBack) {
   advance(0);
   EXPECT_FALSE(oldSeconds) << "the old screen's texts are gone";
   EXPECT_TRUE(clock().running());
-  engine->timeReads = 0;
+  const int readsAtReentry = h().timeReads();
   advance(5000);
-  EXPECT_EQ(engine->timeReads, 5) << "one tick a second, from one clock";
-  // 5050 ms into the run at re-entry (10:00:05), and five ticks later.
-  EXPECT_EQ(clock().text(), "10:00:10 hrs");
-  EXPECT_EQ(locationRecord().timeStamp, "10:00:10 hrs");
+  EXPECT_EQ(h().timeReads() - readsAtReentry, 5) << "one tick a second, from one clock";
+  // 5050 ms into the run at re-entry (12:00:05), and five ticks later.
+  EXPECT_EQ(clock().text(), "12:00:10 hrs");
+  EXPECT_EQ(locationRecord().timeStamp, "12:00:10 hrs");
   EXPECT_EQ(clock().secondsText()->text(), "10");
 }
 
@@ -148,9 +149,36 @@ TEST_F(ControlClockTest, ManyVisitsStillLeaveOneClock) {
     enter(visit % 2 ? 1 : 3);
   }
   enter(2);
-  engine->timeReads = 0;
+  const int readsBefore = h().timeReads();
   advance(10000);
-  EXPECT_EQ(engine->timeReads, 10);
+  EXPECT_EQ(h().timeReads() - readsBefore, 10);
+}
+
+}  // namespace
+}  // namespace veyrol
+
+namespace veyrol {
+namespace {
+
+// The Control screen's clock in the running app.
+TEST(ControlClockInAppTest, StampsBeforeTheScreenIsDrawnAndStopsWhenItIsLeft) {
+  test::LaunchOptions options;
+  options.clock = {9, 5, 0};
+  test::LaunchedApp app(options);
+  app.pastSplash();
+  EXPECT_EQ(locationRecord().timeStamp, "") << "no clock has ticked on Home";
+  app.tab(2);
+  EXPECT_EQ(locationRecord().timeStamp, "09:05:01 hrs") << "set on entry, before the cross-fade";
+  app.pastFade();
+  app.advance(750);
+  EXPECT_EQ(locationRecord().timeStamp, "09:05:02 hrs");
+
+  app.tab(1);
+  auto* left = dynamic_cast<screens::Control*>(app.scenes().loadedScene("control"));
+  ASSERT_NE(left, nullptr) << "the Control screen stays loaded, hidden, until the next switch";
+  EXPECT_FALSE(left->clock().running());
+  app.advance(5000);
+  EXPECT_EQ(locationRecord().timeStamp, "09:05:02 hrs") << "the last published text stays";
 }
 
 }  // namespace

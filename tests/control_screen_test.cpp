@@ -11,7 +11,8 @@
 #include "platform/display/segmented_control.h"
 #include "platform/display/switch.h"
 #include "screens/control.h"
-#include "tests/screen_fixture.h"
+#include "state/common.h"
+#include "tests/support/app_harness.h"
 
 namespace veyrol {
 namespace {
@@ -22,11 +23,11 @@ using nlohmann::json;
 
 // Launched at 10:00:00, the app is on the Control screen after the splash and one cross-fade,
 // and the clock's first tick there reads one second later.
-constexpr const char* kEntryClock = "10:00:01 hrs";
+constexpr const char* kEntryClock = "12:00:01 hrs";
 
-class ControlScreenTest : public testing::ScreenFixture {
+class ControlScreenTest : public test::ScreenFixture {
  protected:
-  void enterControl(const testing::LaunchOptions& options = {}) {
+  void enterControl(const test::LaunchOptions& options = {}) {
     launch(options);
     enter(2);
     mark();
@@ -38,17 +39,17 @@ class ControlScreenTest : public testing::ScreenFixture {
   }
   Switch& switchFor(const std::string& key) {
     std::string id = key == "S" ? "onOffSwitchS" : "onOffSwitchR" + key.substr(1);
-    auto* sw = dynamic_cast<Switch*>(driver->find("#" + id));
+    auto* sw = dynamic_cast<Switch*>(driver().find("#" + id));
     if (!sw) throw std::runtime_error("no switch " + id + " on the screen");
     return *sw;
   }
   SegmentedControl& levels() {
-    auto* control = dynamic_cast<SegmentedControl*>(driver->find("#levelSelector"));
+    auto* control = dynamic_cast<SegmentedControl*>(driver().find("#levelSelector"));
     if (!control) throw std::runtime_error("no level selector on the screen");
     return *control;
   }
   std::string text(const std::string& id) {
-    auto* node = dynamic_cast<display::TextNode*>(driver->find("#" + id));
+    auto* node = dynamic_cast<display::TextNode*>(driver().find("#" + id));
     return node ? node->text() : "<not shown>";
   }
 };
@@ -65,7 +66,7 @@ TEST_F(ControlScreenTest, FirstRunShowsLevelOneAllSwitchesOffAndTheExplanationsF
   for (auto& id : kDetailIds) EXPECT_FALSE(onScreen("#" + id)) << id;
   EXPECT_TRUE(onScreen("More.."));
   EXPECT_FALSE(onScreen("Less.."));
-  EXPECT_TRUE(engine->smsRequests().empty()) << "entering sends nothing";
+  EXPECT_TRUE(engine().smsRequests().empty()) << "entering sends nothing";
   // Nothing was stored by entering: the file still holds its defaults alone.
   json file = settingsFile();
   ASSERT_TRUE(file.is_object());
@@ -94,8 +95,8 @@ TEST_F(ControlScreenTest, PressedLevelIsStoredBeforeTheRequestAndSelectedOnTheNe
   enterControl({.stored = {{"parkingUpdateNo", "+49 170 1234"}}});
   run("tap \"Lvl -2\"");
   EXPECT_NE(settingsBytes().find("\"parkingLevel\":-2"), std::string::npos) << settingsBytes();
-  ASSERT_EQ(engine->settingsAtSms.size(), 1u);
-  EXPECT_NE(engine->settingsAtSms[0].find("\"parkingLevel\":-2"), std::string::npos)
+  ASSERT_EQ(h().settingsAtSms().size(), 1u);
+  EXPECT_NE(h().settingsAtSms()[0].find("\"parkingLevel\":-2"), std::string::npos)
       << "the level is in the file when the sheet opens";
   ASSERT_EQ(newSms().size(), 1u);
   EXPECT_EQ(newSms()[0].message.recipients, std::vector<std::string>{"+49 170 1234"});
@@ -120,8 +121,8 @@ TEST_F(ControlScreenTest, EveryRelaySendsItsCommandInBothDirectionsAndComesBackA
     ASSERT_EQ(newSms().size(), 1u);
     EXPECT_EQ(newSms()[0].message.recipients, std::vector<std::string>{"12345"});
     EXPECT_EQ(newSms()[0].message.body, "r" + n + "on");
-    ASSERT_FALSE(engine->settingsAtSms.empty());
-    EXPECT_EQ(json::parse(engine->settingsAtSms.back())[key], json(true)) << "stored before the request";
+    ASSERT_FALSE(h().settingsAtSms().empty());
+    EXPECT_EQ(json::parse(h().settingsAtSms().back())[key], json(true)) << "stored before the request";
 
     mark();
     reenter();
@@ -164,11 +165,11 @@ TEST_F(ControlScreenTest, OnlyAFlipTheOwnerCompletesSends) {
     mark();
     Switch& sw = switchFor("r2");
     const double x = sw.contentX() - 10, y = sw.contentY();
-    runtime->touch(display::TouchEvent::Phase::Began, x, y);
-    for (double dx : c.moves) runtime->touch(display::TouchEvent::Phase::Moved, x + dx, y);
+    runtime().touch(display::TouchEvent::Phase::Began, x, y);
+    for (double dx : c.moves) runtime().touch(display::TouchEvent::Phase::Moved, x + dx, y);
     double endX = x + (c.moves.empty() ? 0 : c.moves.back()), endY = c.outside ? y + 80 : y;
-    if (c.outside) runtime->touch(display::TouchEvent::Phase::Moved, endX, endY);
-    runtime->touch(display::TouchEvent::Phase::Ended, endX, endY);
+    if (c.outside) runtime().touch(display::TouchEvent::Phase::Moved, endX, endY);
+    runtime().touch(display::TouchEvent::Phase::Ended, endX, endY);
     std::vector<std::string> bodies;
     for (auto& sent : newSms()) bodies.push_back(sent.message.body);
     EXPECT_EQ(bodies, c.bodies);
@@ -184,7 +185,7 @@ TEST_F(ControlScreenTest, RelaysComeBackIndependently) {
   EXPECT_FALSE(switchFor("r3").isOn()) << "only the boolean true is on, not a text";
   EXPECT_TRUE(switchFor("r4").isOn());
   EXPECT_FALSE(switchFor("S").isOn()) << "Start always comes back off";
-  EXPECT_TRUE(engine->smsRequests().empty());
+  EXPECT_TRUE(engine().smsRequests().empty());
 }
 
 TEST_F(ControlScreenTest, StartSendsOnlyWhenTurnedOnAndComesBackOff) {
@@ -195,8 +196,8 @@ TEST_F(ControlScreenTest, StartSendsOnlyWhenTurnedOnAndComesBackOff) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].message.recipients, std::vector<std::string>{"007"});
   EXPECT_EQ(sent[0].message.body, std::string("Starting at ") + kEntryClock + "\n");
-  ASSERT_EQ(engine->settingsAtSms.size(), 1u);
-  EXPECT_EQ(json::parse(engine->settingsAtSms[0])["S"], json(true)) << "stored before the request";
+  ASSERT_EQ(h().settingsAtSms().size(), 1u);
+  EXPECT_EQ(json::parse(h().settingsAtSms()[0])["S"], json(true)) << "stored before the request";
 
   mark();
   run("switch S off");
@@ -289,7 +290,7 @@ TEST_F(ControlScreenTest, MoreShowsTheExplanationsAndLessRestoresTheEntryScreen)
   run("tap More..");
   run("tap Less..");
   EXPECT_EQ(dump(), atEntry);
-  EXPECT_TRUE(engine->smsRequests().empty());
+  EXPECT_TRUE(engine().smsRequests().empty());
 }
 
 TEST_F(ControlScreenTest, ExplanationsAreFoldedOnEveryEntry) {
@@ -339,7 +340,7 @@ TEST_F(ControlScreenTest, ExplanationTextsShowTheNumbersInUse) {
 TEST_F(ControlScreenTest, NumbersAreTakenAtEntry) {
   enterControl({.stored = {{"iotSimNo", "111"}}});
   // Saved elsewhere during this visit: used from the next entry on.
-  app->context().settings.writeValue("iotSimNo", "222");
+  app().context().settings.writeValue("iotSimNo", "222");
   run("switch r1 on");
   ASSERT_EQ(newSms().size(), 1u);
   EXPECT_EQ(newSms()[0].message.recipients, std::vector<std::string>{"111"});
@@ -361,7 +362,7 @@ TEST_F(ControlScreenTest, UnsetNumbersStillRequestWithOneEmptyRecipient) {
     EXPECT_EQ(s.message.recipients, std::vector<std::string>{""});
     EXPECT_TRUE(s.shown);
   }
-  EXPECT_TRUE(engine->openAlerts().empty());
+  EXPECT_TRUE(h().openAlerts().empty());
 }
 
 struct UnavailableCase {
@@ -385,8 +386,8 @@ TEST_F(ControlScreenTest, WithoutTheSheetTheAlertShowsAndTheChoiceStaysStored) {
     mark();
     runAll(c.lines);
     EXPECT_EQ(stored(c.key), c.storedAfter);
-    ASSERT_EQ(engine->openAlerts().size(), 1u);
-    const auto& alert = engine->openAlerts().back();
+    ASSERT_EQ(h().openAlerts().size(), 1u);
+    const auto alert = h().openAlerts().back();
     EXPECT_EQ(alert.title, "Alert!");
     EXPECT_EQ(alert.message, "SMS not supported/setup on this device.");
     EXPECT_EQ(alert.buttons, std::vector<std::string>{"OK"});
@@ -396,7 +397,7 @@ TEST_F(ControlScreenTest, WithoutTheSheetTheAlertShowsAndTheChoiceStaysStored) {
     EXPECT_FALSE(newSms().back().shown);
 
     run("alert OK");
-    EXPECT_TRUE(engine->openAlerts().empty());
+    EXPECT_TRUE(h().openAlerts().empty());
     EXPECT_EQ(stored(c.key), c.storedAfter) << "dismissing undoes nothing";
     if (c.key == "parkingLevel") {
       EXPECT_EQ(levels().selected(), 8);

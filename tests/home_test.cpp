@@ -8,12 +8,12 @@
 
 #include "state/myapp.h"
 #include "platform/display/button.h"
-#include "test_app_fixture.h"
+#include "tests/support/app_harness.h"
 
 namespace veyrol {
 namespace {
 
-using testing::LaunchedApp;
+using test::LaunchedApp;
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string text;
@@ -77,7 +77,7 @@ TEST_F(HomeTest, InfoButtonShowsItsAlertOnPress) {
     std::size_t mark = app.transcript().size();
     app.run(std::string("press #") + c.id);
     ASSERT_EQ(app.openAlerts().size(), 1u) << "shown before the finger is lifted";
-    const auto& alert = app.openAlerts().back();
+    const auto alert = app.openAlerts().back();
     EXPECT_EQ(alert.title, c.title);
     EXPECT_EQ(alert.message, joined(c.lines));
     EXPECT_EQ(alert.buttons, std::vector<std::string>{"Cancel"});
@@ -85,7 +85,7 @@ TEST_F(HomeTest, InfoButtonShowsItsAlertOnPress) {
     EXPECT_EQ(app.openAlerts().size(), 1u) << "the release adds nothing";
     app.run("alert Cancel");
     EXPECT_TRUE(app.openAlerts().empty());
-    EXPECT_EQ(app.engine().alertHistory().size(), static_cast<std::size_t>(&c - &infoCases()[0] + 1));
+    EXPECT_EQ(app.alertHistory().size(), static_cast<std::size_t>(&c - &infoCases()[0] + 1));
     // The only event line was the alert itself.
     auto lines = app.transcriptSince(mark);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("@"); }), 1);
@@ -182,7 +182,7 @@ TEST_F(HomeTest, BackgroundTitleBarAndIconTakeTouchesAndDoNothing) {
       icon = image;
   ASSERT_NE(icon, nullptr);
   // At its own size: the PNG's width and height (big-endian, bytes 16 to 23).
-  const std::string png = testing::fileBytes(std::filesystem::path(VEYROL_ASSET_DIR) / "Icon-mdpi.png");
+  const std::string png = test::fileBytes(std::filesystem::path(VEYROL_ASSET_DIR) / "Icon-mdpi.png");
   ASSERT_GE(png.size(), 24u);
   auto be32 = [&png](std::size_t at) {
     unsigned v = 0;

@@ -1,18 +1,18 @@
-// The one-second clock: its texts, its ticks on the engine's clock, and its published time stamp.
+// The one-second clock: its texts, its ticks on the engine's clock, and the text each tick reports.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <string>
 
-#include "base/console.h"
-#include "state/common.h"
 #include "messaging/live_clock.h"
 #include "platform/display/runtime.h"
 #include "platform/headless/headless_engine.h"
-#include "screens/control.h"
-#include "test_app_fixture.h"
+#include "tests/support/headless_rig.h"
+#include "tests/support/temp_dir.h"
 
 namespace veyrol {
 namespace {
@@ -22,7 +22,6 @@ using platform::TimeOfDay;
 
 class LiveClockTest : public ::testing::Test {
  protected:
-  ~LiveClockTest() override { testing::resetGlobalState(); }
 
   void launchAt(TimeOfDay time) {
     clock_.reset();
@@ -32,20 +31,25 @@ class LiveClockTest : public ::testing::Test {
     c.assetDirectory = VEYROL_ASSET_DIR;
     c.clockAtLaunch = time;
     engine_ = std::make_unique<headless::HeadlessEngine>(c);
-    runtime_ = std::make_unique<display::Runtime>(*engine_);
+    runtime_ = std::make_unique<display::Runtime>(engine_->services());
     parent_ = &runtime_->stage().add<display::Group>();
-    testing::resetGlobalState();
+    heard_.clear();
   }
-  LiveClock& makeClock(bool publishes, std::string initial = "") {
-    clock_ = std::make_unique<LiveClock>(*runtime_, *parent_, publishes, std::move(initial));
+  // A reporting clock tells every tick's text to heard_.
+  LiveClock& makeClock(bool reports, std::string initial = "") {
+    std::function<void(const std::string&)> onTick;
+    if (reports) onTick = [this](const std::string& text) { heard_.push_back(text); };
+    clock_ = std::make_unique<LiveClock>(*runtime_, *parent_, onTick, std::move(initial));
     return *clock_;
   }
+  std::string lastHeard() const { return heard_.empty() ? "" : heard_.back(); }
   void advance(double ms) { engine_->advance(*runtime_, ms); }
   std::string shown() const {
     return clock_->hoursText()->text() + clock_->minutesText()->text() + clock_->secondsText()->text();
   }
 
-  testing::AppTempDir dir_;
+  test::TempDir dir_{"veyrol-clock"};
+  std::vector<std::string> heard_;
   std::unique_ptr<headless::HeadlessEngine> engine_;
   std::unique_ptr<display::Runtime> runtime_;
   display::Group* parent_ = nullptr;
@@ -146,28 +150,26 @@ TEST_F(LiveClockTest, GoingAwayCancelsItsTimer) {
   advance(3000);
 }
 
-TEST_F(LiveClockTest, PublishingClockStampsTheRecordAtStart) {
+TEST_F(LiveClockTest, ReportsEveryTickFromTheFirst) {
   launchAt({9, 5, 0});
   LiveClock& clock = makeClock(true);
-  EXPECT_EQ(locationRecord().timeStamp, "") << "nothing before the clock starts";
+  EXPECT_TRUE(heard_.empty()) << "nothing before the clock starts";
   clock.start();
-  EXPECT_EQ(locationRecord().timeStamp, "09:05:00 hrs") << "set by the first tick, without waiting";
+  EXPECT_EQ(heard_, std::vector<std::string>{"09:05:00 hrs"}) << "the first tick, without waiting";
   advance(1000);
-  EXPECT_EQ(locationRecord().timeStamp, "09:05:01 hrs");
+  EXPECT_EQ(lastHeard(), "09:05:01 hrs");
   clock.stop();
   advance(3000);
-  EXPECT_EQ(locationRecord().timeStamp, "09:05:01 hrs") << "the last published text stays";
+  EXPECT_EQ(heard_.size(), 2u) << "a stopped clock reports nothing";
 }
 
-TEST_F(LiveClockTest, NonPublishingClockNeverTouchesTheRecord) {
+TEST_F(LiveClockTest, StartsFromTheTextItWasGiven) {
   launchAt({9, 5, 0});
-  locationRecord().timeStamp = "08:00:00 hrs";
-  LiveClock& clock = makeClock(false, locationRecord().timeStamp);
-  EXPECT_EQ(clock.text(), "08:00:00 hrs") << "starts from the text it was given";
+  LiveClock& clock = makeClock(false, "08:00:00 hrs");
+  EXPECT_EQ(clock.text(), "08:00:00 hrs");
   clock.start();
   advance(3000);
   EXPECT_EQ(clock.text(), "09:05:03 hrs");
-  EXPECT_EQ(locationRecord().timeStamp, "08:00:00 hrs");
 }
 
 TEST_F(LiveClockTest, KeepsRunningSafelyAfterItsTextsAreGone) {
@@ -179,34 +181,7 @@ TEST_F(LiveClockTest, KeepsRunningSafelyAfterItsTextsAreGone) {
   EXPECT_EQ(clock.hoursText(), nullptr);
   advance(2000);
   EXPECT_EQ(clock.text(), "09:05:02 hrs");
-  EXPECT_EQ(locationRecord().timeStamp, "09:05:02 hrs");
-}
-
-}  // namespace
-}  // namespace veyrol
-
-namespace veyrol {
-namespace {
-
-// The Control screen's clock in the running app.
-TEST(ControlClockTest, StampsBeforeTheScreenIsDrawnAndStopsWhenItIsLeft) {
-  testing::LaunchOptions options;
-  options.clock = {9, 5, 0};
-  testing::LaunchedApp app(options);
-  app.pastSplash();
-  EXPECT_EQ(locationRecord().timeStamp, "") << "no clock has ticked on Home";
-  app.tab(2);
-  EXPECT_EQ(locationRecord().timeStamp, "09:05:01 hrs") << "set on entry, before the cross-fade";
-  app.pastFade();
-  app.advance(750);
-  EXPECT_EQ(locationRecord().timeStamp, "09:05:02 hrs");
-
-  app.tab(1);
-  auto* left = dynamic_cast<screens::Control*>(app.scenes().loadedScene("control"));
-  ASSERT_NE(left, nullptr) << "the Control screen stays loaded, hidden, until the next switch";
-  EXPECT_FALSE(left->clock().running());
-  app.advance(5000);
-  EXPECT_EQ(locationRecord().timeStamp, "09:05:02 hrs") << "the last published text stays";
+  EXPECT_EQ(lastHeard(), "09:05:02 hrs");
 }
 
 }  // namespace

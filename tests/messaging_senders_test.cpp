@@ -14,7 +14,9 @@
 #include "messaging/sms_request.h"
 #include "platform/headless/headless_engine.h"
 #include "store/settings_store.h"
-#include "test_app_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/headless_rig.h"
+#include "tests/support/temp_dir.h"
 
 namespace veyrol {
 namespace {
@@ -24,41 +26,36 @@ using messaging::sendRelayCommand;
 using messaging::sendSosMessage;
 using messaging::sendStartingNotice;
 using nlohmann::json;
-using testing::AppTempDir;
-using testing::fileJson;
-
-// Notes what settings.json holds at the moment the compose sheet is asked for.
-class WitnessEngine : public headless::HeadlessEngine {
- public:
-  explicit WitnessEngine(headless::HeadlessConfig config) : HeadlessEngine(std::move(config)) {}
-  bool showSmsComposer(const platform::SmsMessage& message) override {
-    settingsAtRequest.push_back(fileJson(documentsDirectory() / "settings.json"));
-    return HeadlessEngine::showSmsComposer(message);
-  }
-  std::vector<json> settingsAtRequest;
-};
+using test::fileJson;
+using test::TempDir;
 
 class SendersTest : public ::testing::Test {
  protected:
-  SendersTest() : engine(config(dir)), settings(KeyValueFileStore(dir.path())) {
-    testing::resetGlobalState();
-    setConsoleSink([this](std::string_view line) { engine.writeConsole(line); });
+  SendersTest() : rig(config(dir)), settings(KeyValueFileStore(dir.path())) {
+    setConsoleSink([this](std::string_view line) { rig.engine.console().writeLine(line); });
+    setDiagnosticOutput(true);
+    // Notes what settings.json holds at the moment the compose sheet is asked for.
+    rig.engine.sms().setObserver(
+        [this](const platform::SmsMessage&) { settingsAtRequest.push_back(fileJson(dir.path() / "settings.json")); });
     for (const auto& [key, value] : settingsDefaults()) settings.registerDefault(key, value);
   }
-  ~SendersTest() override { testing::resetGlobalState(); }
+  ~SendersTest() override { setConsoleSink({}); }
 
-  static headless::HeadlessConfig config(const AppTempDir& d) {
+  static headless::HeadlessConfig config(const TempDir& d) {
     headless::HeadlessConfig c;
     c.documentsDirectory = d.path();
     c.assetDirectory = VEYROL_ASSET_DIR;
     return c;
   }
   json stored(const std::string& key) const { return fileJson(dir.path() / "settings.json").value(key, json()); }
-  const std::vector<std::string>& console() const { return engine.consoleLines(); }
+  const std::vector<std::string>& console() const { return rig.engine.consoleLines(); }
 
-  AppTempDir dir;
-  WitnessEngine engine;
+  TempDir dir{"veyrol-senders"};
+  test::HeadlessRig rig;
+  headless::HeadlessEngine& engine = rig.engine;
+  display::Runtime& runtime = rig.runtime;
   SettingsStore settings;
+  std::vector<json> settingsAtRequest;
 };
 
 TEST_F(SendersTest, RecipientIsExactlyTheStoredText) {
@@ -86,15 +83,15 @@ TEST_F(SendersTest, RecipientIsExactlyTheStoredText) {
 
 TEST_F(SendersTest, RequestCarriesOneRecipientAndTheBody) {
   for (const std::string recipient : {"+49 170 1234", ""}) {
-    engine.settingsAtRequest.clear();
+    settingsAtRequest.clear();
     std::size_t before = engine.smsRequests().size();
-    EXPECT_TRUE(messaging::SmsRequest(engine, recipient, "r1on"));
+    EXPECT_TRUE(messaging::SmsRequest(runtime, recipient, "r1on"));
     ASSERT_EQ(engine.smsRequests().size(), before + 1);
     const auto& sms = engine.smsRequests().back();
     EXPECT_EQ(sms.message.recipients, std::vector<std::string>{recipient});
     EXPECT_EQ(sms.message.body, "r1on");
   }
-  EXPECT_TRUE(engine.openAlerts().empty()) << "an empty recipient is no failure of the sheet";
+  EXPECT_TRUE(rig.openAlerts().empty()) << "an empty recipient is no failure of the sheet";
 }
 
 TEST_F(SendersTest, EachSenderStoresBeforeItAsksForTheSheet) {
@@ -106,19 +103,19 @@ TEST_F(SendersTest, EachSenderStoresBeforeItAsksForTheSheet) {
     json value;
     std::string recipient, body;
   } cases[] = {
-      {"parking notice", [&] { return sendParkingNotice(engine, settings, -2, context, "+49 1"); }, "parkingLevel",
+      {"parking notice", [&] { return sendParkingNotice(runtime, settings, -2, context, "+49 1"); }, "parkingLevel",
        -2, "+49 1", "Parked at Level -2 at 09:05:00 hrs\nLocation : 48.1374, 11.5755"},
-      {"relay on", [&] { return sendRelayCommand(engine, settings, 2, true, "007"); }, "r2", true, "007", "r2on"},
-      {"relay off", [&] { return sendRelayCommand(engine, settings, 4, false, "007"); }, "r4", false, "007", "r4off"},
-      {"starting notice", [&] { return sendStartingNotice(engine, settings, true, context, "+49 1"); }, "S", true,
+      {"relay on", [&] { return sendRelayCommand(runtime, settings, 2, true, "007"); }, "r2", true, "007", "r2on"},
+      {"relay off", [&] { return sendRelayCommand(runtime, settings, 4, false, "007"); }, "r4", false, "007", "r4off"},
+      {"starting notice", [&] { return sendStartingNotice(runtime, settings, true, context, "+49 1"); }, "S", true,
        "+49 1", "Starting at 09:05:00 hrs\nfrom Location : 48.1374 , 11.5755"},
   };
   for (const auto& c : cases) {
-    engine.settingsAtRequest.clear();
+    settingsAtRequest.clear();
     std::size_t before = engine.smsRequests().size();
     EXPECT_TRUE(c.send()) << c.name;
-    ASSERT_EQ(engine.settingsAtRequest.size(), 1u) << c.name;
-    EXPECT_EQ(engine.settingsAtRequest[0].value(c.key, json()), c.value) << c.name << ": stored before the request";
+    ASSERT_EQ(settingsAtRequest.size(), 1u) << c.name;
+    EXPECT_EQ(settingsAtRequest[0].value(c.key, json()), c.value) << c.name << ": stored before the request";
     ASSERT_EQ(engine.smsRequests().size(), before + 1) << c.name;
     EXPECT_EQ(engine.smsRequests().back().message.recipients, std::vector<std::string>{c.recipient}) << c.name;
     EXPECT_EQ(engine.smsRequests().back().message.body, c.body) << c.name;
@@ -128,10 +125,10 @@ TEST_F(SendersTest, EachSenderStoresBeforeItAsksForTheSheet) {
 TEST_F(SendersTest, StartOffStoresFalseAndSendsNothing) {
   messaging::NoticeContext context{"09:05:00 hrs"};
   settings.writeValue("S", true);
-  EXPECT_FALSE(sendStartingNotice(engine, settings, false, context, "+49 1"));
+  EXPECT_FALSE(sendStartingNotice(runtime, settings, false, context, "+49 1"));
   EXPECT_EQ(stored("S"), json(false));
   EXPECT_TRUE(engine.smsRequests().empty());
-  EXPECT_TRUE(engine.openAlerts().empty());
+  EXPECT_TRUE(rig.openAlerts().empty());
   for (const auto& line : console()) EXPECT_EQ(line.find("Sending SMS"), std::string::npos) << line;
 }
 
@@ -141,16 +138,16 @@ TEST_F(SendersTest, SheetThatCannotBeShownGivesTheAlertAndKeepsWhatWasStored) {
     setDiagnosticOutput(diagnostics);
     engine.setSmsAvailable(false);
     std::size_t consoleBefore = console().size();
-    EXPECT_FALSE(sendRelayCommand(engine, settings, 3, true, "007"));
+    EXPECT_FALSE(sendRelayCommand(runtime, settings, 3, true, "007"));
     EXPECT_EQ(stored("r3"), json(true)) << "the switch keeps the position the owner gave it";
 
-    ASSERT_EQ(engine.openAlerts().size(), 1u);
-    const auto& alert = engine.openAlerts().back();
+    ASSERT_EQ(rig.openAlerts().size(), 1u);
+    const auto alert = rig.openAlerts().back();
     EXPECT_EQ(alert.title, "Alert!");
     EXPECT_EQ(alert.message, "SMS not supported/setup on this device.");
     EXPECT_EQ(alert.buttons, std::vector<std::string>{"OK"});
-    EXPECT_TRUE(engine.pressAlertButton("OK"));
-    EXPECT_TRUE(engine.openAlerts().empty());
+    EXPECT_TRUE(engine.alerts().press("OK"));
+    EXPECT_TRUE(rig.openAlerts().empty());
     EXPECT_EQ(stored("r3"), json(true)) << "dismissing the alert undoes nothing";
 
     std::vector<std::string> lines(console().begin() + static_cast<std::ptrdiff_t>(consoleBefore), console().end());
@@ -164,9 +161,9 @@ TEST_F(SendersTest, SheetThatCannotBeShownGivesTheAlertAndKeepsWhatWasStored) {
 
 TEST_F(SendersTest, ParkingLevelStaysStoredWhenTheSheetFails) {
   engine.setSmsAvailable(false);
-  EXPECT_FALSE(sendParkingNotice(engine, settings, 5, {"09:05:00 hrs"}, ""));
+  EXPECT_FALSE(sendParkingNotice(runtime, settings, 5, {"09:05:00 hrs"}, ""));
   EXPECT_EQ(stored("parkingLevel"), json(5));
-  EXPECT_EQ(engine.openAlerts().size(), 1u);
+  EXPECT_EQ(rig.openAlerts().size(), 1u);
 }
 
 TEST_F(SendersTest, ConsoleLinesAlwaysAndOnlyWithDiagnosticOutput) {
@@ -179,25 +176,25 @@ TEST_F(SendersTest, ConsoleLinesAlwaysAndOnlyWithDiagnosticOutput) {
     std::vector<std::string> always, withDiagnostics;
   } cases[] = {
       {"parking notice",
-       [&] { sendParkingNotice(engine, settings, -2, context, "+49 1"); },
+       [&] { sendParkingNotice(runtime, settings, -2, context, "+49 1"); },
        {"Inside Segmented Control Listener : Parking Level Stored = -2"},
        {"event.target.segmentNumber is : -2", "Inside Segmented Control Listener : Parking Level Stored = -2",
         parkingBody + "\n"}},
       {"relay command",
-       [&] { sendRelayCommand(engine, settings, 1, false, "+49 170 1234"); },
+       [&] { sendRelayCommand(runtime, settings, 1, false, "+49 170 1234"); },
        {"Saving switchState & Sending SMS r1off to: +49 170 1234"},
        {"Inside onOffSwitchListener for switch : r1", "Saving switchState & Sending SMS r1off to: +49 170 1234"}},
       {"starting notice on",
-       [&] { sendStartingNotice(engine, settings, true, context, "+49 1"); },
+       [&] { sendStartingNotice(runtime, settings, true, context, "+49 1"); },
        {"Saving switchState & Sending SMS Starting at 09:05:00 hrs\n to: +49 1"},
        {"Inside onOffSwitchSListener\nswitch.isOn = true",
         "Saving switchState & Sending SMS Starting at 09:05:00 hrs\n to: +49 1"}},
       {"starting notice off",
-       [&] { sendStartingNotice(engine, settings, false, context, "+49 1"); },
+       [&] { sendStartingNotice(runtime, settings, false, context, "+49 1"); },
        {},
        {"Inside onOffSwitchSListener\nswitch.isOn = false"}},
       {"SOS message",
-       [&] { sendSosMessage(engine, "", "09:05:00 hrs", "112"); },
+       [&] { sendSosMessage(runtime, "", "09:05:00 hrs", "112"); },
        {},
        {"Sending SMS \n" + sosBody + "\n"}},
   };
@@ -220,7 +217,7 @@ TEST_F(SendersTest, LevelLineIsWrittenAfterTheLevelIsStored) {
   setConsoleSink([&](std::string_view line) {
     if (line.starts_with("Inside Segmented Control Listener")) levelWhenWritten = stored("parkingLevel");
   });
-  sendParkingNotice(engine, settings, 3, {"09:05:00 hrs"}, "");
+  sendParkingNotice(runtime, settings, 3, {"09:05:00 hrs"}, "");
   EXPECT_EQ(levelWhenWritten, json(3));
 }
 

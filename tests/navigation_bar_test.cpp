@@ -9,7 +9,7 @@
 #include "platform/display/runtime.h"
 #include "platform/display/theme.h"
 #include "platform/headless/headless_engine.h"
-#include "test_app_fixture.h"
+#include "tests/support/headless_rig.h"
 #include "widgets/navigation_bar.h"
 
 namespace veyrol {
@@ -26,13 +26,13 @@ constexpr double kWidth = 320;
 
 class NavigationBarTest : public ::testing::Test {
  protected:
-  NavigationBarTest() : engine(config()), runtime(engine) {
-    testing::resetGlobalState();
+  NavigationBarTest() : engine(config()), runtime(engine.services()) {
+    test::resetConsole();
     runtime.setTraceListener([this](const display::TraceEvent& e) {
       if (e.kind == "title") titles.push_back(e.text);
     });
   }
-  ~NavigationBarTest() override { testing::resetGlobalState(); }
+  ~NavigationBarTest() override { test::resetConsole(); }
 
   static headless::HeadlessConfig config() {
     headless::HeadlessConfig c;
@@ -78,7 +78,7 @@ TEST_F(NavigationBarTest, WithoutOptionsAcrossTheTopUnderTheFlatTheme) {
 }
 
 TEST_F(NavigationBarTest, OlderThemeFillsWithGreyToBlack) {
-  display::setWidgetTheme(display::WidgetTheme::Older);
+  runtime.setTheme(display::WidgetTheme::Older);
   NavigationBar& bar = make();
   const Fill& fill = bar.background().fill();
   ASSERT_EQ(fill.kind, Fill::Kind::Gradient);
@@ -91,7 +91,7 @@ TEST_F(NavigationBarTest, OlderThemeFillsWithGreyToBlack) {
 TEST_F(NavigationBarTest, FillByTheFirstRuleThatApplies) {
   const Color purple{0.46, 0.32, 0.64, 1};
   for (auto theme : {display::WidgetTheme::Flat, display::WidgetTheme::Older}) {
-    display::setWidgetTheme(theme);
+    runtime.setTheme(theme);
     NavigationBarOptions both;
     both.background = "images/tabBarBg7.png";
     both.backgroundColor = purple;
@@ -247,7 +247,7 @@ TEST_F(NavigationBarTest, ButtonsSitAtTheContentEdgesWhateverTheBarsPlace) {
     EXPECT_DOUBLE_EQ(left->contentX(), 15 + 15) << c.name;
     EXPECT_DOUBLE_EQ(lb.x, 15) << c.name;
     // The right text button's box ends 15 from the content's right edge.
-    const double rightWidth = display::measureText(right->labelNode()->style(), "Save", 0).width;
+    const double rightWidth = runtime.measureText(right->labelNode()->style(), "Save", 0).width;
     EXPECT_DOUBLE_EQ(right->contentX(), kWidth - 15 - rightWidth / 2) << c.name;
     display::RectF label = right->labelNode()->contentBounds();
     EXPECT_NEAR(label.x + label.width, kWidth - 15, 1e-9) << c.name;

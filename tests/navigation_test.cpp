@@ -12,12 +12,12 @@
 #include "state/myapp.h"
 #include "app/navigation.h"
 #include "platform/display/tab_bar.h"
-#include "test_app_fixture.h"
+#include "tests/support/app_harness.h"
 
 namespace veyrol {
 namespace {
 
-using testing::LaunchedApp;
+using test::LaunchedApp;
 
 const std::map<int, std::string> kScenes = {{1, "menu"},     {2, "control"},  {3, "mySettings"},
                                             {4, "mapscene"}, {5, "database"}, {6, "help"}};
@@ -361,7 +361,7 @@ TEST_F(NavigationTest, BackKeyOnHomeAsksToExit) {
   app.pastSplash();
   app.run("back");
   ASSERT_EQ(app.openAlerts().size(), 1u) << "one question per press";
-  const auto& alert = app.openAlerts().front();
+  const auto alert = app.openAlerts().front();
   EXPECT_EQ(alert.title, "Exit Veyrol ?");
   EXPECT_EQ(alert.message, "");
   EXPECT_EQ(alert.buttons, (std::vector<std::string>{"OK", "Cancel"}));

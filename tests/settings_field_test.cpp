@@ -8,21 +8,21 @@
 #include <vector>
 
 #include "screens/my_settings.h"
-#include "tests/screen_fixture.h"
+#include "tests/support/app_harness.h"
 #include "widgets/labelled_text_field.h"
 
 namespace veyrol {
 namespace {
 
-class SettingsFieldTest : public testing::ScreenFixture {
+class SettingsFieldTest : public test::ScreenFixture {
  protected:
   screens::MySettings& screen() { return *current<screens::MySettings>(); }
   widgets::LabelledTextField& widget() {
-    auto* w = dynamic_cast<widgets::LabelledTextField*>(driver->find("#numberField"));
+    auto* w = dynamic_cast<widgets::LabelledTextField*>(driver().find("#numberField"));
     if (!w) throw std::runtime_error("no number field widget");
     return *w;
   }
-  platform::RectF frame() { return engine->textField("numberField")->frame(); }
+  platform::RectF frame() { return engine().textField("numberField")->frame(); }
   double frameCentreY() { return frame().y + frame().height / 2; }
   // Where the field's centre stands before any lift: the editing panel's top (0.6 H − 50) + 40.
   static double restingY(double h) { return 0.6 * h - 10; }
@@ -57,7 +57,7 @@ TEST_F(SettingsFieldTest, NativeTextSizeFollowsTheDensity) {
   for (double ppu : {2.0, 3.0, 1.0}) {
     relaunch({.pixelsPerUnit = ppu});
     enter(3);
-    EXPECT_DOUBLE_EQ(engine->textField("numberField")->fontSize(), 14 * ppu * 0.5) << ppu;
+    EXPECT_DOUBLE_EQ(engine().textField("numberField")->fontSize(), 14 * ppu * 0.5) << ppu;
   }
 }
 
@@ -102,7 +102,7 @@ TEST_F(SettingsFieldTest, TheLiftedScreenStillReportsTheEditingEvents) {
   enter(3);
   run("row 1");
   run("edit numberField");
-  EXPECT_EQ(output.back(), "@title \"Updating iotSimNo ... \"");
+  EXPECT_EQ(output().back(), "@title \"Updating iotSimNo ... \"");
   advance(600);
   run("type \"5\"");
   run("endedit");
@@ -138,7 +138,7 @@ TEST_F(SettingsFieldTest, LeavingWhileLiftedComesBackUnlifted) {
   run("edit numberField");
   advance(200);
   run("tab 1");
-  EXPECT_TRUE(engine->textFields().empty());
+  EXPECT_TRUE(engine().input().items().empty());
   advance(1000);
   enter(3);
   EXPECT_DOUBLE_EQ(screen().view().y(), 0);

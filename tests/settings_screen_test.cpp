@@ -9,7 +9,7 @@
 
 #include "platform/display/table_view.h"
 #include "screens/my_settings.h"
-#include "tests/screen_fixture.h"
+#include "tests/support/app_harness.h"
 #include "widgets/navigation_bar.h"
 
 namespace veyrol {
@@ -26,9 +26,9 @@ const std::string kKeys[3] = {"iotSimNo", "parkingUpdateNo", "locationSosNo"};
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
-class SettingsScreenTest : public testing::ScreenFixture {
+class SettingsScreenTest : public test::ScreenFixture {
  protected:
-  void enterSettings(const testing::LaunchOptions& options = {}) {
+  void enterSettings(const test::LaunchOptions& options = {}) {
     launch(options);
     enter(3);
     mark();
@@ -43,7 +43,7 @@ class SettingsScreenTest : public testing::ScreenFixture {
     return *s;
   }
   std::string rowText(int k) {
-    auto* table = dynamic_cast<display::TableView*>(driver->find("#settingsTable"));
+    auto* table = dynamic_cast<display::TableView*>(driver().find("#settingsTable"));
     if (!table || !table->row(k)) return "<no row>";
     auto* data = table->row(k)->dataAs<screens::SettingsRowData>();
     auto* text = data ? data->settingsObject.get() : nullptr;
@@ -57,11 +57,11 @@ class SettingsScreenTest : public testing::ScreenFixture {
   // The help text, exactly, when one is shown.
   std::string helpShown() {
     for (auto& help : kHelp)
-      if (auto* node = dynamic_cast<display::TextNode*>(driver->find(help))) return node->text();
+      if (auto* node = dynamic_cast<display::TextNode*>(driver().find(help))) return node->text();
     return "";
   }
   headless::HeadlessTextField& field() {
-    auto* f = engine->textField("numberField");
+    auto* f = engine().textField("numberField");
     if (!f) throw std::runtime_error("no number field");
     return *f;
   }
@@ -97,7 +97,7 @@ TEST_F(SettingsScreenTest, SavingANumberShowsItStoresItAsTextAndPadsItOnTheNextV
   EXPECT_EQ(rowText(2), "parkingUpdateNo" + blanks(30) + " ");
   EXPECT_EQ(rowText(3), "locationSosNo" + blanks(34) + " ");
   EXPECT_TRUE(stored("parkingUpdateNo").is_null());
-  EXPECT_EQ(engine->keyboardFocus(), nullptr) << "the keyboard closes";
+  EXPECT_EQ(engine().keyboardFocus(), nullptr) << "the keyboard closes";
 
   reenter();
   EXPECT_EQ(rowText(1), "iotSimNo" + blanks(44) + "12345" + blanks(25));
@@ -238,7 +238,7 @@ TEST_F(SettingsScreenTest, StatusTextsInOrder) {
   enterSettings();
   auto titleLines = [&] {
     std::vector<std::string> out;
-    for (auto& line : output)
+    for (auto& line : output())
       if (line.rfind("@title ", 0) == 0) out.push_back(line);
     return out;
   };
@@ -254,34 +254,34 @@ TEST_F(SettingsScreenTest, StatusTextsInOrder) {
 TEST_F(SettingsScreenTest, TheNativeFieldExistsOnlyWhileTheScreenIsFullyShown) {
   launch();
   run("tab 3");
-  EXPECT_TRUE(engine->textFields().empty()) << "made after the cross-fade";
+  EXPECT_TRUE(engine().input().items().empty()) << "made after the cross-fade";
   advance(kAfterFadeMs);
-  ASSERT_EQ(engine->textFields().size(), 1u);
+  ASSERT_EQ(engine().input().items().size(), 1u);
   EXPECT_EQ(field().keyboardType(), platform::KeyboardType::Number);
   EXPECT_EQ(field().font(), "HelveticaNeue-Light");
   EXPECT_DOUBLE_EQ(field().fontSize(), 14);
 
   run("tab 2");
-  EXPECT_TRUE(engine->textFields().empty()) << "gone as soon as the screen begins to hide";
+  EXPECT_TRUE(engine().input().items().empty()) << "gone as soon as the screen begins to hide";
   advance(kAfterFadeMs);
-  EXPECT_TRUE(engine->textFields().empty());
+  EXPECT_TRUE(engine().input().items().empty());
 
   // Leaving in the middle of an edit leaves nothing behind either.
   enter(3);
   run("edit numberField");
   run("type \"42\"");
   run("tab 1");
-  EXPECT_TRUE(engine->textFields().empty());
-  EXPECT_EQ(engine->keyboardFocus(), nullptr);
+  EXPECT_TRUE(engine().input().items().empty());
+  EXPECT_EQ(engine().keyboardFocus(), nullptr);
   advance(1000);
-  EXPECT_TRUE(engine->textFields().empty());
+  EXPECT_TRUE(engine().input().items().empty());
 }
 
 TEST_F(SettingsScreenTest, NumbersAreReadOncePerVisit) {
   enterSettings();
   save(1, "777");
   // A number saved elsewhere during the visit is not seen until the next visit.
-  app->context().settings.writeValue("parkingUpdateNo", "888");
+  app().context().settings.writeValue("parkingUpdateNo", "888");
   EXPECT_EQ(rowText(2), "parkingUpdateNo" + blanks(30) + " ");
   reenter();
   EXPECT_EQ(rowText(1), "iotSimNo" + blanks(44) + "777" + blanks(27));

@@ -19,10 +19,10 @@ namespace veyrol {
 namespace {
 
 using nlohmann::json;
-using testing::fileNames;
-using testing::readBytes;
-using testing::TempDirectory;
-using testing::writeBytes;
+using test::fileNames;
+using test::readBytes;
+using test::TempDirectory;
+using test::writeBytes;
 
 constexpr const char* kSettings = "settings.json";
 constexpr const char* kSetAsidePrefix = "settings.json.corrupt-";

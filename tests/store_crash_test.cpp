@@ -21,9 +21,9 @@ namespace veyrol {
 namespace {
 
 using nlohmann::json;
-using testing::fileNames;
-using testing::readBytes;
-using testing::TempDirectory;
+using test::fileNames;
+using test::readBytes;
+using test::TempDirectory;
 
 constexpr const char* kSettings = "settings.json";
 

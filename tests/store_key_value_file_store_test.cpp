@@ -19,10 +19,10 @@ namespace veyrol {
 namespace {
 
 using nlohmann::json;
-using testing::fileNames;
-using testing::readBytes;
-using testing::TempDirectory;
-using testing::writeBytes;
+using test::fileNames;
+using test::readBytes;
+using test::TempDirectory;
+using test::writeBytes;
 
 constexpr const char* kSettings = "settings.json";
 
@@ -253,11 +253,11 @@ TEST_F(FileStoreTest, FilesAreOwnerOnly) {
   const mode_t oldMask = ::umask(0);
   store.writeValue(kSettings, "a", 1);
   ::umask(oldMask);
-  EXPECT_EQ(testing::permissionBits(dir / kSettings), 0600u);
+  EXPECT_EQ(test::permissionBits(dir / kSettings), 0600u);
 
   ::chmod((dir / kSettings).c_str(), 0644);
   store.writeValue(kSettings, "a", 2);
-  EXPECT_EQ(testing::permissionBits(dir / kSettings), 0600u);
+  EXPECT_EQ(test::permissionBits(dir / kSettings), 0600u);
 }
 
 TEST_F(FileStoreTest, StaleTempFilesAreRemovedByTheNextWrite) {

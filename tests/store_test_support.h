@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-namespace veyrol::testing {
+namespace veyrol::test {
 
 class TempDirectory {
  public:
@@ -63,4 +63,4 @@ inline unsigned permissionBits(const std::filesystem::path& path) {
   return info.st_mode & 07777;
 }
 
-}  // namespace veyrol::testing
+}  // namespace veyrol::test

@@ -20,9 +20,9 @@ namespace veyrol {
 namespace {
 
 using nlohmann::json;
-using testing::readBytes;
-using testing::TempDirectory;
-using testing::writeBytes;
+using test::readBytes;
+using test::TempDirectory;
+using test::writeBytes;
 using Entry = std::pair<EntryKey, std::string>;
 
 constexpr const char* kData = "data.json";
@@ -100,7 +100,7 @@ TEST_F(UserDataStoreTest, FreshInstall) {
       << "the keys entry stands for the list itself";
   EXPECT_EQ(fileContent(),
             json({{"defaults", {{"keys", json::array({"sample Key"})}, {"sample Key", "Sample Value"}}}}));
-  EXPECT_EQ(testing::permissionBits(dir / kData), 0600u);
+  EXPECT_EQ(test::permissionBits(dir / kData), 0600u);
 }
 
 TEST_F(UserDataStoreTest, WorkedExample) {

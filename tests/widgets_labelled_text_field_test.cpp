@@ -21,7 +21,7 @@ using Phase = platform::TextFieldEvent::Phase;
 
 struct Env {
   explicit Env(std::string platform = "Linux", double pixelsPerUnit = 2)
-      : engine(config(std::move(platform), pixelsPerUnit)), runtime(engine) {}
+      : engine(config(std::move(platform), pixelsPerUnit)), runtime(engine.services()) {}
   static headless::HeadlessConfig config(std::string platform, double pixelsPerUnit) {
     headless::HeadlessConfig c;
     c.documentsDirectory = std::filesystem::temp_directory_path();
@@ -164,13 +164,12 @@ TEST(LabelledTextFieldPlacement, LabelAndFieldPerTheme) {
   };
   // Settings field: 220 × 40, its top left corner at (50, 300), so its centre at (160, 320).
   for (const Case& c : {Case{display::WidgetTheme::Flat, 40, 0}, Case{display::WidgetTheme::Older, 0, 45}}) {
-    display::setWidgetTheme(c.theme);
     Env env;
+    env.runtime.setTheme(c.theme);
     LabelledTextFieldOptions o = settingsField();
     o.left = 50;
     o.top = 300;
     auto& w = env.runtime.stage().add<LabelledTextField>(env.runtime, o);
-    display::setWidgetTheme(display::WidgetTheme::Flat);
     const std::string name = display::themeName(c.theme);
     EXPECT_DOUBLE_EQ(w.x(), 160) << name;
     EXPECT_DOUBLE_EQ(w.y(), 320) << name;
@@ -377,9 +376,10 @@ TEST(LabelledTextFieldEvents, ListenerCanSetTextAndCursor) {
   LabelledTextFieldOptions o = addKeyField();
   o.text = "Type here...";
   o.listener = [](const platform::TextFieldEvent& e) {
-    if (e.phase == Phase::Began) {
-      e.target->setText("");
-      e.target->setSelection(0, 0);
+    auto* field = dynamic_cast<platform::NativeTextField*>(e.target);
+    if (e.phase == Phase::Began && field) {
+      field->setText("");
+      field->setSelection(0, 0);
     }
   };
   env.runtime.stage().add<display::Group>().add<LabelledTextField>(env.runtime, o);
@@ -402,16 +402,16 @@ TEST(LabelledTextFieldRemoval, RemovingTheScreenLeavesNoNativeField) {
     Env env;
     Screen s(env, 400);
     env.engine.advance(env.runtime, 50);
-    ASSERT_EQ(env.engine.textFields().size(), 1u);
+    ASSERT_EQ(env.engine.input().items().size(), 1u);
     if (c.removeWidgetOnly)
       s.widget->removeSelf();
     else if (c.destroyScreen)
       env.runtime.stage().detach(s.group).reset();
     else
       s.group->removeSelf();
-    EXPECT_TRUE(env.engine.textFields().empty()) << c.name;
+    EXPECT_TRUE(env.engine.input().items().empty()) << c.name;
     env.engine.advance(env.runtime, 100);  // no follow left to run
-    EXPECT_TRUE(env.engine.textFields().empty()) << c.name;
+    EXPECT_TRUE(env.engine.input().items().empty()) << c.name;
   }
 }
 
@@ -430,7 +430,7 @@ TEST(LabelledTextFieldRemoval, RemovedFromItsOwnListener) {
   field->submit();
   EXPECT_EQ(calls, 1);
   env.engine.advance(env.runtime, 0);
-  EXPECT_TRUE(env.engine.textFields().empty());
+  EXPECT_TRUE(env.engine.input().items().empty());
   EXPECT_EQ(screen.size(), 0u);
 }
 

@@ -9,7 +9,7 @@
 
 #include "platform/display/segmented_control.h"
 #include "platform/headless/headless_engine.h"
-#include "tests/widget_test_config.h"
+#include "tests/support/headless_rig.h"
 
 namespace veyrol {
 namespace {
@@ -24,7 +24,7 @@ const std::vector<std::string> kLevels = {"Lvl -2", "Lvl -1", "Lvl 0", "Lvl 1", 
 
 class SegmentedControlTest : public ::testing::Test {
  protected:
-  SegmentedControlTest() : engine(widgetTestConfig()), runtime(engine) {}
+  SegmentedControlTest() : engine(test::widgetTestConfig()), runtime(engine.services()) {}
 
   SegmentedControl& make(SegmentedControlOptions o) {
     o.onPress = [this](const SegmentEvent& e) {

@@ -8,7 +8,7 @@
 #include "platform/display/switch.h"
 #include "platform/display/theme.h"
 #include "platform/headless/headless_engine.h"
-#include "tests/widget_test_config.h"
+#include "tests/support/headless_rig.h"
 
 namespace veyrol {
 namespace {
@@ -20,7 +20,7 @@ using Phase = display::TouchEvent::Phase;
 
 class SwitchTest : public ::testing::Test {
  protected:
-  SwitchTest() : engine(widgetTestConfig()), runtime(engine) {}
+  SwitchTest() : engine(test::widgetTestConfig()), runtime(engine.services()) {}
 
   Switch& makeSwitch(bool initial) {
     SwitchOptions o;
@@ -163,9 +163,9 @@ TEST_F(SwitchTest, LookFollowsTheTheme) {
   flat.setState(false);
   EXPECT_NE(flat.track().fill().color, (display::Color{0.3, 0.85, 0.4, 1}));
 
-  display::setWidgetTheme(display::WidgetTheme::Older);
+  runtime.setTheme(display::WidgetTheme::Older);
   Switch& older = makeSwitch(true);
-  display::setWidgetTheme(display::WidgetTheme::Flat);
+  runtime.setTheme(display::WidgetTheme::Flat);
   EXPECT_EQ(older.track().fill().kind, display::Fill::Kind::Gradient);
   auto onFill = older.track().fill().gradient;
   older.setState(false);

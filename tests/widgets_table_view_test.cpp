@@ -9,7 +9,7 @@
 
 #include "platform/display/table_view.h"
 #include "platform/headless/headless_engine.h"
-#include "tests/widget_test_config.h"
+#include "tests/support/headless_rig.h"
 
 namespace veyrol {
 namespace {
@@ -31,7 +31,7 @@ class TableViewTest : public ::testing::Test {
  protected:
   static constexpr double kTop = 50, kHeight = 200, kRow = 40;
 
-  TableViewTest() : engine(widgetTestConfig()), runtime(engine) {
+  TableViewTest() : engine(test::widgetTestConfig()), runtime(engine.services()) {
     TableViewOptions o;
     o.id = "table";
     o.top = kTop;

@@ -12,6 +12,8 @@ constexpr double kLiftMs = 500;
 
 LabelledTextField::LabelledTextField(display::Runtime& runtime, LabelledTextFieldOptions o)
     : runtime_(runtime), listener_(std::move(o.listener)) {
+  // Built before it joins the stage: its texts measure in the runtime's fonts from the start.
+  setRootContext(&runtime.displayContext());
   const platform::DisplayMetrics& metrics = runtime.metrics();
   const bool flat = runtime.isFlatTheme();
   const bool android = platform::textFact(runtime.facts().fact(platform::fact::platformName)) == "Android";

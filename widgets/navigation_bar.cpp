@@ -8,6 +8,8 @@ using namespace display;
 
 NavigationBar::NavigationBar(Runtime& runtime, NavigationBarOptions options)
     : runtime_(runtime), options_(std::move(options)) {
+  // Built before it joins the stage: its texts measure in the runtime's fonts from the start.
+  setRootContext(&runtime.displayContext());
   const double contentWidth = runtime_.contentWidth();
   const double width = options_.width.value_or(contentWidth);
   const bool statusBar = options_.includeStatusBar.value_or(true);

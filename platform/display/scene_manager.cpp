@@ -8,7 +8,7 @@ SceneManager::SceneManager(Runtime& runtime, Group& layer) : runtime_(runtime), 
 
 SceneManager::~SceneManager() {
   // A cross-fade under way ends first, so every scene is either on display or hidden.
-  finishTransition();
+  finishTransition(false);
   transition_.cancel();
   // The screens leave as on any switch: hide in both phases (the one on display), then destroy.
   auto loaded = std::move(loaded_);
@@ -82,7 +82,7 @@ void SceneManager::rebuildCurrent() {
   entering->show(Phase::Did);
 }
 
-void SceneManager::finishTransition() {
+void SceneManager::finishTransition(bool traceScene) {
   if (!fading_) return;
   fading_ = false;
   transition_.cancel();
@@ -98,7 +98,7 @@ void SceneManager::finishTransition() {
     runtime_.cancelTransitions(entering->view());
     entering->view().setAlpha(1);
     entering->show(Phase::Did);
-    runtime_.trace({"scene", current_});
+    if (traceScene) runtime_.trace({"scene", current_});
   }
   leaving_.clear();
 }

@@ -72,7 +72,8 @@ class SceneManager {
     std::unique_ptr<Scene> scene;
     Group* view = nullptr;
   };
-  void finishTransition();
+  // traceScene: say that the entering scene is on display (not when the app is ending).
+  void finishTransition(bool traceScene = true);
 
   Runtime& runtime_;
   Group& layer_;

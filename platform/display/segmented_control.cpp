@@ -10,6 +10,8 @@ namespace veyrol::display {
 
 SegmentedControl::SegmentedControl(Runtime& runtime, SegmentedControlOptions options)
     : runtime_(runtime), options_(std::move(options)) {
+  // Built before it joins the stage: its texts measure in the runtime's fonts from the start.
+  setRootContext(&runtime.displayContext());
   setId(options_.id);
   const bool flat = runtime.isFlatTheme();
   const Color tint = flat ? Color{0, 0.478, 1, 1} : Color{0.2, 0.35, 0.6, 1};

@@ -21,6 +21,8 @@ constexpr Color kOlderOutline{0.45, 0.45, 0.45, 1};
 
 Switch::Switch(Runtime& runtime, SwitchOptions options)
     : runtime_(runtime), options_(std::move(options)), flat_(runtime.isFlatTheme()) {
+  // Built before it joins the stage: its texts measure in the runtime's fonts from the start.
+  setRootContext(&runtime.displayContext());
   setId(options_.id);
   // Narrow enough that five stand side by side on a 320-wide screen.
   width_ = flat_ ? 51 : 54;

@@ -5,6 +5,8 @@
 namespace veyrol::display {
 
 TabBar::TabBar(Runtime& runtime, TabBarOptions options) : runtime_(runtime), options_(std::move(options)) {
+  // Built before it joins the stage: its texts measure in the runtime's fonts from the start.
+  setRootContext(&runtime.displayContext());
   background_ = &add<ImageNode>(options_.background, options_.width, options_.height);
   frame_ = &add<Group>();
   frameLeft_ = &frame_->add<ImageNode>(options_.frameLeft, options_.frameWidth, options_.frameHeight);

@@ -18,6 +18,8 @@ const char* rowTouchPhaseName(RowTouchEvent::Phase phase) {
 TableView::TableView(Runtime& runtime, TableViewOptions options)
     : runtime_(runtime), options_(std::move(options)),
       width_(options_.width.value_or(runtime.contentWidth())) {
+  // Built before it joins the stage: its texts measure in the runtime's fonts from the start.
+  setRootContext(&runtime.displayContext());
   setId(options_.id);
   setPosition(options_.left, options_.top);
   setClip(RectF{0, 0, width_, options_.height});

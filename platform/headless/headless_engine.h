@@ -280,13 +280,21 @@ class HeadlessEngine {
   void attach(display::Runtime& runtime);
 
   HeadlessClock& clock() { return clock_; }
+  const HeadlessClock& clock() const { return clock_; }
   HeadlessConsole& console() { return console_; }
+  const HeadlessConsole& console() const { return console_; }
   HeadlessDisplay& display() { return display_; }
+  const HeadlessDisplay& display() const { return display_; }
   HeadlessAlerts& alerts() { return alerts_; }
+  const HeadlessAlerts& alerts() const { return alerts_; }
   HeadlessSms& sms() { return sms_; }
+  const HeadlessSms& sms() const { return sms_; }
   HeadlessInput& input() { return input_; }
+  const HeadlessInput& input() const { return input_; }
   HeadlessFacts& facts() { return facts_; }
+  const HeadlessFacts& facts() const { return facts_; }
   HeadlessLifecycle& lifecycle() { return lifecycle_; }
+  const HeadlessLifecycle& lifecycle() const { return lifecycle_; }
 
   double nowMs() const { return clock_.nowMs(); }
   // Runs the app's time forward: every timer and every 60 Hz frame due, in time order.

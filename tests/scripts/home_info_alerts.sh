@@ -19,12 +19,17 @@ alert "Cancel"
 wait 1000
 quit
 '
+# The app ends with the screen on display leaving in its two phases.
 expected=$(cat <<'END'
 @alert title="Control Info" message="Provides the following controls :\n      Parking level + location + SMS on single tap \n      Switch on/off gadgets remotely over SMS\n      Start time info and SMS in Single tap.\nFor more info tap +More.. in Control tab" buttons="Cancel"
 @alert title="Settings Info" message="Use this to set : \n      Mobile no. to update parking location on single tap\n      Mobile no. to send SOS message with GPS coordinates\n      Mobile no. of Quenlix remote switch\nFor more info tap +More.. in Control tab" buttons="Cancel"
 @alert title="Map Info" message="Map gives you :\n\n      GPS coordinates and nearby address.\n      SOS Button to inform your current location to\n      a pre-set mobile no - locationSosNo " buttons="Cancel"
 @alert title="Data Info" message="\nUse this to store any data as Key-Value pairs\n" buttons="Cancel"
 @alert title="About Info" message="\nGives more info on Veyrol app,\nspecific info about your handset\nin particular the display." buttons="Cancel"
+
+About to exit Menu 
+
+About to exit Menu 
 END
 )
 out=$(printf '%s' "$script" | "$veyrol" --headless --data-dir "$work/a" --clock 09:05:00)
@@ -40,7 +45,7 @@ out=$(printf 'wait 1750\npress #aboutInfo\nrelease\nquit\n' | "$veyrol" --headle
 
 # A shortcut released outside itself goes nowhere.
 out=$(printf 'wait 1750\npress "Control"\nrelease-outside\nwait 1000\nquit\n' | "$veyrol" --headless --data-dir "$work/d")
-after=$(sed -n '/^@scene "menu"$/,$p' <<<"$out" | tail -n +2)
+after=$(sed -n '/^@scene "menu"$/,$p' <<<"$out" | tail -n +2 | grep -v '^About to exit Menu $' | grep -v '^$' || true)
 [[ -z $after ]] || { echo "a release outside did something: $after"; exit 1; }
 # Released on it, it switches like its tab.
 out=$(printf 'wait 1750\ntap "Map"\nwait 250\nquit\n' | "$veyrol" --headless --data-dir "$work/e")

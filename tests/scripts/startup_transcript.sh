@@ -9,6 +9,7 @@ run() {  # run DIR SCRIPT: the transcript of one launch at 09:05:00
   printf '%b' "$2" | "$veyrol" --headless --data-dir "$1" --clock 09:05:00
 }
 
+# The app ends with the screen on display leaving in its two phases.
 expected=$(cat <<'END'
 Calling init.run ...
 In init.run : Registering default settings...
@@ -20,6 +21,10 @@ Setting theme to widget_theme_flat
 Inside Menu : create 
 @title "Veyrol Home"
 @scene "menu"
+
+About to exit Menu 
+
+About to exit Menu 
 END
 )
 actual=$(run "$work/fresh" 'wait 1750\nquit\n')

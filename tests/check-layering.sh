@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Fails when a library includes from one above it, or when Qt appears outside platform/qt and
+# app/main. The libraries, bottom up: base; platform/api; platform/display; platform/script;
+# platform/headless; store; state; messaging; widgets; screens; app.
+set -uo pipefail
+root="${1:-$(dirname "$0")/..}"
+cd "$root" || exit 2
+status=0
+
+# forbid DIR PATTERN...: no file under DIR includes a header under any of the patterns.
+forbid() {
+  local dir=$1
+  shift
+  local found
+  for target in "$@"; do
+    found=$(grep -rnE "#include [<\"]${target}/" "$dir" --include='*.h' --include='*.cpp' 2>/dev/null)
+    if [ -n "$found" ]; then
+      echo "$dir must not include from $target/:"
+      echo "$found"
+      status=1
+    fi
+  done
+}
+
+above_base=(platform store state messaging widgets screens app)
+forbid base "${above_base[@]}"
+forbid platform/api platform/display platform/script platform/headless platform/qt store state messaging widgets screens app base
+forbid platform/display platform/script platform/headless platform/qt store state messaging widgets screens app
+forbid platform/script platform/headless platform/qt store state messaging widgets screens app
+forbid platform/headless platform/qt store state messaging widgets screens app
+forbid store platform state messaging widgets screens app
+forbid state messaging widgets screens app platform/headless platform/qt platform/script
+forbid messaging state widgets screens app platform/headless platform/qt platform/script
+forbid widgets state messaging screens app platform/headless platform/qt platform/script
+forbid screens app platform/headless platform/qt platform/script
+
+# Qt only in platform/qt and app/main.cpp.
+qt=$(grep -rnE '#include <(Q[A-Za-z]+|qt[a-z]*/|Qt[A-Za-z]+/)' base platform/api platform/display platform/script \
+       platform/headless store state messaging widgets screens app --include='*.h' --include='*.cpp' 2>/dev/null |
+     grep -v '^app/main.cpp:')
+if [ -n "$qt" ]; then
+  echo "Qt outside platform/qt and app/main.cpp:"
+  echo "$qt"
+  status=1
+fi
+
+[ $status = 0 ] && echo "layering holds"
+exit $status

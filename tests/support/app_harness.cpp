@@ -1,0 +1,135 @@
+#include "tests/support/app_harness.h"
+
+#include <algorithm>
+
+#include "base/console.h"
+#include "state/common.h"
+#include "state/myapp.h"
+#include "store/settings_store.h"
+
+namespace veyrol::test {
+
+void resetGlobalState() {
+  setConsoleSink({});
+  setDiagnosticOutput(true);
+  locationRecord() = {};
+}
+
+headless::HeadlessConfig AppHarness::config(const std::filesystem::path& dir, const LaunchOptions& o) {
+  headless::HeadlessConfig c;
+  c.documentsDirectory = dir;
+  c.assetDirectory = VEYROL_ASSET_DIR;
+  c.platformName = o.platformName;
+  c.buildText = o.buildText;
+  c.clockAtLaunch = o.clock;
+  c.smsAvailable = o.sms;
+  c.contentWidth = o.width;
+  c.contentHeight = o.height;
+  c.pixelsPerUnit = o.pixelsPerUnit;
+  return c;
+}
+
+AppHarness::AppHarness(const std::filesystem::path& dir, const LaunchOptions& options)
+    : dir_(dir), engine_(config(dir, options)), runtime_(engine_.services()), host_(engine_, runtime_),
+      driver_(host_, runtime_) {
+  resetGlobalState();
+  engine_.attach(runtime_);
+  host_.addSteeringCommands(driver_);
+  auto out = [this](const std::string& line) { transcript_.push_back(line); };
+  driver_.setOutput(out);
+  engine_.setOutput(out);
+  engine_.sms().setObserver([this](const platform::SmsMessage&) { settingsAtSms_.push_back(settingsBytes()); });
+  if (!options.stored.empty()) {
+    SettingsStore seed{KeyValueFileStore(dir_)};
+    for (auto& [key, value] : options.stored.items()) seed.writeValue(key, value);
+  }
+  if (options.prepare) options.prepare(dir_);
+  app_ = std::make_unique<App>(runtime_);
+  app_->start();
+}
+
+AppHarness::~AppHarness() {
+  app_.reset();
+  resetGlobalState();
+}
+
+void AppHarness::run(const std::string& line) {
+  std::size_t before = errorCount();
+  driver_.runLine(line);
+  EXPECT_EQ(errorCount(), before) << "command failed: " << line << "\n" << transcript_.back();
+}
+
+std::size_t AppHarness::errorCount() const {
+  return static_cast<std::size_t>(std::count_if(transcript_.begin(), transcript_.end(), [](const std::string& l) {
+    return l.rfind("@error", 0) == 0;
+  }));
+}
+
+std::vector<std::string> AppHarness::transcriptSince(std::size_t from) const {
+  return {transcript_.begin() + static_cast<std::ptrdiff_t>(std::min(from, transcript_.size())), transcript_.end()};
+}
+
+std::vector<platform::AlertContent> AppHarness::openAlerts() const {
+  std::vector<platform::AlertContent> open;
+  for (auto& shown : engine_.alerts().shown()) open.push_back(shown.content);
+  return open;
+}
+
+int AppHarness::selectedTab() const { return appState().tabBar ? appState().tabBar->selected() : 0; }
+
+namespace {
+widgets::NavigationBar* findBar(display::Group& group) {
+  for (auto& child : group.children()) {
+    if (auto* bar = dynamic_cast<widgets::NavigationBar*>(child.get())) return bar;
+    if (child->kind() == display::Node::Kind::Group)
+      if (auto* bar = findBar(static_cast<display::Group&>(*child))) return bar;
+  }
+  return nullptr;
+}
+}  // namespace
+
+widgets::NavigationBar* AppHarness::shownBar() {
+  display::Scene* scene = app_->scenes().currentScene();
+  return scene ? findBar(scene->view()) : nullptr;
+}
+
+std::string AppHarness::shownTitle() {
+  widgets::NavigationBar* bar = shownBar();
+  return bar ? bar->getLabel() : "";
+}
+
+nlohmann::json AppHarness::stored(const std::string& key) const {
+  nlohmann::json file = settingsFile();
+  return file.is_object() && file.contains(key) ? file[key] : nlohmann::json();
+}
+
+void AppHarness::mark() {
+  smsMark_ = engine_.smsRequests().size();
+  consoleMark_ = engine_.consoleLines().size();
+}
+
+std::vector<headless::HeadlessSms::Record> AppHarness::newSms() const {
+  auto& all = engine_.smsRequests();
+  return {all.begin() + static_cast<std::ptrdiff_t>(std::min(smsMark_, all.size())), all.end()};
+}
+
+std::vector<std::string> AppHarness::newConsole() const {
+  auto& all = engine_.consoleLines();
+  return {all.begin() + static_cast<std::ptrdiff_t>(std::min(consoleMark_, all.size())), all.end()};
+}
+
+void ScreenFixture::launch(const LaunchOptions& options) {
+  harness_ = std::make_unique<AppHarness>(dir_.path(), options);
+  advance(kAfterSplashMs);
+}
+
+void ScreenFixture::stop() { harness_.reset(); }
+
+void ScreenFixture::relaunch(const LaunchOptions& options) {
+  stop();
+  dir_.clear();
+  resetGlobalState();
+  launch(options);
+}
+
+}  // namespace veyrol::test
