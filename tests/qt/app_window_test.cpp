@@ -26,7 +26,7 @@ class AppWindowTest : public testing::Test {
     options.assetDir = VEYROL_ASSET_DIR;
     options.scale = 2;
     window_ = std::make_unique<qt::QtWindow>(options);
-    app_ = std::make_unique<App>(window_->engine(), window_->runtime());
+    app_ = std::make_unique<App>(window_->runtime());
     app_->start();
     window_->show();
     window_->view().requestActivate();
@@ -113,19 +113,25 @@ TEST_F(AppWindowTest, ANumberTypedIntoTheSettingsFieldIsStored) {
 TEST_F(AppWindowTest, TheBackKeyClosesAnOpenAlertBeforeItReachesTheScreen) {
   qt::QtEngine& engine = window_->engine();
   click(290, 568 / 2.0 - 2 * 72);  // the Control row's info button
-  QTest::qWait(100);
-  ASSERT_EQ(engine.openAlertCount(), 1);
+  QTRY_COMPARE(engine.alerts().openCount(), 1);
   QTest::keyClick(&window_->view(), Qt::Key_Escape);
-  QTest::qWait(100);
-  EXPECT_EQ(engine.openAlertCount(), 0);  // closed by its Cancel, no exit question behind it
+  QTRY_COMPARE(engine.alerts().openCount(), 0);  // closed by its Cancel, no exit question behind it
+  EXPECT_TRUE(window_->runtime().alerts().empty());
 
   QTest::keyClick(&window_->view(), Qt::Key_Escape);
-  QTest::qWait(100);
-  ASSERT_EQ(engine.openAlertCount(), 1);  // Home asks "Exit Veyrol ?"
+  QTRY_COMPARE(engine.alerts().openCount(), 1);  // Home asks "Exit Veyrol ?"
   QTest::keyClick(&window_->view(), Qt::Key_Escape);
-  QTest::qWait(100);
-  EXPECT_EQ(engine.openAlertCount(), 0);
+  QTRY_COMPARE(engine.alerts().openCount(), 0);
   EXPECT_EQ(app_->scenes().currentName(), "menu");
+}
+
+TEST_F(AppWindowTest, AnOpenAlertKeepsTheTabBarFromTouches) {
+  click(290, 568 / 2.0 - 2 * 72);  // the Control row's info button
+  QTRY_COMPARE(window_->engine().alerts().openCount(), 1);
+  click(320.0 / 6 * 1.5, 543);  // the Control tab, under the alert's dimmed overlay
+  QTest::qWaitFor([] { return false; }, 300);
+  EXPECT_EQ(app_->scenes().currentName(), "menu");
+  EXPECT_EQ(appState().tabBar->selected(), 1);
 }
 
 }  // namespace

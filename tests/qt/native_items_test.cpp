@@ -43,7 +43,7 @@ class NativeItemsTest : public testing::Test {
   }
 
   std::unique_ptr<platform::NativeTextField> makeField(const std::string& id) {
-    auto field = engine().createTextField(id, false);
+    auto field = engine().input().createField(id);
     field->setFrame({20, 50, 160, 30});
     field->setListener([this](const TextFieldEvent& e) {
       EXPECT_EQ(e.target, target_);
@@ -53,6 +53,7 @@ class NativeItemsTest : public testing::Test {
     return field;
   }
   qt::QtEngine& engine() { return window_->engine(); }
+  display::AlertStack& alerts() { return window_->runtime().alerts(); }
   QQuickItem* item(const std::string& id) {
     auto* f = engine().textField(id);
     return f ? f->item() : nullptr;
@@ -81,14 +82,14 @@ TEST_F(NativeItemsTest, FieldSitsAtItsFrameInWindowPixels) {
 TEST_F(NativeItemsTest, TypingSendsEventsAndTheAppsOwnTextDoesNot) {
   auto field = makeField("keyField");
   field->setText("ab");
-  engine().setKeyboardFocus(field.get());
+  engine().input().setKeyboardFocus(field.get());
   EXPECT_TRUE(seen_.empty()) << "events come from the event loop, not inside the call";
   settle();
   typeInto(window_->view(), "c1");
   QTest::keyClick(&window_->view(), Qt::Key_Return);
   settle();
   field->setText("reset by the app");
-  engine().setKeyboardFocus(nullptr);
+  engine().input().setKeyboardFocus(nullptr);
   settle();
   EXPECT_THAT(seen_, testing::ElementsAre(Seen{Phase::Began, "ab"}, Seen{Phase::Editing, "abc"},
                                           Seen{Phase::Editing, "abc1"}, Seen{Phase::Submitted, "abc1"},
@@ -106,7 +107,7 @@ TEST_F(NativeItemsTest, ClickingTheFieldBeginsEditing) {
 TEST_F(NativeItemsTest, SelectionPlacesTheCursor) {
   auto field = makeField("f");
   field->setText("0123456");
-  engine().setKeyboardFocus(field.get());
+  engine().input().setKeyboardFocus(field.get());
   field->setSelection(0, 0);
   typeInto(window_->view(), "+");
   settle();
@@ -150,7 +151,7 @@ TEST_F(NativeItemsTest, SecurePlaceholderAndNativeFontSize) {
 TEST_F(NativeItemsTest, DestroyingTheFieldRemovesItsItem) {
   auto field = makeField("gone");
   QPointer<QQuickItem> quick = item("gone");
-  engine().setKeyboardFocus(field.get());
+  engine().input().setKeyboardFocus(field.get());
   settle();
   seen_.clear();
   field.reset();
@@ -162,12 +163,11 @@ TEST_F(NativeItemsTest, DestroyingTheFieldRemovesItsItem) {
 }
 
 TEST_F(NativeItemsTest, MultilineBoxReportsTheUsersEditsOnly) {
-  auto box = engine().createTextField("notes", true);
+  auto box = engine().input().createBox("notes");
   box->setFrame({10, 10, 180, 100});
   box->setListener([this](const TextFieldEvent& e) { seen_.push_back({e.phase, e.text}); });
-  EXPECT_TRUE(box->multiline());
   box->setText("line");
-  engine().setKeyboardFocus(box.get());
+  engine().input().setKeyboardFocus(box.get());
   QTest::keyClick(&window_->view(), Qt::Key_Return);
   typeInto(window_->view(), "x");
   settle();
@@ -191,9 +191,9 @@ QQuickItem* alertButton(QObject* alert, int index) {
 
 TEST_F(NativeItemsTest, AlertShowsItsTextsAndAnswersTheButtonPressed) {
   std::vector<int> answers;
-  engine().showAlert({"Control Info", "Provides:\n      Parking", {"OK", "Cancel"},
-                      [&answers](int index) { answers.push_back(index); }});
-  QObject* alert = engine().topAlert();
+  auto answer = alerts().show({"Control Info", "Provides:\n      Parking", {"OK", "Cancel"},
+                               [&answers](int index) { answers.push_back(index); }});
+  QObject* alert = engine().alerts().topDialog();
   ASSERT_NE(alert, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return alert->property("opened").toBool(); }, 2000));
   EXPECT_EQ(alert->property("title").toString(), "Control Info");
@@ -204,23 +204,25 @@ TEST_F(NativeItemsTest, AlertShowsItsTextsAndAnswersTheButtonPressed) {
   EXPECT_EQ(cancel->property("text").toString(), "Cancel");
   QPointF centre = cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2));
   QTest::mouseClick(&window_->view(), Qt::LeftButton, {}, centre.toPoint());
-  settle();
+  QTRY_COMPARE(engine().alerts().openCount(), 0);
   EXPECT_THAT(answers, testing::ElementsAre(1));
-  EXPECT_EQ(engine().openAlertCount(), 0);
+  EXPECT_TRUE(alerts().empty());
 }
 
 TEST_F(NativeItemsTest, AlertsStackAndCloseTopFirst) {
   std::vector<std::string> answers;
-  engine().showAlert({"First", "", {"OK"}, [&answers](int i) { answers.push_back("first " + std::to_string(i)); }});
-  engine().showAlert({"Second", "", {"Yes", "No", "Later"}, [&answers](int i) { answers.push_back("second " + std::to_string(i)); }});
-  engine().showAlert({"Third", "no completion", {"OK"}, {}});
-  EXPECT_EQ(engine().openAlertCount(), 3);
-  EXPECT_FALSE(engine().pressAlertButton("Nope"));
-  EXPECT_TRUE(engine().pressAlertButton("OK"));
-  EXPECT_TRUE(engine().pressAlertButton("Later"));
-  EXPECT_TRUE(engine().pressAlertButton("OK"));
-  EXPECT_FALSE(engine().pressAlertButton("OK"));
-  settle();
+  auto first = alerts().show({"First", "", {"OK"}, [&answers](int i) { answers.push_back("first " + std::to_string(i)); }});
+  auto second = alerts().show(
+      {"Second", "", {"Yes", "No", "Later"}, [&answers](int i) { answers.push_back("second " + std::to_string(i)); }});
+  alerts().show({"Third", "no completion", {"OK"}, {}});
+  EXPECT_EQ(engine().alerts().openCount(), 3);
+  EXPECT_FALSE(engine().alerts().click("Nope"));
+  for (const char* label : {"OK", "Later", "OK"}) {
+    const int before = engine().alerts().openCount();
+    EXPECT_TRUE(engine().alerts().click(label)) << label;
+    QTRY_COMPARE(engine().alerts().openCount(), before - 1);
+  }
+  EXPECT_FALSE(engine().alerts().click("OK"));
   EXPECT_THAT(answers, testing::ElementsAre("second 2", "first 0"));
 }
 
@@ -229,11 +231,28 @@ TEST_F(NativeItemsTest, AlertKeepsTouchesFromTheStage) {
   auto& backdrop = window_->runtime().stage().add<display::RectNode>(200, 300);
   backdrop.setAnchor(0, 0);
   backdrop.setTouchHandler([&touches](const display::TouchEvent&) { return ++touches, true; });
-  engine().showAlert({"Exit Veyrol ?", "", {"OK", "Cancel"}, {}});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return engine().topAlert()->property("opened").toBool(); }, 2000));
+  alerts().show({"Exit Veyrol ?", "", {"OK", "Cancel"}, {}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine().alerts().topDialog()->property("opened").toBool(); }, 2000));
   QTest::mouseClick(&window_->view(), Qt::LeftButton, {}, window_->toWindow(10, 290).toPoint());
   EXPECT_EQ(touches, 0);
-  EXPECT_EQ(engine().openAlertCount(), 1) << "only a button closes an alert";
+  EXPECT_EQ(engine().alerts().openCount(), 1) << "only a button closes an alert";
+  // Even a touch that reaches the core directly finds it modal.
+  window_->runtime().touch(display::TouchEvent::Phase::Began, 10, 290);
+  window_->runtime().touch(display::TouchEvent::Phase::Ended, 10, 290);
+  EXPECT_EQ(touches, 0);
+}
+
+TEST_F(NativeItemsTest, BackKeyClosesTheAlertByCancelBeforeTheScreensHearIt) {
+  std::vector<std::string> keys;
+  window_->runtime().setKeyHandler([&keys](const display::KeyEvent& e) { return keys.push_back(e.keyName), true; });
+  std::vector<int> answers;
+  auto answer = alerts().show({"Exit Veyrol ?", "", {"OK", "Cancel"}, [&answers](int i) { answers.push_back(i); }});
+  QTest::keyClick(&window_->view(), Qt::Key_Escape);
+  QTRY_COMPARE(engine().alerts().openCount(), 0);
+  EXPECT_THAT(answers, testing::ElementsAre(1));
+  EXPECT_TRUE(keys.empty()) << "the alert took the key";
+  QTest::keyClick(&window_->view(), Qt::Key_Escape);
+  EXPECT_EQ(keys.size(), 2u) << "with no alert open the key reaches the app, down and up";
 }
 
 }  // namespace

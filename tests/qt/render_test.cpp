@@ -161,7 +161,8 @@ int colouredPixels(const QImage& image, QRect area, QColor colour) {
 }
 
 TEST(RenderText, DrawnInsideItsBoxAndAligned) {
-  display::setTextMeasurer([](const platform::TextStyle& s, std::string_view t, double w) {
+  // The window's own measurer, as a runtime hands it to its display tree.
+  display::DisplayContext context([](const platform::TextStyle& s, std::string_view t, double w) {
     return qt::measureText(s, t, w, 2);
   });
   struct Case {
@@ -173,6 +174,7 @@ TEST(RenderText, DrawnInsideItsBoxAndAligned) {
   };
   for (const Case& c : cases) {
     Group root;
+    root.setRootContext(&context);
     auto& text = root.add<TextNode>("Mm", platform::TextStyle{"HelveticaNeue", 16}, 96);
     text.setColor({0, 0, 1, 1});
     text.setAlign(c.align);
@@ -187,7 +189,6 @@ TEST(RenderText, DrawnInsideItsBoxAndAligned) {
     EXPECT_GT(colouredPixels(image, px(c.inked), kBlue), 40) << static_cast<int>(c.align);
     EXPECT_EQ(colouredPixels(image, px(c.clear), kBlue), 0) << static_cast<int>(c.align);
   }
-  display::setTextMeasurer({});
 }
 
 TEST(RenderPng, WritesTheContentAreaAtTheScale) {

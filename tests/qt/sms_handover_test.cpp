@@ -72,7 +72,7 @@ class SmsHandOverTest : public testing::Test {
     options.dataDir = data_.path().toStdString();
     window_ = std::make_unique<qt::QtWindow>(options);
   }
-  platform::Engine& engine() { return window_->engine(); }
+  platform::SmsComposer& engine() { return window_->engine().sms(); }
 
   QTemporaryDir data_;
   XdgTree xdg_;
@@ -96,31 +96,31 @@ TEST_F(SmsHandOverTest, RegisteredHandlerReceivesTheUriByteForByte) {
   ASSERT_EQ(qt::smsHandlerDesktopId(), "veyrol-test-sms.desktop");
 
   const platform::SmsMessage message{{"+49 170 1234567"}, "Parked at Level -2 at 09:05:00 hrs\nLocation : 1.5, 2 & 100% \xf0\x9f\x9a\x97"};
-  EXPECT_TRUE(engine().showSmsComposer(message));
+  EXPECT_TRUE(engine().compose(message));
   EXPECT_EQ(waitForFile(received, 10000), qt::smsUri(message.recipients, message.body));
 }
 
 TEST_F(SmsHandOverTest, NoHandlerAnswersFalseAndStartsNothing) {
   EXPECT_EQ(qt::smsHandlerDesktopId(), "");
-  EXPECT_FALSE(engine().showSmsComposer({{"123"}, "r1on"}));
+  EXPECT_FALSE(engine().compose({{"123"}, "r1on"}));
 }
 
 TEST_F(SmsHandOverTest, DefaultNamingAMissingEntryIsNoHandler) {
   const QString received = xdg_.path("received.txt");
   xdg_.registerHandler(received);
   QFile::remove(xdg_.path("data/applications/veyrol-test-sms.desktop"));
-  EXPECT_FALSE(engine().showSmsComposer({{"123"}, "r1on"}));
+  EXPECT_FALSE(engine().compose({{"123"}, "r1on"}));
   QTest::qWait(300);
   EXPECT_FALSE(QFile::exists(received));
 }
 
 TEST_F(SmsHandOverTest, ReplacedHandOverGetsTheUri) {
   QByteArray seen;
-  window_->engine().setSmsHandOver([&seen](const QByteArray& uri) {
+  window_->engine().sms().setHandOver([&seen](const QByteArray& uri) {
     seen = uri;
     return true;
   });
-  EXPECT_TRUE(engine().showSmsComposer({{"+1"}, "a b"}));
+  EXPECT_TRUE(engine().compose({{"+1"}, "a b"}));
   EXPECT_EQ(seen, "sms:%2B1?body=a%20b");
 }
 

@@ -152,7 +152,7 @@ TEST_F(WindowTest, ResizingChangesTheContentArea) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return window_->runtime().contentWidth() == 300; }, 2000));
   EXPECT_EQ(window_->runtime().contentWidth(), 300);
   EXPECT_EQ(window_->runtime().contentHeight(), 400);
-  platform::DisplayMetrics m = window_->engine().displayMetrics();
+  platform::DisplayMetrics m = window_->engine().display().metrics();
   EXPECT_EQ(m.pixelsPerUnit(), 2 * window_->view().devicePixelRatio());
   EXPECT_EQ(m.statusBarHeight, 20);
 }
