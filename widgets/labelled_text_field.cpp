@@ -58,26 +58,27 @@ LabelledTextField::LabelledTextField(display::Runtime& runtime, LabelledTextFiel
   field_->setListener([self = refAs<LabelledTextField>()](const TextFieldEvent& e) {
     if (LabelledTextField* w = self.get()) w->onFieldEvent(e);
   });
-  follow();
-  follow_ = runtime.onFrame([this] { follow(); });
+  // The field sits right of the label; hidden, it stands as far above the top as the widget
+  // stands below it, keeping its text.
+  anchor_ = std::make_unique<display::NativeAnchor>(
+      runtime, *this, *field_,
+      [this](const display::Node&) {
+        double x = contentX() + layout_.labelOffset;
+        double y = contentY();
+        if (!effectivelyVisible()) y = -y;
+        return display::RectF{x - layout_.fieldWidth / 2, y - layout_.fieldHeight / 2, layout_.fieldWidth,
+                              layout_.fieldHeight};
+      },
+      display::NativeAnchor::WhenHidden::ShapeDecides);
 }
 
 LabelledTextField::~LabelledTextField() { dropField(); }
-
-void LabelledTextField::follow() {
-  if (!field_) return;
-  double x = contentX() + layout_.labelOffset;
-  double y = contentY();
-  // Hidden, the field stands as far above the top as the widget stands below it.
-  if (!effectivelyVisible()) y = -y;
-  field_->setFrame({x - layout_.fieldWidth / 2, y - layout_.fieldHeight / 2, layout_.fieldWidth, layout_.fieldHeight});
-}
 
 void LabelledTextField::onFieldEvent(const TextFieldEvent& event) {
   if (!field_) return;
   auto alive = refAs<LabelledTextField>();
   ++dispatchDepth_;
-  follow();
+  if (anchor_) anchor_->follow();
   switch (event.phase) {
     case TextFieldEvent::Phase::Began: lift(); break;
     case TextFieldEvent::Phase::Ended:
@@ -153,7 +154,7 @@ void LabelledTextField::onDetached() {
 }
 
 void LabelledTextField::dropField() {
-  follow_.cancel();
+  anchor_.reset();
   if (!field_) return;
   if (dispatchDepth_ == 0) {
     field_.reset();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/api/native_input.h"
+#include "platform/display/native_anchor.h"
 #include "platform/display/runtime.h"
 
 namespace veyrol::widgets {
@@ -72,7 +73,6 @@ class LabelledTextField : public display::Group {
   void onDetached() override;
 
  private:
-  void follow();
   void onFieldEvent(const TextFieldEvent& event);
   void lift();
   void lower();
@@ -85,7 +85,7 @@ class LabelledTextField : public display::Group {
   display::RectNode* background_ = nullptr;
   display::TextNode* label_ = nullptr;
   std::unique_ptr<NativeTextField> field_;
-  display::Subscription follow_;
+  std::unique_ptr<display::NativeAnchor> anchor_;
   // The group lifted for this field and where it stood.
   display::NodeRef<display::Group> lifted_;
   std::optional<double> yOrig_;

@@ -1,0 +1,38 @@
+#pragma once
+// Keeps a native item on a display object's on-screen frame, every frame: the text fields, the
+// map view and the particle emitter lie over the part of the display list they belong to and
+// follow it when it moves. While the object is hidden the item is hidden too, unless the shape
+// places it itself (a text field goes off the top of the screen, keeping its text and focus).
+
+#include <functional>
+
+#include "platform/api/native_item.h"
+#include "platform/display/runtime.h"
+
+namespace veyrol::display {
+
+class NativeAnchor {
+ public:
+  // The item's frame in content units for the object (by default the object's on-screen box).
+  using Shape = std::function<RectF(const Node& object)>;
+  enum class WhenHidden { HideItem, ShapeDecides };
+
+  NativeAnchor(Runtime& runtime, Node& object, platform::NativeItem& item, Shape shape = {},
+               WhenHidden whenHidden = WhenHidden::HideItem);
+  NativeAnchor(const NativeAnchor&) = delete;
+  NativeAnchor& operator=(const NativeAnchor&) = delete;
+
+  // Places the item now (also done on every frame).
+  void follow();
+  // Stops following (the item is about to go).
+  void release() { frames_.cancel(); }
+
+ private:
+  NodeRef<Node> object_;
+  platform::NativeItem& item_;
+  Shape shape_;
+  WhenHidden whenHidden_;
+  Subscription frames_;
+};
+
+}  // namespace veyrol::display
