@@ -60,6 +60,7 @@ int runHeadless(const veyrol::CommandLine& cl) {
   config.contentHeight = cl.height;
   config.clockAtLaunch = cl.clock ? *cl.clock : localTimeNow();
   config.smsAvailable = !cl.noSms;
+  config.mapAvailable = !cl.noMap;
   if (!prepareDirectory(config.documentsDirectory.string()))
     std::cerr << "veyrol: cannot use the data directory " << config.documentsDirectory << "; nothing will be saved\n";
 

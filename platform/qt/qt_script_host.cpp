@@ -42,6 +42,16 @@ void QtScriptHost::addSteeringCommands(script::ScriptDriver& driver) {
   driver.addCommand("sms", [](const script::ScriptDriver::Args&) -> std::string {
     return "sms on|off steers the headless engine's compose sheet; the window hands messages to the desktop's";
   });
+  // The map stand-ins are the headless engine's; the window has the real position and lookups.
+  const std::pair<const char*, const char*> headlessOnly[] = {
+      {"map", "map on|off steers the headless engine's map views; the window uses QtLocation's"},
+      {"gps", "gps steers the headless engine's position; the window reads its position source (see --nmea)"},
+      {"nearest", "nearest steers the headless engine's lookups; the window asks its geocoder (see --geocoder)"},
+      {"search", "search steers the headless engine's lookups; the window asks its geocoder (see --geocoder)"},
+      {"markers", "markers accept|refuse steers the headless engine's map views; the window's map adds its markers"},
+  };
+  for (const auto& [name, why] : headlessOnly)
+    driver.addCommand(name, [why = std::string(why)](const script::ScriptDriver::Args&) { return why; });
 }
 
 void QtScriptHost::wait(double ms) {

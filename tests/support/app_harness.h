@@ -27,6 +27,7 @@ namespace veyrol::test {
 struct LaunchOptions {
   platform::TimeOfDay clock{12, 0, 0};
   bool sms = true;
+  bool map = true;  // whether the engine can make a map view
   // Members written into settings.json before start-up, as an earlier run would have left them.
   nlohmann::json stored = nlohmann::json::object();
   double width = 320, height = 568;
