@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/asset_location.h"
 #include "app/command_line.h"
 #include "app/startup.h"
 #include "platform/display/runtime.h"
@@ -23,10 +24,7 @@
 
 namespace {
 
-std::filesystem::path assetDirectory() {
-  if (const char* env = std::getenv("VEYROL_ASSETS"); env && *env) return env;
-  return VEYROL_ASSET_DIR;
-}
+std::filesystem::path assetDirectory() { return veyrol::locateAssets(VEYROL_ASSET_DIR); }
 
 // The documents directory is private to the owner.
 bool prepareDirectory(const std::string& dir) {
