@@ -9,7 +9,7 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 [[ -f $build/CMakeCache.txt ]] || { echo "no CMake build tree at $build"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-unset VEYROL_ASSETS
+unset VEYROL_ASSETS DESTDIR
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -160,6 +160,11 @@ done
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 check metainfo "$metainfo" veyrol.desktop "$source_dir/docs" "$version"
+
+# The installed binary starts on its own.
+out=$(cd "$work" && printf 'wait 1750\nquit\n' | "$prefix/bin/veyrol" --headless --data-dir "$work/data-start" 2>&1) ||
+  { echo "$out"; fail "the installed binary did not run"; }
+grep -q '^@scene "menu"$' <<<"$out" || { echo "$out"; fail "the installed binary did not reach Home"; }
 
 # The screen past the splash, drawn by the headless engine.
 if ! grep -q '^VEYROL_QT:BOOL=ON' "$build/CMakeCache.txt"; then
