@@ -288,6 +288,44 @@ TEST_F(RecordedNavigationTest, ScreensLiveByTheSceneContract) {
   EXPECT_EQ(log.params[0], (std::pair<std::string, display::SceneParams>{"menu", {}})) << "Home gets none";
 }
 
+TEST_F(RecordedNavigationTest, EndingTheAppLetsTheScreensLeaveByTheContract) {
+  using Calls = std::vector<std::string>;
+  record();
+  app.pastSplash();
+  switchTo(2);
+  std::size_t mark = log.calls.size();
+  app.endApp();
+  // The hidden Home goes by its destroy; Control, on display, hides in both phases first.
+  EXPECT_EQ(callsSince(mark), (Calls{"control hide will", "control hide did", "control destroy", "menu destroy"}));
+}
+
+TEST_F(RecordedNavigationTest, EndingTheAppDuringAFadeFinishesItFirst) {
+  using Calls = std::vector<std::string>;
+  record();
+  app.pastSplash();
+  app.tab(2);
+  app.advance(100);
+  std::size_t mark = log.calls.size();
+  app.endApp();
+  EXPECT_EQ(callsSince(mark), (Calls{"menu hide did", "control show did", "control hide will", "control hide did",
+                                     "control destroy", "menu destroy"}));
+}
+
+TEST_F(NavigationTest, NothingOfTheAppStaysOnTheStageOnceItHasEnded) {
+  app.pastSplash();
+  switchTo(3);
+  auto [x, y] = appState().tabBar->tabCentre(2);
+  app.endApp();
+  app.advance(0);
+  EXPECT_EQ(app.runtime().stage().size(), 0u) << "its layers went with it";
+  EXPECT_EQ(appState().tabBar, nullptr);
+  // A touch where the tab bar was reaches nothing (a freed Navigation, under the sanitizers).
+  app.runtime().touch(display::TouchEvent::Phase::Began, x, y);
+  app.runtime().touch(display::TouchEvent::Phase::Ended, x, y);
+  app.advance(1000);
+  EXPECT_TRUE(app.engine().input().items().empty()) << "the Settings field went with its screen";
+}
+
 TEST_F(RecordedNavigationTest, OnlyTheMapGetsAParameter) {
   record(/*home=*/false);
   app.pastSplash();

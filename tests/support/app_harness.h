@@ -56,6 +56,9 @@ class AppHarness {
   const std::filesystem::path& documents() const { return dir_; }
 
   void advance(double ms) { engine_.advance(runtime_, ms); }
+  // Ends the app as quitting does, leaving the engine and the runtime running.
+  void endApp() { app_.reset(); }
+  bool appRunning() const { return app_ != nullptr; }
   // The splash (1500 ms) and Home's cross-fade (250 ms) are over.
   void pastSplash() { advance(1750); }
   // A switch's cross-fade is over.
