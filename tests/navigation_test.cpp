@@ -240,6 +240,8 @@ class RecordingScene : public display::Scene {
 
 class RecordedNavigationTest : public NavigationTest {
  protected:
+  // The app ends while the log it writes its screens' calls into is still there.
+  ~RecordedNavigationTest() override { app.endApp(); }
   // Replaces the screens' set-ups with recording ones; Home keeps its own when asked.
   void record(bool home = true) {
     for (auto& [n, name] : kScenes) {
