@@ -126,7 +126,8 @@ TEST_F(NavigationTest, TabBarAlongTheBottomWithTheSelectedTabHighlighted) {
     if (selected != 1) switchTo(selected);
     std::vector<display::TextNode*> texts;
     collect(tabBar(), texts);
-    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts.size(), 6u);
+    if (texts.size() != 6u) continue;  // the rest of this row depends on it
     for (int n = 1; n <= 6; ++n) {
       const bool on = n == selected;
       EXPECT_EQ(texts[n - 1]->text(), labels[n - 1]);
@@ -134,7 +135,8 @@ TEST_F(NavigationTest, TabBarAlongTheBottomWithTheSelectedTabHighlighted) {
       EXPECT_EQ(texts[n - 1]->color(), on ? highlight : darkGrey) << labels[n - 1];
       std::string icon = std::string("drawable-xhdpi/") + icons[n - 1] + (on ? "-black.png" : "-grey.png");
       const display::ImageNode* image = findImage(tabBar(), icon);
-      ASSERT_NE(image, nullptr) << icon;
+      EXPECT_NE(image, nullptr) << icon;
+      if (!image) continue;  // the rest of this row depends on it
       EXPECT_DOUBLE_EQ(image->width(), 32);
       const std::string other = std::string("drawable-xhdpi/") + icons[n - 1] + (on ? "-grey.png" : "-black.png");
       EXPECT_EQ(findImage(tabBar(), other), nullptr) << other;
