@@ -198,6 +198,15 @@ void normaliseNumbers(nlohmann::json& value) {
   }
 }
 
+void repairText(nlohmann::json& value) {
+  if (!value.is_string() && !value.is_structured()) return;
+  try {
+    (void)value.dump();  // strict: throws on text that is not UTF-8
+  } catch (const nlohmann::json::type_error&) {
+    value = nlohmann::json::parse(encodeRecord(value));
+  }
+}
+
 std::string valueText(const nlohmann::json& value) {
   switch (value.type()) {
     case nlohmann::json::value_t::string:

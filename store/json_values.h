@@ -64,6 +64,11 @@ bool nestingWithin(const nlohmann::json& value, int limit);
 // The caller must have checked the nesting first.
 void normaliseNumbers(nlohmann::json& value);
 
+// Text that is not valid UTF-8, anywhere in `value`, gets U+FFFD in place of the bad bytes, as
+// encodeRecord writes it, so a record in memory holds what its file will hold. The caller must
+// have checked the nesting first.
+void repairText(nlohmann::json& value);
+
 // A value as the owner reads it: text unchanged, numbers through numberText, booleans as
 // "true"/"false", nothing as "", lists and records as compact JSON.
 std::string valueText(const nlohmann::json& value);

@@ -131,6 +131,7 @@ void KeyValueFileStore::writeValue(std::string_view file, std::string_view key,
     }
     nlohmann::json stored = value;
     store::normaliseNumbers(stored);
+    store::repairText(stored);
     if (member != record.end() && *member == stored) return false;
     record[std::string(key)] = std::move(stored);
     return true;
@@ -143,6 +144,7 @@ namespace {
 bool setDefault(nlohmann::json& record, std::string_view key, nlohmann::json value) {
   nlohmann::json& defaults = record[std::string(store::kDefaultsMember)];
   store::normaliseNumbers(value);
+  store::repairText(value);
   const auto entry = defaults.find(key);
   if (entry != defaults.end() && *entry == value) return false;
   defaults[std::string(key)] = std::move(value);

@@ -317,6 +317,20 @@ TEST_F(FileStoreTest, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
   EXPECT_EQ(record->at("bad"), json("ok\xEF\xBF\xBD\xEF\xBF\xBD"));
 }
 
+TEST_F(FileStoreTest, RegistrationAnswersTextThatIsNotUtf8AsTheFileHoldsIt) {
+  const auto answered = store.registerDefaults(kSettings, DefaultList{{"bad", std::string("ok\xff")}});
+  ASSERT_TRUE(answered.has_value());
+  EXPECT_EQ(*answered, store.loadRecord(kSettings));
+  EXPECT_EQ(answered->at("defaults").at("bad"), json("ok\xEF\xBF\xBD"));
+  const std::string bytes = readBytes(dir / kSettings);
+  store.writeValue(kSettings, "alsoBad", std::string("\xfe"));
+  store.writeValue(kSettings, "alsoBad", std::string("\xfe"));
+  EXPECT_EQ(store.readValue(kSettings, "alsoBad"), json("\xEF\xBF\xBD"));
+  const ino_t before = inode();
+  store.writeValue(kSettings, "alsoBad", std::string("\xfe"));
+  EXPECT_EQ(inode(), before) << "the same text again is what the file already holds";
+}
+
 // Built by moves: an initializer list would copy, and copying recurses.
 json nested(int depth) {
   json value = "leaf";
