@@ -117,6 +117,57 @@ class BoundedTreeBuilder {
   json* member_ = nullptr;
 };
 
+// Well-formed UTF-8 as the Unicode standard defines it (no overlong forms, no surrogates, nothing
+// past U+10FFFF): what the library writes unchanged.
+bool isUtf8(std::string_view text) {
+  const auto* byte = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = byte + text.size();
+  while (byte < end) {
+    const unsigned char lead = *byte++;
+    if (lead < 0x80) continue;
+    int following = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the byte after the lead
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      following = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      following = 2;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      following = 3;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (end - byte < following) return false;
+    if (*byte < low || *byte > high) return false;
+    for (int i = 1; i < following; ++i) {
+      if (byte[i] < 0x80 || byte[i] > 0xBF) return false;
+    }
+    byte += following;
+  }
+  return true;
+}
+
+// Whether every text in `value`, member names included, is UTF-8. The caller must have checked
+// the nesting.
+bool textIsUtf8(const nlohmann::json& value) {
+  if (value.is_string()) return isUtf8(value.get_ref<const std::string&>());
+  if (value.is_object()) {
+    for (const auto& [name, element] : value.items()) {
+      if (!isUtf8(name) || !textIsUtf8(element)) return false;
+    }
+    return true;
+  }
+  if (value.is_array()) {
+    for (const auto& element : value) {
+      if (!textIsUtf8(element)) return false;
+    }
+  }
+  return true;
+}
+
 constexpr double kInt64Low = -9223372036854775808.0;  // -2^63, exactly representable
 constexpr double kInt64High = 9223372036854775808.0;  // 2^63, first value out of range
 
@@ -199,12 +250,7 @@ void normaliseNumbers(nlohmann::json& value) {
 }
 
 void repairText(nlohmann::json& value) {
-  if (!value.is_string() && !value.is_structured()) return;
-  try {
-    (void)value.dump();  // strict: throws on text that is not UTF-8
-  } catch (const nlohmann::json::type_error&) {
-    value = nlohmann::json::parse(encodeRecord(value));
-  }
+  if (!textIsUtf8(value)) value = nlohmann::json::parse(encodeRecord(value));
 }
 
 std::string valueText(const nlohmann::json& value) {
