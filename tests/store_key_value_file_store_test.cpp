@@ -372,16 +372,19 @@ class ReplacementCounter {
   }
   bool works() const { return fd_ >= 0; }
   // Replacements of `name` since the last call.
-  int take(const std::string& name) {
+  int take(const std::string& name) { return static_cast<int>(takeTempNames(name).size()); }
+
+  // The temp files of `name` created since the last call, in order.
+  std::vector<std::string> takeTempNames(const std::string& name) {
     const std::string tempPrefix = "." + name + ".tmp-";
-    int count = 0;
+    std::vector<std::string> names;
     alignas(inotify_event) char buffer[4096];
     for (;;) {
       const ssize_t got = ::read(fd_, buffer, sizeof buffer);
-      if (got <= 0) return count;
+      if (got <= 0) return names;
       for (ssize_t at = 0; at < got;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        if (event->len > 0 && std::string_view(event->name).starts_with(tempPrefix)) ++count;
+        if (event->len > 0 && std::string_view(event->name).starts_with(tempPrefix)) names.emplace_back(event->name);
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       }
     }
@@ -443,19 +446,28 @@ TEST_F(FileStoreTest, FirstLaunchRegistersTheSettingsDefaultsInOneReplacement) {
 }
 
 TEST_F(FileStoreTest, TakenTempNamesAreSkipped) {
-  // Directories under the names this process would use first: the stale-file sweep cannot remove
-  // them, so the exclusive create finds each name taken. (Under ctest each test has a process of
-  // its own, so its first temp names are these.)
-  const std::string prefix = ".settings.json.tmp-" + std::to_string(::getpid()) + "-";
+  ReplacementCounter replacements(dir.path());
+  if (!replacements.works()) GTEST_SKIP() << "no inotify here";
+  // The temp name of a first write tells which names this process tries next.
+  store.writeValue(kSettings, "a", 0);
+  const std::vector<std::string> first = replacements.takeTempNames(kSettings);
+  ASSERT_EQ(first.size(), 1u);
+  const std::string prefix = first.front().substr(0, first.front().rfind('-') + 1);
+  const int used = std::stoi(first.front().substr(prefix.size()));
+
+  // Directories under the next names: a stale-file sweep could not remove them, and an exclusive
+  // create finds each name taken.
   std::set<std::string> expected = {kSettings};
-  for (int n = 1; n <= 40; ++n) {
+  for (int n = used + 1; n <= used + 40; ++n) {
     std::filesystem::create_directory(dir / (prefix + std::to_string(n)));
     expected.insert(prefix + std::to_string(n));
   }
+  replacements.takeTempNames(kSettings);
   for (int value = 1; value <= 3; ++value) {
     store.writeValue(kSettings, "a", value);
     EXPECT_EQ(store.readValue(kSettings, "a"), json(value));
   }
+  EXPECT_EQ(replacements.take(kSettings), 3) << "each write got a fresh name past the taken ones";
   EXPECT_EQ(fileNames(dir.path()), expected);
 }
 
