@@ -3,7 +3,7 @@
 #include "store/file_replacement.h"
 #include "store/json_values.h"
 
-#include "app/common.h"
+#include "base/console.h"
 
 #include <utility>
 

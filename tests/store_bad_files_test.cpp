@@ -2,7 +2,7 @@
 // all. Every operation must return normally, and nothing the file held may be lost.
 
 #include "store/key_value_file_store.h"
-#include "app/common.h"
+#include "base/console.h"
 #include "store/json_values.h"
 #include "store/settings_store.h"
 #include "tests/store_test_support.h"
@@ -297,7 +297,7 @@ TEST_F(BadFileTest, ReadOnlyFileIsNotReplaced) {
     struct stat after {};
     ::stat((caseDir / kSettings).c_str(), &after);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the file itself is still there";
-    EXPECT_EQ(testing::permissionBits(caseDir / kSettings), 0400u);
+    EXPECT_EQ(test::permissionBits(caseDir / kSettings), 0400u);
     EXPECT_EQ(readBytes(caseDir / kSettings), testCase.bytes);
     EXPECT_EQ(fileNames(caseDir.path()), std::set<std::string>{kSettings}) << "no temp, no set-aside";
   }

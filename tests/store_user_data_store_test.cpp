@@ -357,7 +357,7 @@ TEST_F(UserDataStoreTest, NotebookOfAHundredThousandKeysOpensWellWithinTheValueB
   EXPECT_EQ(notebook.userSettings.size(), kKeys + 1u);
   EXPECT_EQ(std::get<json>(notebook.userSettings.at("key 100000")), json("value number 100000"));
   EXPECT_EQ(readBytes(dir / kData), bytes) << "the defaults were all registered: nothing rewritten";
-  EXPECT_EQ(testing::fileNames(dir.path()), std::set<std::string>{kData}) << "nothing set aside";
+  EXPECT_EQ(test::fileNames(dir.path()), std::set<std::string>{kData}) << "nothing set aside";
   EXPECT_EQ(console.size(), 2u) << "only the two loading lines";
 }
 

@@ -4,7 +4,7 @@
 // registration, and so one atomic replacement with two flushes, per default.
 
 #include "bench/bench_directory.h"
-#include "app/common.h"
+#include "base/console.h"
 #include "app/init.h"
 #include "store/notebook.h"
 #include "store/settings_store.h"
