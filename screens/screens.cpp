@@ -3,6 +3,7 @@
 #include "base/console.h"
 #include "state/myapp.h"
 #include "screens/control.h"
+#include "screens/database.h"
 #include "screens/menu.h"
 #include "screens/my_settings.h"
 #include "screens/shells.h"
@@ -34,7 +35,7 @@ std::vector<std::pair<std::string, SceneFactory>> sceneFactories(ScreenContext& 
       {"control", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<Control>(view, context); }},
       {"mySettings", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<MySettings>(view, context); }},
       {"mapscene", titled(&mapBarOptions)},
-      {"database", titled(&dataBarOptions)},
+      {"database", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<Database>(view, context); }},
       {"help", titled(&aboutBarOptions)},
   };
 }

@@ -20,7 +20,6 @@ class TitledScreen : public display::Scene {
 };
 
 widgets::NavigationBarOptions mapBarOptions();
-widgets::NavigationBarOptions dataBarOptions();
 widgets::NavigationBarOptions aboutBarOptions();
 
 }  // namespace veyrol::screens
