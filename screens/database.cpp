@@ -78,24 +78,32 @@ void Database::create(const SceneParams&) {
   // cache entry, the key list's own entry included.
   AppState& app = appState();
   UserDataStore(context_.store, app).gatherNames();
+  rows_.reserve(app.userSettings.size());
   for (const auto& [name, value] : app.userSettings) {
-    DataRowData row;
+    DataRowData& row = rows_.emplace_back();
     row.tableRowKey = name;
     if (std::holds_alternative<KeyListLink>(value))
       row.valueIsKeyList = true;
     else
       row.tableRowValue = app.valueText(value);
-    table_->insertRow(TableRowOptions(kRowHeight, std::move(row)));
+    table_->insertRow(TableRowOptions(kRowHeight, rows_.size() - 1));
   }
   print("Inside database : create, rows :", table_->rowCount());
 }
+
+DataRowData* Database::rowData(const std::any& data) {
+  const auto* index = std::any_cast<std::size_t>(&data);
+  return index && *index < rows_.size() ? &rows_[*index] : nullptr;
+}
+
+DataRowData* Database::rowData(TableRow& row) { return rowData(row.data()); }
 
 std::string Database::rowValue(const DataRowData& row) const {
   return row.valueIsKeyList ? appState().valueText(KeyListLink{}) : row.tableRowValue;
 }
 
 void Database::drawRow(const RowRenderEvent& event) {
-  auto* row = std::any_cast<DataRowData>(&event.data);
+  DataRowData* row = rowData(event.data);
   // The store's own entries keep their rows blank.
   if (!row || isStoreName(row->tableRowKey)) return;
   auto& text = event.rowGroup.add<TextNode>(rowText(row->tableRowKey, row->tableRowValue),
@@ -107,7 +115,7 @@ void Database::drawRow(const RowRenderEvent& event) {
 }
 
 void Database::touchRow(const RowTouchEvent& event) {
-  auto* row = std::any_cast<DataRowData>(&event.data);
+  DataRowData* row = rowData(event.data);
   if (!row) return;
   selectedRowIndex_ = event.row;
   currentKey_ = row->tableRowKey;
@@ -122,7 +130,7 @@ void Database::touchRow(const RowTouchEvent& event) {
 void Database::updateSettingsRow(const std::string& key, const std::string& value) {
   print("Inside updateSettingsRow");
   table_->forEachRow([&](TableRow& row) {
-    auto* data = row.dataAs<DataRowData>();
+    DataRowData* data = rowData(row);
     if (!data || data->tableRowKey != key) return;
     data->tableRowValue = value;
     data->valueIsKeyList = false;
@@ -308,9 +316,8 @@ void Database::keyEditFieldListener(const platform::TextFieldEvent& event) {
 
 void Database::addRow(const std::string& key) {
   currentKey_ = key;
-  DataRowData row;
-  row.tableRowKey = key;
-  table_->insertRow(TableRowOptions(kRowHeight, std::move(row)));
+  rows_.emplace_back().tableRowKey = key;
+  table_->insertRow(TableRowOptions(kRowHeight, rows_.size() - 1));
   updateSettingsRow(key, "");
 }
 

@@ -49,6 +49,8 @@ class Database : public display::Scene {
   const std::optional<std::string>& currentKey() const { return currentKey_; }
   std::optional<int> selectedRowIndex() const { return selectedRowIndex_; }
   display::TableView& table() { return *table_; }
+  // What the screen keeps about a table row.
+  DataRowData* rowData(display::TableRow& row);
   // The row's value as text (the key list's text form for its row).
   std::string rowValue(const DataRowData& row) const;
   // The panel's centre below the top of the screen; nothing before the screen is on display.
@@ -67,6 +69,7 @@ class Database : public display::Scene {
   // Moves the panel and what sits on it; the table, the title bar and the help texts stay.
   void moveEditPanel(double dy);
   void addRow(const std::string& key);
+  DataRowData* rowData(const std::any& data);
   // The key the value box and Save may act on: set, and not one of the store's own names.
   bool editableKey() const;
   void setStatus(const std::string& text);
@@ -83,6 +86,8 @@ class Database : public display::Scene {
   display::Button* pullDown_ = nullptr;
   display::Button* pullUp_ = nullptr;
   std::vector<display::TextNode*> helpTexts_;
+  // The rows' texts in one block; a table row holds its index here.
+  std::vector<DataRowData> rows_;
   std::unique_ptr<platform::NativeTextBox> valueBox_;
   std::unique_ptr<display::NativeAnchor> valueBoxAnchor_;
 };

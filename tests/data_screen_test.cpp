@@ -60,7 +60,7 @@ class DataScreenTest : public test::ScreenFixture {
   int rowOf(const std::string& key) {
     int found = 0;
     screen().table().forEachRow([&](display::TableRow& row) {
-      auto* data = row.dataAs<DataRowData>();
+      auto* data = screen().rowData(row);
       if (!found && data && data->tableRowKey == key) found = row.index();
     });
     return found;
@@ -68,14 +68,14 @@ class DataScreenTest : public test::ScreenFixture {
   DataRowData& rowData(const std::string& key) {
     auto* row = screen().table().row(rowOf(key));
     if (!row) throw std::runtime_error("no row for " + key);
-    return *row->dataAs<DataRowData>();
+    return *screen().rowData(*row);
   }
   // The row's text on screen, "<not drawn>" or "<blank>" otherwise.
   std::string shown(const std::string& key) {
     auto* row = screen().table().row(rowOf(key));
     if (!row) return "<no row>";
     if (!row->isDrawn()) return "<not drawn>";
-    auto* text = row->dataAs<DataRowData>()->text.get();
+    auto* text = screen().rowData(*row)->text.get();
     return text ? text->text() : "<blank>";
   }
   void touchRow(const std::string& key) { run("row " + std::to_string(rowOf(key))); }
@@ -324,7 +324,9 @@ TEST_F(DataScreenTest, ThePullsMoveThePanelByAStepWithinTheirBounds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    relaunch({.height = c.height});
+    test::LaunchOptions options;
+    options.height = c.height;
+    relaunch(options);
     enter(5);
     auto frameOf = [this](const char* id) { return driver().find(std::string("#") + id)->contentBounds(); };
     const double tableTop = frameOf("dataTable").y;
