@@ -75,18 +75,42 @@ void Database::create(const SceneParams&) {
   table_ = &view().add<TableView>(runtime, table);
 
   // 3. Every cached name also stands in the key list under its own name; then one row per
-  // cache entry, the key list's own entry included.
+  // cache entry, the key list's own entry included. A long notebook would hold up the screen's
+  // first frame: the rows that fill the table's box are made now, the rest and the gathering
+  // (memory only, nothing the owner can see) once that frame is out.
+  AppState& app = appState();
+  const double firstRows = table_->height() + kRowHeight;
+  auto entry = app.userSettings.begin();
+  for (; entry != app.userSettings.end() && table_->rowsHeight() < firstRows; ++entry) addCachedRow(*entry);
+  if (entry == app.userSettings.end()) {
+    completeRows();
+  } else {
+    rowsFrom_ = entry->first;
+    completion_ = runtime.after(kFrameIntervalMs, [this] { completeRows(); });
+  }
+}
+
+void Database::addCachedRow(const NotebookCache::value_type& entry) {
+  DataRowData& row = rows_.emplace_back();
+  row.tableRowKey = entry.first;
+  if (std::holds_alternative<KeyListLink>(entry.second))
+    row.valueIsKeyList = true;
+  else
+    row.tableRowValue = appState().valueText(entry.second);
+  table_->insertRow(TableRowOptions(kRowHeight, rows_.size() - 1));
+}
+
+void Database::completeRows() {
+  if (complete_) return;
+  complete_ = true;
+  completion_.cancel();
   AppState& app = appState();
   UserDataStore(context_.store, app).gatherNames();
-  rows_.reserve(app.userSettings.size());
-  for (const auto& [name, value] : app.userSettings) {
-    DataRowData& row = rows_.emplace_back();
-    row.tableRowKey = name;
-    if (std::holds_alternative<KeyListLink>(value))
-      row.valueIsKeyList = true;
-    else
-      row.tableRowValue = app.valueText(value);
-    table_->insertRow(TableRowOptions(kRowHeight, rows_.size() - 1));
+  if (rowsFrom_) {
+    rows_.reserve(app.userSettings.size());
+    for (auto entry = app.userSettings.lower_bound(*rowsFrom_); entry != app.userSettings.end(); ++entry)
+      addCachedRow(*entry);
+    rowsFrom_.reset();
   }
   print("Inside database : create, rows :", table_->rowCount());
 }
@@ -128,6 +152,7 @@ void Database::touchRow(const RowTouchEvent& event) {
 }
 
 void Database::updateSettingsRow(const std::string& key, const std::string& value) {
+  completeRows();
   print("Inside updateSettingsRow");
   table_->forEachRow([&](TableRow& row) {
     DataRowData* data = rowData(row);
@@ -143,6 +168,7 @@ void Database::updateSettingsRow(const std::string& key, const std::string& valu
 
 void Database::show(Phase phase) {
   if (phase != Phase::Did) return;
+  completeRows();
   Runtime& runtime = context_.runtime;
   const double w = runtime.contentWidth(), h = runtime.contentHeight();
   const double centreY = 0.5 * h;
@@ -304,6 +330,7 @@ void Database::keyEditFieldListener(const platform::TextFieldEvent& event) {
     case FieldPhase::Ended:
     case FieldPhase::Submitted: {
       const std::string name = field ? field->text() : event.text;
+      completeRows();  // the add goes after the gathering, and its row after every other
       currentKey_ = name;
       setStatus(" Adding new Key : " + name);
       UserDataStore(context_.store, appState()).addSettingsRow(name, [this, &name] { addRow(name); });

@@ -14,6 +14,7 @@
 #include "platform/display/scene_manager.h"
 #include "platform/display/table_view.h"
 #include "screens/screen_context.h"
+#include "store/notebook.h"
 #include "widgets/labelled_text_field.h"
 #include "widgets/navigation_bar.h"
 
@@ -45,6 +46,9 @@ class Database : public display::Scene {
 
   // Refreshes the stored texts of every row of key, and the drawn ones on screen.
   void updateSettingsRow(const std::string& key, const std::string& value);
+  // Finishes the build now: the rows below the first screenful, and the gathering of names.
+  // It runs by itself once the screen's first frame is out.
+  void completeRows();
 
   const std::optional<std::string>& currentKey() const { return currentKey_; }
   std::optional<int> selectedRowIndex() const { return selectedRowIndex_; }
@@ -69,6 +73,7 @@ class Database : public display::Scene {
   // Moves the panel and what sits on it; the table, the title bar and the help texts stay.
   void moveEditPanel(double dy);
   void addRow(const std::string& key);
+  void addCachedRow(const NotebookCache::value_type& entry);
   DataRowData* rowData(const std::any& data);
   // The key the value box and Save may act on: set, and not one of the store's own names.
   bool editableKey() const;
@@ -88,6 +93,10 @@ class Database : public display::Scene {
   std::vector<display::TextNode*> helpTexts_;
   // The rows' texts in one block; a table row holds its index here.
   std::vector<DataRowData> rows_;
+  // The build left for after the first frame: rows from this cache name on, and the gathering.
+  std::optional<std::string> rowsFrom_;
+  bool complete_ = false;
+  display::Subscription completion_;
   std::unique_ptr<platform::NativeTextBox> valueBox_;
   std::unique_ptr<display::NativeAnchor> valueBoxAnchor_;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -371,6 +372,27 @@ TEST_F(DataScreenTest, AHundredThousandEntriesOpenWithoutDrawingThemAll) {
   EXPECT_LE(screen().table().drawnRowCount(), 24);
   EXPECT_EQ(screen().selectedRowIndex(), 50000);
   EXPECT_EQ(status(), "Modified " + *screen().currentKey() + " to : " + box().currentText());
+}
+
+TEST_F(DataScreenTest, ALongNotebookGetsItsFirstRowsAtOnceAndTheRestAfterTheFirstFrame) {
+  json values = json::object();
+  for (int i = 10; i < 60; ++i) values["k" + std::to_string(i)] = "v" + std::to_string(i);
+  launch({.prepare = notebookFile(values)});
+  run("tab 5");
+  auto* screen = current<Database>();
+  ASSERT_NE(screen, nullptr);
+  const int first = screen->table().rowCount();
+  EXPECT_GE(first * Database::kRowHeight, screen->table().height()) << "the table's box is full";
+  EXPECT_LT(first, 52);
+  EXPECT_EQ(appState().keys.nameAt(std::string("k10")), nullptr) << "not gathered yet";
+  advance(display::kFrameIntervalMs + 1);
+  EXPECT_EQ(screen->table().rowCount(), 52);
+  EXPECT_NE(appState().keys.nameAt(std::string("k10")), nullptr);
+  // The rows follow the cache's order across the two steps.
+  std::vector<std::string> keys;
+  screen->table().forEachRow([&](display::TableRow& row) { keys.push_back(screen->rowData(row)->tableRowKey); });
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+  EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end()) << "no row twice";
 }
 
 TEST_F(DataScreenTest, ScrollMovesTheTopmostTableByContentUnits) {

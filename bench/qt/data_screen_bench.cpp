@@ -1,11 +1,14 @@
 // Entering the Data screen from Home with 1 000, 10 000 and 100 000 notebook entries (and an
-// empty notebook), timed from the tab's press to its first frame painted at 2x with the
-// window's software painter, beside one read and parse of the same data.json in the same run.
+// empty notebook), beside one read and parse of the same data.json in the same run.
 //
-// Counters: `coreMs` is the core's share (building the screen and running the frame),
-// `paintMs` the painting; `vsParse` the whole first frame over one parse of the file; `vsEmpty`
-// the whole first frame over the empty notebook's (the empty case runs first). The cost should
-// grow linearly with the entries, and at 10 000 entries stay within 2x of the empty notebook's.
+// The time is the first frame: from the tab's press to the frame painted at 2x with the
+// window's software painter. Counters: `coreMs` is the core's share of it (building the screen,
+// running the frame), `paintMs` the painting; `restMs` the rest of the build, which runs once
+// that frame is out (the rows below the first screenful, the gathering of names); `vsEmpty`
+// the first frame over the empty notebook's (the empty case runs first); `vsParse` the whole
+// entry (first frame and rest) over one parse of the file. The whole entry should grow
+// linearly with the entries, and the first frame at 10 000 entries stay within 2x of the
+// empty notebook's.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -90,7 +93,7 @@ class OnHome {
     setConsoleSink({});
   }
   struct Times {
-    double core, paint;
+    double core, paint, rest;
   };
   // The Data tab pressed on Home, up to its first frame.
   Times enter() {
@@ -101,13 +104,16 @@ class OnHome {
     auto painted = Clock::now();
     paint();
     const double paintTime = secondsSince(painted);
+    auto next = Clock::now();
+    engine_->advance(*runtime_, display::kFrameIntervalMs);
+    const double rest = secondsSince(next);
     if (app_->scenes().currentName() != "database") throw std::runtime_error("not on the Data screen");
-    return {core, paintTime};
+    return {core, paintTime, rest};
   }
   // Back to Home, the Data screen fully shown and then discarded (as the next switch would),
   // so that each entry builds it anew with nothing of the last visit to tear down.
   void leave() {
-    engine_->advance(*runtime_, 300);
+    engine_->advance(*runtime_, 280);
     appState().showScreen1();
     engine_->advance(*runtime_, 300);
     app_->scenes().removeHidden();
@@ -133,12 +139,13 @@ void BM_EnterDataScreen(benchmark::State& state) {
   const int entries = static_cast<int>(state.range(0));
   OnHome app(entries);
   const double parse = parseSeconds(app.dataFile());
-  double core = 0, paint = 0;
+  double core = 0, paint = 0, rest = 0;
   for (auto _ : state) {
     OnHome::Times t = app.enter();
     state.SetIterationTime(t.core + t.paint);
     core += t.core;
     paint += t.paint;
+    rest += t.rest;
     state.PauseTiming();
     app.leave();
     state.ResumeTiming();
@@ -148,8 +155,9 @@ void BM_EnterDataScreen(benchmark::State& state) {
   if (entries == 0) emptyFirstFrame = frame;
   state.counters["coreMs"] = core / n * 1e3;
   state.counters["paintMs"] = paint / n * 1e3;
+  state.counters["restMs"] = rest / n * 1e3;
   state.counters["parseMs"] = parse * 1e3;
-  state.counters["vsParse"] = frame / parse;
+  state.counters["vsParse"] = (core + paint + rest) / n / parse;
   if (emptyFirstFrame > 0) state.counters["vsEmpty"] = frame / emptyFirstFrame;
 }
 BENCHMARK(BM_EnterDataScreen)
