@@ -37,11 +37,14 @@ widgets::NavigationBarOptions dataBarOptions() {
 }
 
 // The panel's layout, from its centre: the pull buttons at its top right, the Add Key field
-// above the value box, Save right of the box.
+// above the value box, Save right of the box. The older look puts the field's label under the
+// field, so the field goes higher there and the box a little lower, to keep the label clear.
 constexpr double kPullOffsetY = -57;
-constexpr double kKeyFieldTopOffset = -42;
-constexpr double kBoxOffsetY = 30;
 constexpr double kBoxHeight = 80;
+struct PanelLayout {
+  double keyFieldTop, boxY;
+};
+PanelLayout panelLayout(bool flat) { return flat ? PanelLayout{-42, 30} : PanelLayout{-66, 34}; }
 }  // namespace
 
 Database::Database(Group& view, ScreenContext& context) : Scene(view), context_(context) {
@@ -179,6 +182,7 @@ void Database::show(Phase phase) {
   const double fieldWidth = 0.7 * w;
   const double fieldLeft = 0.05 * w;
   const double fieldCentreX = fieldLeft + fieldWidth / 2;
+  const PanelLayout layout = panelLayout(runtime.isFlatTheme());
 
   // The editing panel.
   panel_ = &view().add<RectNode>(0.98 * w, panelHeight);
@@ -190,7 +194,7 @@ void Database::show(Phase phase) {
   // The value box, over a white backdrop of its own size that it follows.
   valueBoxBackground_ = &view().add<RectNode>(fieldWidth, kBoxHeight, 2);
   valueBoxBackground_->setId("valueBoxBackground");
-  valueBoxBackground_->setPosition(fieldCentreX, centreY + kBoxOffsetY);
+  valueBoxBackground_->setPosition(fieldCentreX, centreY + layout.boxY);
   valueBoxBackground_->setFillColor({1, 1, 1, 1});
   valueBox_ = runtime.input().createBox("valueBox");
   valueBox_->setFont(std::string(platform::kSystemFont), 12 * densityFactor);
@@ -216,7 +220,7 @@ void Database::show(Phase phase) {
   field.strokeWidth = 0;
   field.backgroundColor = Color{0.9, 0.9, 0.9, 1};
   field.left = fieldLeft;
-  field.top = centreY + kKeyFieldTopOffset;
+  field.top = centreY + layout.keyFieldTop;
   field.listener = [this](const platform::TextFieldEvent& e) { keyEditFieldListener(e); };
   keyField_ = &view().add<widgets::LabelledTextField>(runtime, field);
 
@@ -270,7 +274,7 @@ void Database::show(Phase phase) {
   };
   saveButton_ = &view().add<Button>(save);
   saveButton_->setPosition(fieldLeft + fieldWidth + (panelRight - fieldLeft - fieldWidth) / 2 + 10,
-                           centreY + kBoxOffsetY);
+                           centreY + layout.boxY);
 }
 
 void Database::hide(Phase phase) {

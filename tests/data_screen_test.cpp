@@ -395,6 +395,20 @@ TEST_F(DataScreenTest, ALongNotebookGetsItsFirstRowsAtOnceAndTheRestAfterTheFirs
   EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end()) << "no row twice";
 }
 
+TEST_F(DataScreenTest, TheAddKeyLabelStaysClearOfTheValueBoxInBothLooks) {
+  for (const char* build : {"2026.3001", "2012.1100"}) {  // the flat look, the older one
+    SCOPED_TRACE(build);
+    test::LaunchOptions options;
+    options.buildText = build;
+    relaunch(options);
+    enter(5);
+    const display::RectF label = screen().keyField()->labelNode().contentBounds();
+    const display::RectF box = engine().input().item("valueBox")->itemFrame();
+    EXPECT_LE(label.y + label.height, box.y);
+    EXPECT_LE(engine().input().item("keyField")->itemFrame().y + 26, box.y) << "the field sits above the box";
+  }
+}
+
 TEST_F(DataScreenTest, ScrollMovesTheTopmostTableByContentUnits) {
   json values = json::object();
   for (int i = 10; i < 30; ++i) values["k" + std::to_string(i)] = "v";
