@@ -3,6 +3,7 @@
 #include "base/console.h"
 #include "state/myapp.h"
 #include "screens/control.h"
+#include "screens/database.h"
 #include "screens/mapscene.h"
 #include "screens/menu.h"
 #include "screens/my_settings.h"
@@ -35,7 +36,7 @@ std::vector<std::pair<std::string, SceneFactory>> sceneFactories(ScreenContext& 
       {"control", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<Control>(view, context); }},
       {"mySettings", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<MySettings>(view, context); }},
       {"mapscene", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<MapScene>(view, context); }},
-      {"database", titled(&dataBarOptions)},
+      {"database", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<Database>(view, context); }},
       {"help", titled(&aboutBarOptions)},
   };
 }

@@ -35,9 +35,6 @@ static widgets::NavigationBarOptions bar(const char* title, Color color, std::op
   return o;
 }
 
-widgets::NavigationBarOptions dataBarOptions() {
-  return bar("Veyrol Data", {94 / 255.0, 151 / 255.0, 161 / 255.0, 1}, std::string(platform::kSystemFont));
-}
 widgets::NavigationBarOptions aboutBarOptions() {
   return bar("About Veyrol", {0.45, 0.45, 0.95, 1}, "HelveticaNeue");
 }

@@ -1,6 +1,7 @@
 #include "store/key_list.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <set>
 
@@ -79,6 +80,22 @@ bool KeyList::containsName(std::string_view name) const {
 }
 
 void KeyList::setEntry(EntryKey key, std::string name) { entries_[std::move(key)] = std::move(name); }
+
+void KeyList::setSelfEntries(const std::vector<std::string_view>& names) {
+  // Text entry keys sort after every position, in the order of their texts.
+  auto at = entries_.lower_bound(EntryKey{std::string()});
+  for (std::string_view name : names) {
+    while (at != entries_.end() && std::get<std::string>(at->first) < name) ++at;
+    if (at != entries_.end() && std::get<std::string>(at->first) == name) {
+      if (at->second != name) at->second = std::string(name);
+      ++at;
+      continue;
+    }
+    auto placed = entries_.emplace_hint(at, std::string(name), std::string(name));
+    placed->second = std::string(name);  // an entry that was there already (names out of order)
+    at = std::next(placed);
+  }
+}
 
 const std::string* KeyList::nameAt(const EntryKey& key) const {
   const auto found = entries_.find(key);

@@ -49,6 +49,10 @@ class KeyList {
   // Sets the entry with this entry key, replacing the name it had.
   void setEntry(EntryKey key, std::string name);
 
+  // As setEntry(name, name) for every name; names in ascending order take one pass over the
+  // list rather than one search each (any order gives the same list).
+  void setSelfEntries(const std::vector<std::string_view>& names);
+
   // The name under this entry key, or nullptr.
   const std::string* nameAt(const EntryKey& key) const;
 

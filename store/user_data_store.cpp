@@ -7,6 +7,7 @@
 #include <climits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace veyrol {
 
@@ -59,9 +60,13 @@ void UserDataStore::loadNotebook() {
 }
 
 void UserDataStore::gatherNames() {
+  // The cache is sorted by name, so the list takes the names in one pass.
+  std::vector<std::string_view> names;
+  names.reserve(notebook_.userSettings.size());
   for (const auto& [name, value] : notebook_.userSettings) {
-    if (name != kKeyListName) notebook_.keys.setEntry(EntryKey{name}, name);
+    if (name != kKeyListName) names.push_back(name);
   }
+  notebook_.keys.setSelfEntries(names);
 }
 
 void UserDataStore::addSettingsRow(const std::string& name, const std::function<void()>& addRow) {

@@ -144,5 +144,29 @@ TEST(KeyListTest, FirstFreePosition) {
   }
 }
 
+TEST(KeyListTest, SelfEntriesInOnePassEqualOneSetEntryPerName) {
+  const std::vector<Entry> start = {{KeyPosition{1}, "sample Key"}, {KeyPosition{3}, "Beta"},
+                                    {std::string("Alpha"), "old"},  {std::string("b"), "b"},
+                                    {std::string("Zed"), "Zed"}};
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> names;
+  };
+  const std::vector<Case> cases = {
+      {"ascending, some there already", {"", "Alpha", "Beta", "b", "sample Key"}},
+      {"out of order", {"sample Key", "Alpha", "zz", "", "Beta"}},
+      {"none", {}},
+      {"digits beside positions", {"1", "3", "Alpha"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyList expected = listOf(start);
+    for (auto name : c.names) expected.setEntry(std::string(name), std::string(name));
+    KeyList list = listOf(start);
+    list.setSelfEntries(c.names);
+    EXPECT_EQ(list.entries(), expected.entries());
+  }
+}
+
 }  // namespace
 }  // namespace veyrol

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots from the real window under a virtual X display: Home, the
-# Control screen folded and unfolded, and the Settings screen with a number typed into its field.
+# Control screen folded and unfolded, the Settings screen with a number typed into its field, and
+# the Data screen with a key added and a two-line value saved (driven by `veyrol --script`).
 # Needs xvfb, xdotool and imagemagick (apt-get install xvfb xdotool imagemagick).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,6 +38,12 @@ click 160 331         # the number field
 xdotool type --delay 40 "+49 170 1234"
 xdotool key Return
 shot settings
+kill $pid 2>/dev/null || true
+printf '%s\n' 'wait 1900' 'tab 5' 'wait 500' \
+  'edit keyField' 'type "Locker"' 'submit' 'endedit' \
+  'row 3' 'type "code 0042\nsecond shelf"' 'tap #saveValButton' 'wait 300' \
+  "screenshot $OUT/data.png" 'quit' |
+  ./build/veyrol --script --scale $scale --data-dir "$DATA/data-screen" >"$DATA/data-console.log" 2>&1
 INNER
 DATA="$data" OUT="$out" xvfb-run -a -s "-screen 0 800x1300x24" bash "$inner"
 rm -f "$inner"

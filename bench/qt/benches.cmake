@@ -20,3 +20,8 @@ target_link_libraries(bare_quick_window PRIVATE Qt5::Gui Qt5::Qml Qt5::Quick Qt5
 add_executable(screens_paint_bench ${CMAKE_CURRENT_LIST_DIR}/screens_paint_bench.cpp)
 target_link_libraries(screens_paint_bench PRIVATE veyrol_qt veyrol_shell veyrol_headless benchmark::benchmark)
 target_compile_definitions(screens_paint_bench PRIVATE VEYROL_ASSET_DIR="${VEYROL_ASSET_DIR}")
+
+# Entering the Data screen with large notebooks, to its first painted frame.
+add_executable(data_screen_bench ${CMAKE_CURRENT_LIST_DIR}/data_screen_bench.cpp)
+target_link_libraries(data_screen_bench PRIVATE veyrol_qt veyrol_shell veyrol_headless veyrol_test_support benchmark::benchmark)
+target_compile_definitions(data_screen_bench PRIVATE VEYROL_ASSET_DIR="${VEYROL_ASSET_DIR}")

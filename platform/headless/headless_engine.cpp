@@ -121,6 +121,22 @@ void HeadlessTextItem::notify(TextFieldEvent::Phase phase) {
     run();
 }
 
+void HeadlessTextItem::notifyLater(TextFieldEvent::Phase phase) {
+  // With the text the item holds when the event happens; an item that is gone reports nothing.
+  input_.pending_.push_back([this, alive = std::weak_ptr<int>(life_), phase, text = text_] {
+    if (alive.expired()) return;
+    TextFieldEvent event{phase, &item(), text};
+    auto listener = listener_;
+    auto run = [listener, event] {
+      if (listener) listener(event);
+    };
+    if (input_.sink_)
+      input_.sink_->deliver(run);
+    else
+      run();
+  });
+}
+
 void HeadlessTextItem::beginEditing() {
   if (input_.focus_ != this) {
     input_.moveFocus(nullptr);
@@ -159,13 +175,26 @@ void HeadlessInput::setKeyboardFocus(NativeItem* native) {
   for (auto* i : items_)
     if (&i->item() == native) to = i;
   if (to == focus_) return;
-  moveFocus(to);
-  if (to) to->notify(TextFieldEvent::Phase::Began);
+  moveFocus(to, true);
+  if (to) to->notifyLater(TextFieldEvent::Phase::Began);
 }
 
-void HeadlessInput::moveFocus(HeadlessTextItem* to) {
+void HeadlessInput::moveFocus(HeadlessTextItem* to, bool later) {
   HeadlessTextItem* had = std::exchange(focus_, to);
-  if (had && had != to) had->notify(TextFieldEvent::Phase::Ended);
+  if (!had || had == to) return;
+  if (later)
+    had->notifyLater(TextFieldEvent::Phase::Ended);
+  else
+    had->notify(TextFieldEvent::Phase::Ended);
+}
+
+void HeadlessInput::deliverPending() {
+  // A handler may move the focus again, which queues more.
+  while (!pending_.empty()) {
+    auto batch = std::move(pending_);
+    pending_.clear();
+    for (auto& fn : batch) fn();
+  }
 }
 
 HeadlessTextItem* HeadlessInput::item(const std::string& id) const {
@@ -311,6 +340,7 @@ void HeadlessEngine::attach(display::Runtime& runtime) {
 void HeadlessEngine::advance(display::Runtime& runtime, double ms) {
   const double target = clock_.nowMs() + std::max(0.0, ms);
   for (;;) {
+    input_.deliverPending();
     double now = clock_.nowMs();
     // With nothing moving, frames change nothing: go straight to the next timer.
     if (!runtime.hasFrameWork()) {
@@ -332,6 +362,7 @@ void HeadlessEngine::advance(display::Runtime& runtime, double ms) {
   }
   clock_.setNow(target);
   runtime.advanceTo(target);
+  input_.deliverPending();
 }
 
 }  // namespace veyrol::headless

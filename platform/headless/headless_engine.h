@@ -149,6 +149,7 @@ class HeadlessTextItem {
   int selectionStart() const { return selectionStart_; }
   int selectionEnd() const { return selectionEnd_; }
 
+  // What the owner does; each event reaches the app at once, as the owner's own input does.
   void beginEditing();
   void type(const std::string& text);  // the text becomes this, with the change event
   void submit();
@@ -157,6 +158,9 @@ class HeadlessTextItem {
  protected:
   friend class HeadlessInput;
   void notify(TextFieldEvent::Phase phase);
+  // An event the app caused (by moving the keyboard focus): it reaches the app later, once the
+  // engine runs on, never inside the app's own call.
+  void notifyLater(TextFieldEvent::Phase phase);
   HeadlessInput& input_;
   std::string id_;
   bool multiline_;
@@ -166,6 +170,7 @@ class HeadlessTextItem {
   double fontSize_ = 0;
   int selectionStart_ = 0, selectionEnd_ = 0;
   TextFieldListener listener_;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 class HeadlessTextField : public NativeTextField, public HeadlessTextItem {
@@ -233,7 +238,8 @@ class HeadlessInput : public NativeInput {
  public:
   std::unique_ptr<NativeTextField> createField(const std::string& id) override;
   std::unique_ptr<NativeTextBox> createBox(const std::string& id) override;
-  // Taking the keyboard from a field ends its editing, as on a phone.
+  // Taking the keyboard from a field ends its editing, as on a phone. The ended and began
+  // events come later (deliverPending), the focus itself moves at once.
   void setKeyboardFocus(NativeItem* item) override;
   NativeItem* keyboardFocus() const override { return focus_ ? &focus_->item() : nullptr; }
 
@@ -243,12 +249,16 @@ class HeadlessInput : public NativeInput {
   HeadlessTextField* textField(const std::string& id) const;
   HeadlessTextItem* focusedItem() const { return focus_; }
   const std::vector<HeadlessTextItem*>& items() const { return items_; }
+  // Hands the events the app caused to the event sink, in order, also those they cause.
+  void deliverPending();
+  bool hasPending() const { return !pending_.empty(); }
 
  private:
   friend class HeadlessTextItem;
   EventSink* sink_ = nullptr;
-  // Moves the keyboard; the item that had it ends its editing.
-  void moveFocus(HeadlessTextItem* to);
+  // Moves the keyboard; the item that had it ends its editing (at once, or later).
+  void moveFocus(HeadlessTextItem* to, bool later = false);
+  std::vector<std::function<void()>> pending_;
   std::vector<HeadlessTextItem*> items_;
   HeadlessTextItem* focus_ = nullptr;
 };

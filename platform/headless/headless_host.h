@@ -32,6 +32,8 @@ class HeadlessHost : public script::ScriptHost {
   std::vector<std::string> nativeItemLines() const override;
   bool screenshot(const std::string& path) override { return screenshot_ && screenshot_(path); }
   bool exitRequested() const override { return engine_.exitRequested(); }
+  // What the last command made the app ask of the fields (a focus moved) reaches it now.
+  void settle() override { engine_.input().deliverPending(); }
 
  private:
   // The field or box that holds the keyboard, else the one `edit` began on.

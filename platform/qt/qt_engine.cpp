@@ -390,6 +390,7 @@ QQmlComponent& QtEngine::component(const char* url) {
 
 void QtEngine::preloadComponents() {
   component("qrc:/veyrol/Field.qml");
+  component("qrc:/veyrol/Box.qml");
   component("qrc:/veyrol/Alert.qml");
 }
 

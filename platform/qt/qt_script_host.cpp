@@ -25,11 +25,14 @@ void runFor(double ms) {
   loop.exec();
 }
 
-QQuickItem* focusedTextItem(QtWindow& window) {
+QtTextItem* focusedTextItem(QtWindow& window, QQuickItem** quick = nullptr) {
   QQuickItem* focused = window.view().activeFocusItem();
   if (!focused) return nullptr;
   for (QtTextItem* i : window.engine().input().items())
-    if (i->item() && (i->item() == focused || i->item()->isAncestorOf(focused))) return focused;
+    if (i->item() && (i->item() == focused || i->item()->isAncestorOf(focused))) {
+      if (quick) *quick = focused;
+      return i;
+    }
   return nullptr;
 }
 }  // namespace
@@ -109,8 +112,8 @@ std::string QtScriptHost::beginEditing(const std::string& id) {
 }
 
 std::string QtScriptHost::type(const std::string& text) {
-  QQuickItem* focused = focusedTextItem(window_);
-  if (!focused) return "no field is being edited";
+  QQuickItem* focused = nullptr;
+  if (!focusedTextItem(window_, &focused)) return "no field is being edited";
   // What a keyboard's input method does: the whole text replaced by what was typed.
   QMetaObject::invokeMethod(focused, "selectAll");
   QInputMethodEvent event;
@@ -121,19 +124,22 @@ std::string QtScriptHost::type(const std::string& text) {
 }
 
 std::string QtScriptHost::submit() {
-  QQuickItem* focused = focusedTextItem(window_);
-  if (!focused) return "no field is being edited";
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QQuickItem* focused = nullptr;
+  QtTextItem* item = focusedTextItem(window_, &focused);
+  if (!item) return "no field is being edited";
+  // Return submits a field; in a box it starts a new line, and Ctrl+Return submits.
+  const Qt::KeyboardModifiers modifiers = item->multiline() ? Qt::ControlModifier : Qt::NoModifier;
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, modifiers, QStringLiteral("\r"));
   QCoreApplication::sendEvent(focused, &press);
-  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, modifiers, QStringLiteral("\r"));
   QCoreApplication::sendEvent(focused, &release);
   settle();
   return "";
 }
 
 std::string QtScriptHost::endEditing() {
-  QQuickItem* focused = focusedTextItem(window_);
-  if (!focused) return "no field is being edited";
+  QQuickItem* focused = nullptr;
+  if (!focusedTextItem(window_, &focused)) return "no field is being edited";
   focused->setFocus(false);
   settle();
   return "";

@@ -147,6 +147,14 @@ std::string ScriptDriver::tap(const std::string& target, bool release) {
   return "";
 }
 
+TableView* ScriptDriver::topTable() const {
+  std::vector<const Node*> objects;
+  visibleObjects(runtime_.stage(), objects);
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+    if (auto* table = dynamic_cast<const TableView*>(*it)) return const_cast<TableView*>(table);
+  return nullptr;
+}
+
 std::vector<std::string> ScriptDriver::dumpLines() const {
   std::vector<const Node*> objects;
   visibleObjects(runtime_.stage(), objects);
@@ -262,11 +270,7 @@ void ScriptDriver::builtins() {
   addCommand("row", [this](const Args& a) -> std::string {
     double n;
     if (a.size() != 1 || !toNumber(a[0], n)) return "row needs a row number";
-    std::vector<const Node*> objects;
-    visibleObjects(runtime_.stage(), objects);
-    TableView* table = nullptr;
-    for (auto it = objects.rbegin(); it != objects.rend() && !table; ++it)
-      table = dynamic_cast<TableView*>(const_cast<Node*>(*it));
+    TableView* table = topTable();
     if (!table) return "no table on the screen";
     if (n < 1 || n > table->rowCount() || n != std::floor(n)) return "no row " + a[0];
     int k = static_cast<int>(n);
@@ -276,6 +280,15 @@ void ScriptDriver::builtins() {
     double x = table->contentX() + table->width() / 2;
     double y = table->contentY() + row->top() - table->scrollY() + row->height() / 2;
     touchAt(x, y);
+    return "";
+  });
+  addCommand("scroll", [this](const Args& a) -> std::string {
+    double dy;
+    if (a.size() != 1 || !toNumber(a[0], dy) || !std::isfinite(dy)) return "scroll needs a distance in content units";
+    TableView* table = topTable();
+    if (!table) return "no table on the screen";
+    // As a flick that has come to rest: the table stops at its ends.
+    table->scrollToY(table->scrollY() + dy);
     return "";
   });
   addCommand("edit", [this](const Args& a) -> std::string {

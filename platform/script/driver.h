@@ -13,6 +13,10 @@
 #include "platform/display/runtime.h"
 #include "platform/script/script_host.h"
 
+namespace veyrol::display {
+class TableView;
+}
+
 namespace veyrol::script {
 
 class ScriptDriver {
@@ -41,6 +45,8 @@ class ScriptDriver {
   // The topmost visible object whose text (trimmed) is text, or with id "#ID"; tab bar excluded.
   display::Node* find(const std::string& textOrId) const;
   std::vector<std::string> dumpLines() const;
+  // The topmost visible table, which `row` and `scroll` act on.
+  display::TableView* topTable() const;
 
  private:
   void error(const std::string& why);

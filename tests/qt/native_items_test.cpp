@@ -173,8 +173,17 @@ TEST_F(NativeItemsTest, MultilineBoxReportsTheUsersEditsOnly) {
   QTest::keyClick(&window_->view(), Qt::Key_Return);
   typeInto(window_->view(), "x");
   settle();
+  // Return is a line break; Ctrl+Return, a phone keyboard's Done, submits.
+  QTest::keyClick(&window_->view(), Qt::Key_Return, Qt::ControlModifier);
+  settle();
+  box->setText("set by\nthe app");
+  engine().input().setKeyboardFocus(nullptr);
+  settle();
   EXPECT_THAT(seen_, testing::ElementsAre(Seen{Phase::Began, "line"}, Seen{Phase::Editing, "line\n"},
-                                          Seen{Phase::Editing, "line\nx"}));
+                                          Seen{Phase::Editing, "line\nx"}, Seen{Phase::Submitted, "line\nx"},
+                                          Seen{Phase::Ended, "set by\nthe app"}));
+  EXPECT_EQ(box->text(), "set by\nthe app") << "line breaks kept";
+  EXPECT_EQ(engine().input().keyboardFocus(), nullptr);
 }
 
 // ---- alerts ------------------------------------------------------------------------------------

@@ -1,0 +1,389 @@
+#include "screens/database.h"
+
+#include "base/console.h"
+#include "screens/screens.h"
+#include "state/myapp.h"
+#include "store/user_data_store.h"
+
+namespace veyrol::screens {
+
+using namespace display;
+using Phase = display::Phase;
+using FieldPhase = platform::TextFieldEvent::Phase;
+
+namespace {
+const char* const kHelpTexts[4] = {
+    "To add a new key : ",
+    "Type the key word in the single line Edit field \nafter Add Key: and tap Enter/Done. ",
+    "To add or update a Value : ",
+    "Select the row in the table by touching and update the Value \nin the multi line Edit field. Save the value by "
+    "tapping the Save button.",
+};
+const double kHelpSizes[4] = {14, 12, 14, 12};
+
+bool isStoreName(const std::string& key) { return UserDataStore::isReservedName(key); }
+// Rows whose touch neither reports nor fills the value box.
+bool isSilentRow(const std::string& key) { return isStoreName(key) || key == "filePath"; }
+
+std::string rowText(const std::string& key, const std::string& value) { return key + " : " + value; }
+
+widgets::NavigationBarOptions dataBarOptions() {
+  widgets::NavigationBarOptions o;
+  o.title = "Veyrol Data";
+  o.titleColor = {1, 1, 1, 1};
+  o.backgroundColor = Color{94 / 255.0, 151 / 255.0, 161 / 255.0, 1};
+  o.font = std::string(platform::kSystemFont);
+  return o;
+}
+
+// The panel's layout, from its centre: the pull buttons at its top right, the Add Key field
+// above the value box, Save right of the box. The older look puts the field's label under the
+// field, so the field goes higher there and the box a little lower, to keep the label clear.
+constexpr double kPullOffsetY = -57;
+constexpr double kBoxHeight = 80;
+struct PanelLayout {
+  double keyFieldTop, boxY;
+};
+PanelLayout panelLayout(bool flat) { return flat ? PanelLayout{-42, 30} : PanelLayout{-66, 34}; }
+}  // namespace
+
+Database::Database(Group& view, ScreenContext& context) : Scene(view), context_(context) {
+  context_.runtime.setTheme(appState().theme);
+}
+
+Database::~Database() {
+  valueBoxAnchor_.reset();
+  valueBox_.reset();
+}
+
+void Database::create(const SceneParams&) {
+  Runtime& runtime = context_.runtime;
+  const double w = runtime.contentWidth(), h = runtime.contentHeight();
+
+  // 1. Background and title bar.
+  auto& background = view().add<RectNode>(w, h);
+  background.setPosition(w / 2, h / 2);
+  background.setFillColor({0.96, 0.96, 0.96, 1});
+  background.setTouchHandler([](const TouchEvent&) { return true; });
+  navigationBar_ = &view().add<widgets::NavigationBar>(runtime, dataBarOptions());
+
+  // 2. The table under the title bar.
+  TableViewOptions table;
+  table.id = "dataTable";
+  table.top = navigationBar_->fullHeight();
+  table.width = w;
+  table.height = 0.25 * h;
+  table.onRowRender = [this](const RowRenderEvent& e) { drawRow(e); };
+  table.onRowTouch = [this](const RowTouchEvent& e) { touchRow(e); };
+  table_ = &view().add<TableView>(runtime, table);
+
+  // 3. Every cached name also stands in the key list under its own name; then one row per
+  // cache entry, the key list's own entry included. A long notebook would hold up the screen's
+  // first frame: the rows that fill the table's box are made now, the rest and the gathering
+  // (memory only, nothing the owner can see) once that frame is out.
+  AppState& app = appState();
+  const double firstRows = table_->height() + kRowHeight;
+  auto entry = app.userSettings.begin();
+  for (; entry != app.userSettings.end() && table_->rowsHeight() < firstRows; ++entry) addCachedRow(*entry);
+  if (entry == app.userSettings.end()) {
+    completeRows();
+  } else {
+    rowsFrom_ = entry->first;
+    completion_ = runtime.after(kFrameIntervalMs, [this] { completeRows(); });
+  }
+}
+
+void Database::addCachedRow(const NotebookCache::value_type& entry) {
+  DataRowData& row = rows_.emplace_back();
+  row.tableRowKey = entry.first;
+  if (std::holds_alternative<KeyListLink>(entry.second))
+    row.valueIsKeyList = true;
+  else
+    row.tableRowValue = appState().valueText(entry.second);
+  table_->insertRow(TableRowOptions(kRowHeight, rows_.size() - 1));
+}
+
+void Database::completeRows() {
+  if (complete_) return;
+  complete_ = true;
+  completion_.cancel();
+  AppState& app = appState();
+  UserDataStore(context_.store, app).gatherNames();
+  if (rowsFrom_) {
+    rows_.reserve(app.userSettings.size());
+    for (auto entry = app.userSettings.lower_bound(*rowsFrom_); entry != app.userSettings.end(); ++entry)
+      addCachedRow(*entry);
+    rowsFrom_.reset();
+  }
+  print("Inside database : create, rows :", table_->rowCount());
+}
+
+DataRowData* Database::rowData(const std::any& data) {
+  const auto* index = std::any_cast<std::size_t>(&data);
+  return index && *index < rows_.size() ? &rows_[*index] : nullptr;
+}
+
+DataRowData* Database::rowData(TableRow& row) { return rowData(row.data()); }
+
+std::string Database::rowValue(const DataRowData& row) const {
+  return row.valueIsKeyList ? appState().valueText(KeyListLink{}) : row.tableRowValue;
+}
+
+void Database::drawRow(const RowRenderEvent& event) {
+  DataRowData* row = rowData(event.data);
+  // The store's own entries keep their rows blank.
+  if (!row || isStoreName(row->tableRowKey)) return;
+  auto& text = event.rowGroup.add<TextNode>(rowText(row->tableRowKey, row->tableRowValue),
+                                            TextStyle{std::string(platform::kSystemFont), 14});
+  text.setAlign(TextAlign::Left);
+  text.setAnchor(0, 0.5);
+  text.setPosition(10, event.rowHeight / 2);
+  row->text = text.refAs<TextNode>();
+}
+
+void Database::touchRow(const RowTouchEvent& event) {
+  DataRowData* row = rowData(event.data);
+  if (!row) return;
+  selectedRowIndex_ = event.row;
+  currentKey_ = row->tableRowKey;
+  if (!isSilentRow(row->tableRowKey)) {
+    setStatus("Selected Item : " + row->tableRowKey + " ... ");
+    if (valueBox_) valueBox_->setText(row->tableRowValue);
+  }
+  if (event.phase == RowTouchEvent::Phase::Release && valueBox_)
+    context_.runtime.input().setKeyboardFocus(valueBox_.get());
+}
+
+void Database::updateSettingsRow(const std::string& key, const std::string& value) {
+  completeRows();
+  print("Inside updateSettingsRow");
+  table_->forEachRow([&](TableRow& row) {
+    DataRowData* data = rowData(row);
+    if (!data || data->tableRowKey != key) return;
+    data->tableRowValue = value;
+    data->valueIsKeyList = false;
+    TextNode* text = row.isDrawn() ? data->text.get() : nullptr;
+    if (!text) return;
+    text->setText(rowText(key, value));
+    setStatus("Modified " + key + " to : " + value);
+  });
+}
+
+void Database::show(Phase phase) {
+  if (phase != Phase::Did) return;
+  completeRows();
+  Runtime& runtime = context_.runtime;
+  const double w = runtime.contentWidth(), h = runtime.contentHeight();
+  const double centreY = 0.5 * h;
+  const double panelHeight = 0.25 * h;
+  const double densityFactor = runtime.metrics().contentWidth > 0
+                                   ? runtime.metrics().pixelWidth / runtime.metrics().contentWidth * 0.5
+                                   : 1;
+  const double fieldWidth = 0.7 * w;
+  const double fieldLeft = 0.05 * w;
+  const double fieldCentreX = fieldLeft + fieldWidth / 2;
+  const PanelLayout layout = panelLayout(runtime.isFlatTheme());
+
+  // The editing panel.
+  panel_ = &view().add<RectNode>(0.98 * w, panelHeight);
+  panel_->setId("editPanelBackground");
+  panel_->setPosition(w / 2, centreY);
+  panel_->setFillColor({0.42, 0.6, 0.64, 1});
+  panel_->setTouchHandler([](const TouchEvent&) { return true; });
+
+  // The value box, over a white backdrop of its own size that it follows.
+  valueBoxBackground_ = &view().add<RectNode>(fieldWidth, kBoxHeight, 2);
+  valueBoxBackground_->setId("valueBoxBackground");
+  valueBoxBackground_->setPosition(fieldCentreX, centreY + layout.boxY);
+  valueBoxBackground_->setFillColor({1, 1, 1, 1});
+  valueBox_ = runtime.input().createBox("valueBox");
+  valueBox_->setFont(std::string(platform::kSystemFont), 12 * densityFactor);
+  valueBox_->setEditable(true);
+  valueBox_->setText(kValueBoxPrompt);
+  valueBox_->setListener([this](const platform::TextFieldEvent& e) { valueFieldHandler(e); });
+  valueBoxAnchor_ = std::make_unique<NativeAnchor>(runtime, *valueBoxBackground_, *valueBox_);
+
+  // The Add Key field.
+  widgets::LabelledTextFieldOptions field;
+  field.id = "keyField";
+  field.label = "Add Key : ";
+  field.labelWidth = 60;
+  field.labelFont = "HelveticaNeue";
+  field.labelFontSize = 12;
+  field.labelFontColor = Color{0, 0, 1, 1};
+  field.text = "Type here...";
+  field.font = "HelveticaNeue-Light";
+  field.fontSize = 12;
+  field.width = fieldWidth;
+  field.height = 30;
+  field.cornerRadius = 2;
+  field.strokeWidth = 0;
+  field.backgroundColor = Color{0.9, 0.9, 0.9, 1};
+  field.left = fieldLeft;
+  field.top = centreY + layout.keyFieldTop;
+  field.listener = [this](const platform::TextFieldEvent& e) { keyEditFieldListener(e); };
+  keyField_ = &view().add<widgets::LabelledTextField>(runtime, field);
+
+  // The help texts, stacked under the panel's first place; they never move.
+  double y = centreY + panelHeight / 2 + 8;
+  for (int i = 0; i < 4; ++i) {
+    auto& text = view().add<TextNode>(kHelpTexts[i], TextStyle{std::string(platform::kSystemFont), kHelpSizes[i]},
+                                      0.9 * w);
+    text.setAlign(TextAlign::Left);
+    text.setAnchor(0.5, 0);
+    text.setPosition(w / 2, y);
+    y += text.textSize().height + 4;
+    helpTexts_.push_back(&text);
+  }
+
+  auto imageButton = [&](const char* id, double size, const char* normal, const char* over, double x, double y,
+                         void (Database::*handler)()) -> Button& {
+    ButtonOptions o;
+    o.id = id;
+    o.width = size;
+    o.height = size;
+    o.defaultFile = normal;
+    o.overFile = over;
+    o.onRelease = [this, handler](const ButtonEvent&) {
+      (this->*handler)();
+      return true;
+    };
+    auto& button = view().add<Button>(o);
+    button.setPosition(x, y);
+    return button;
+  };
+  const double panelRight = w / 2 + 0.49 * w;
+  pullDown_ = &imageButton("pullDown", 25, "drawable-xhdpi/down_94px-black.png", "drawable-xhdpi/down_94px-grey.png",
+                           panelRight - 52, centreY + kPullOffsetY, &Database::pullBackEditPanel);
+  pullUp_ = &imageButton("pullUp", 25, "drawable-xhdpi/up_94px-black.png", "drawable-xhdpi/up_94px-grey.png",
+                         panelRight - 20, centreY + kPullOffsetY, &Database::pullUpEditPanel);
+
+  ButtonOptions save;
+  save.id = "saveValButton";
+  save.width = 30;
+  save.height = 30;
+  save.defaultFile = "drawable-xhdpi/save_64px-black.png";
+  save.overFile = "drawable-xhdpi/save_64px-grey.png";
+  save.label = "Save           ";
+  save.labelStyle = {std::string(platform::kSystemFont), 14};
+  save.labelColor = {1, 1, 1, 1};
+  save.labelOverColor = {1, 1, 1, 0.6};
+  save.onRelease = [this](const ButtonEvent&) {
+    saveValButton();
+    return true;
+  };
+  saveButton_ = &view().add<Button>(save);
+  saveButton_->setPosition(fieldLeft + fieldWidth + (panelRight - fieldLeft - fieldWidth) / 2 + 10,
+                           centreY + layout.boxY);
+}
+
+void Database::hide(Phase phase) {
+  if (phase != Phase::Will) return;
+  valueBoxAnchor_.reset();
+  valueBox_.reset();
+  if (keyField_) {
+    keyField_->removeSelf();
+    keyField_ = nullptr;
+  }
+}
+
+bool Database::backKey(const KeyEvent& event) { return backToHome(event); }
+
+bool Database::editableKey() const { return currentKey_ && !isStoreName(*currentKey_); }
+
+void Database::valueFieldHandler(const platform::TextFieldEvent& event) {
+  // Nothing to work on, or one of the store's own names, which never take a value.
+  if (!editableKey() || !valueBox_) return;
+  const std::string key = *currentKey_;
+  AppState& app = appState();
+  switch (event.phase) {
+    case FieldPhase::Began: {
+      setStatus(" Updating " + key + " ... ");
+      auto cached = app.userSettings.find(key);
+      const std::string value = cached == app.userSettings.end() ? std::string() : app.valueText(cached->second);
+      updateSettingsRow(key, value);
+      valueBox_->setText(value);
+      break;
+    }
+    case FieldPhase::Editing:
+      // Kept in memory only; Save or leaving the box writes it.
+      app.userSettings.insert_or_assign(key, nlohmann::json(valueBox_->text()));
+      break;
+    case FieldPhase::Ended:
+    case FieldPhase::Submitted: {
+      const std::string text = valueBox_->text();
+      app.userSettings.insert_or_assign(key, nlohmann::json(text));
+      updateSettingsRow(key, text);
+      UserDataStore(context_.store, app).saveValue(key, text);
+      context_.runtime.input().setKeyboardFocus(nullptr);
+      break;
+    }
+  }
+}
+
+void Database::keyEditFieldListener(const platform::TextFieldEvent& event) {
+  auto* field = dynamic_cast<platform::NativeTextField*>(event.target);
+  switch (event.phase) {
+    case FieldPhase::Began:
+      setStatus(" Adding new Key... ");
+      if (field) {
+        field->setText("");
+        field->setSelection(0, 0);
+      }
+      break;
+    case FieldPhase::Ended:
+    case FieldPhase::Submitted: {
+      const std::string name = field ? field->text() : event.text;
+      completeRows();  // the add goes after the gathering, and its row after every other
+      currentKey_ = name;
+      setStatus(" Adding new Key : " + name);
+      UserDataStore(context_.store, appState()).addSettingsRow(name, [this, &name] { addRow(name); });
+      break;
+    }
+    case FieldPhase::Editing:
+      break;
+  }
+}
+
+void Database::addRow(const std::string& key) {
+  currentKey_ = key;
+  rows_.emplace_back().tableRowKey = key;
+  table_->insertRow(TableRowOptions(kRowHeight, rows_.size() - 1));
+  updateSettingsRow(key, "");
+}
+
+void Database::saveValButton() {
+  if (!editableKey() || !selectedRowIndex_) return;
+  const std::string key = *currentKey_;
+  const std::string text = valueBox_ ? valueBox_->text() : std::string();
+  AppState& app = appState();
+  app.userSettings.insert_or_assign(key, nlohmann::json(text));
+  updateSettingsRow(key, text);
+  UserDataStore(context_.store, app).saveValue(key, text);
+}
+
+std::optional<double> Database::panelCentreY() const {
+  if (!panel_) return std::nullopt;
+  return panel_->y();
+}
+
+void Database::pullUpEditPanel() {
+  if (panel_ && panel_->y() > 200) moveEditPanel(-kStep);
+}
+
+void Database::pullBackEditPanel() {
+  if (panel_ && panel_->y() < 400) moveEditPanel(kStep);
+}
+
+void Database::moveEditPanel(double dy) {
+  for (Node* node : std::initializer_list<Node*>{panel_, valueBoxBackground_, keyField_, saveButton_, pullDown_, pullUp_})
+    if (node) node->setY(node->y() + dy);
+  // The box goes with its backdrop now, not at the next frame.
+  if (valueBoxAnchor_) valueBoxAnchor_->follow();
+}
+
+void Database::setStatus(const std::string& text) {
+  if (navigationBar_) navigationBar_->setLabel(text);
+}
+
+}  // namespace veyrol::screens

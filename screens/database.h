@@ -1,0 +1,104 @@
+#pragma once
+// The Data screen: every notebook entry in a table as "<key> : <value>", an editing panel with
+// a multi-line value box, the Add Key field and a Save button, and two buttons that move the
+// panel up and down. The title bar is the screen's status line.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/api/native_input.h"
+#include "platform/display/button.h"
+#include "platform/display/native_anchor.h"
+#include "platform/display/scene_manager.h"
+#include "platform/display/table_view.h"
+#include "screens/screen_context.h"
+#include "store/notebook.h"
+#include "widgets/labelled_text_field.h"
+#include "widgets/navigation_bar.h"
+
+namespace veyrol::screens {
+
+// What a row of the table keeps.
+struct DataRowData {
+  std::string tableRowKey;
+  // The value as text. The key list's own row leaves it empty until asked for (see
+  // Database::rowValue): the row is never drawn with it, and a long list would cost its whole
+  // text form on every visit.
+  std::string tableRowValue;
+  bool valueIsKeyList = false;
+  display::NodeRef<display::TextNode> text;  // once drawn
+};
+
+class Database : public display::Scene {
+ public:
+  static constexpr double kRowHeight = 30;
+  static constexpr double kStep = 100;
+  static constexpr const char* kValueBoxPrompt = "Select row to Edit Value for existing Key...";
+
+  Database(display::Group& view, ScreenContext& context);
+  ~Database() override;
+  void create(const display::SceneParams& params) override;
+  void show(display::Phase phase) override;
+  void hide(display::Phase phase) override;
+  bool backKey(const display::KeyEvent& event) override;
+
+  // Refreshes the stored texts of every row of key, and the drawn ones on screen.
+  void updateSettingsRow(const std::string& key, const std::string& value);
+  // Finishes the build now: the rows below the first screenful, and the gathering of names.
+  // It runs by itself once the screen's first frame is out.
+  void completeRows();
+
+  const std::optional<std::string>& currentKey() const { return currentKey_; }
+  std::optional<int> selectedRowIndex() const { return selectedRowIndex_; }
+  display::TableView& table() { return *table_; }
+  // What the screen keeps about a table row.
+  DataRowData* rowData(display::TableRow& row);
+  // The row's value as text (the key list's text form for its row).
+  std::string rowValue(const DataRowData& row) const;
+  // The panel's centre below the top of the screen; nothing before the screen is on display.
+  std::optional<double> panelCentreY() const;
+  platform::NativeTextBox* valueBox() const { return valueBox_.get(); }
+  widgets::LabelledTextField* keyField() const { return keyField_; }
+
+ private:
+  void drawRow(const display::RowRenderEvent& event);
+  void touchRow(const display::RowTouchEvent& event);
+  void valueFieldHandler(const platform::TextFieldEvent& event);
+  void keyEditFieldListener(const platform::TextFieldEvent& event);
+  void saveValButton();
+  void pullUpEditPanel();
+  void pullBackEditPanel();
+  // Moves the panel and what sits on it; the table, the title bar and the help texts stay.
+  void moveEditPanel(double dy);
+  void addRow(const std::string& key);
+  void addCachedRow(const NotebookCache::value_type& entry);
+  DataRowData* rowData(const std::any& data);
+  // The key the value box and Save may act on: set, and not one of the store's own names.
+  bool editableKey() const;
+  void setStatus(const std::string& text);
+
+  ScreenContext& context_;
+  std::optional<std::string> currentKey_;
+  std::optional<int> selectedRowIndex_;
+  widgets::NavigationBar* navigationBar_ = nullptr;
+  display::TableView* table_ = nullptr;
+  display::RectNode* panel_ = nullptr;
+  display::RectNode* valueBoxBackground_ = nullptr;
+  widgets::LabelledTextField* keyField_ = nullptr;
+  display::Button* saveButton_ = nullptr;
+  display::Button* pullDown_ = nullptr;
+  display::Button* pullUp_ = nullptr;
+  std::vector<display::TextNode*> helpTexts_;
+  // The rows' texts in one block; a table row holds its index here.
+  std::vector<DataRowData> rows_;
+  // The build left for after the first frame: rows from this cache name on, and the gathering.
+  std::optional<std::string> rowsFrom_;
+  bool complete_ = false;
+  display::Subscription completion_;
+  std::unique_ptr<platform::NativeTextBox> valueBox_;
+  std::unique_ptr<display::NativeAnchor> valueBoxAnchor_;
+};
+
+}  // namespace veyrol::screens
