@@ -11,8 +11,11 @@ std::string usage() {
          "                         [--no-map] [--size WxH] [--clock HH:MM:SS]\n"
          "  --headless runs the app on the in-memory engine and reads one command per line from\n"
          "  standard input (see README); --script reads the same commands and drives the window.\n"
-         "  Both: [--assets DIR] [--exit-after MS] [--exit-after-first-frame]\n";
+         "  Both: [--assets DIR] [--exit-after MS] [--exit-after-first-frame]\n"
+         "  --version prints the app's name and version.\n";
 }
+
+std::string versionLine() { return std::string("Veyrol ") + VEYROL_VERSION; }
 
 CommandLine parseCommandLine(const std::vector<std::string>& args, std::string& error) {
   CommandLine cl;
@@ -34,6 +37,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, std::string& 
       if (auto v = value("--assets")) cl.assetDir = *v;
     } else if (a == "--help" || a == "-h") {
       cl.help = true;
+    } else if (a == "--version") {
+      cl.version = true;
     } else if (a == "--no-sms") {
       cl.noSms = true;
     } else if (a == "--no-map") {

@@ -23,11 +23,14 @@ struct CommandLine {
   bool exitAfterFirstFrame = false;  // for start-up measurements
   double exitAfterMs = 0;
   bool help = false;
+  bool version = false;  // print "Veyrol <version>" and end
 };
 
 // Answers the options, or an error message in error.
 CommandLine parseCommandLine(const std::vector<std::string>& args, std::string& error);
 std::string usage();
+// "Veyrol <version>", the text `--version` prints.
+std::string versionLine();
 
 // ~/.local/share/Veyrol (or under XDG_DATA_HOME), as the window uses.
 std::string defaultDocumentsDirectory();

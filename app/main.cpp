@@ -96,6 +96,10 @@ int main(int argc, char** argv) {
     std::cout << veyrol::usage();
     return 0;
   }
+  if (cl.version) {
+    std::cout << veyrol::versionLine() << "\n";
+    return 0;
+  }
   if (cl.headless) return runHeadless(cl);
 #ifdef VEYROL_WITH_QT
   veyrol::qt::QtWindowOptions options;

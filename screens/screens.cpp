@@ -5,9 +5,9 @@
 #include "screens/control.h"
 #include "screens/database.h"
 #include "screens/mapscene.h"
+#include "screens/help.h"
 #include "screens/menu.h"
 #include "screens/my_settings.h"
-#include "screens/shells.h"
 
 namespace veyrol::screens {
 
@@ -26,18 +26,13 @@ bool backToHome(const KeyEvent& event) {
 }
 
 std::vector<std::pair<std::string, SceneFactory>> sceneFactories(ScreenContext& context) {
-  auto titled = [&context](widgets::NavigationBarOptions (*options)()) {
-    return [&context, options](Group& view) -> std::unique_ptr<Scene> {
-      return std::make_unique<TitledScreen>(view, context, options());
-    };
-  };
   return {
       {"menu", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<Menu>(view, context); }},
       {"control", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<Control>(view, context); }},
       {"mySettings", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<MySettings>(view, context); }},
       {"mapscene", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<MapScene>(view, context); }},
       {"database", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<Database>(view, context); }},
-      {"help", titled(&aboutBarOptions)},
+      {"help", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<Help>(view, context); }},
   };
 }
 

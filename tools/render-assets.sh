@@ -66,6 +66,8 @@ count=$((count + 1))
 single Icon-mdpi     Icon-mdpi                     48 48
 single Icon-mdpi     drawable-xhdpi/icon-xhdpi     64 64
 single Ruze-96-blue  drawable-xhdpi/Ruze-96-blue   64 64
+# The particle that electrons.json (the About screen's effect) names.
+single electron      images/electron               16 16
 
 # Tab bar.
 single tabBarBg7                    images/tabBarBg7                    320 50

@@ -297,13 +297,25 @@ void HeadlessMapViews::releaseKeyboard() {
 // ---- facts ---------------------------------------------------------------------------------
 
 HeadlessFacts::HeadlessFacts(std::string platformName, std::string buildText) {
-  table_[std::string(fact::platformName)] = std::move(platformName);
-  table_[std::string(fact::build)] = std::move(buildText);
-  table_[std::string(fact::platformVersion)] = std::string("1.0");
-  table_[std::string(fact::model)] = std::string("Headless");
-  table_[std::string(fact::manufacturer)] = std::string("Veyrol");
-  table_[std::string(fact::name)] = std::string("headless");
-  table_[std::string(fact::appName)] = std::string("Veyrol");
+  auto text = [this](std::string_view property, std::string value) { table_[std::string(property)] = std::move(value); };
+  auto number = [this](std::string_view property, double value) { table_[std::string(property)] = value; };
+  text(fact::appName, "Veyrol");
+  text(fact::appVersion, VEYROL_VERSION);
+  text(fact::model, "Headless");
+  text(fact::name, "headless");
+  text(fact::manufacturer, "Veyrol");
+  text(fact::densityClass, "xhdpi");
+  number(fact::approximateDpi, 320);
+  text(fact::platformName, std::move(platformName));
+  text(fact::platformVersion, "1.0");
+  text(fact::runtimeVersion, "1.0");
+  text(fact::build, std::move(buildText));
+  text(fact::environment, "simulator");
+  text(fact::architecture, "x86_64");
+  number(fact::displayWidthInches, 2);
+  number(fact::displayHeightInches, 3.55);
+  text(fact::targetStore, "none");
+  text(fact::deviceId, std::string(32, '0'));
 }
 
 FactValue HeadlessFacts::fact(std::string_view property) const {
@@ -311,12 +323,33 @@ FactValue HeadlessFacts::fact(std::string_view property) const {
   return it == table_.end() ? FactValue{} : it->second;
 }
 
+// ---- effects -------------------------------------------------------------------------------
+
+HeadlessEmitter::HeadlessEmitter(HeadlessEffects& effects, std::string designerFile, display::EffectDesign design)
+    : effects_(effects), designerFile_(std::move(designerFile)), design_(std::move(design)) {
+  effects_.emitters_.push_back(this);
+  ++effects_.made_;
+}
+
+HeadlessEmitter::~HeadlessEmitter() { std::erase(effects_.emitters_, this); }
+
+std::unique_ptr<Emitter> HeadlessEffects::loadEmitter(const std::string& designerFile) {
+  std::string why;
+  auto design = display::loadEffectDesign(files_.assetDirectory(), designerFile, why);
+  if (!design) {
+    console_.writeLine("Effects : cannot load " + designerFile + " : " + why);
+    return nullptr;
+  }
+  return std::make_unique<HeadlessEmitter>(*this, designerFile, std::move(*design));
+}
+
 // ---- the engine ----------------------------------------------------------------------------
 
 HeadlessEngine::HeadlessEngine(HeadlessConfig config)
     : config_(std::move(config)), clock_(config_.clockAtLaunch), files_(config_.documentsDirectory, config_.assetDirectory),
       display_(config_.contentWidth, config_.contentHeight, config_.pixelsPerUnit), sms_(config_.smsAvailable),
-      facts_(config_.platformName, config_.buildText), maps_(input_, config_.mapAvailable) {
+      facts_(config_.platformName, config_.buildText), effects_(files_, console_),
+      maps_(input_, config_.mapAvailable) {
   services_.clock = &clock_;
   services_.console = &console_;
   services_.files = &files_;
@@ -329,6 +362,7 @@ HeadlessEngine::HeadlessEngine(HeadlessConfig config)
   services_.location = &location_;
   services_.geocoder = &geocoder_;
   services_.maps = &maps_;
+  services_.effects = &effects_;
 }
 
 void HeadlessEngine::attach(display::Runtime& runtime) {

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/api/effects.h"
 #include "platform/api/event_sink.h"
 #include "platform/api/location.h"
 #include "platform/api/map_view.h"
 #include "platform/api/services.h"
+#include "platform/display/effect_design.h"
 #include "platform/display/render.h"
 #include "platform/display/runtime.h"
 
@@ -398,7 +400,13 @@ class HeadlessMapViews : public MapViews {
   int keyboardReleases_ = 0;
 };
 
-// A fixed, documented table: the platform's name and build as configured; the rest below.
+// A fixed table, the same on every machine, so transcripts and tests read the same:
+//   appName "Veyrol", appVersion the app's version, model "Headless", name "headless",
+//   manufacturer "Veyrol", densityClass "xhdpi", approximateDpi 320, textureMemoryUsed no value,
+//   platformName and build as configured (--platform, --build; "Linux" and "2026.3001"),
+//   platformVersion "1.0", runtimeVersion "1.0", environment "simulator", architecture "x86_64",
+//   displayWidthInches 2, displayHeightInches 3.55, targetStore "none",
+//   deviceId "00000000000000000000000000000000". Every other property: no value.
 class HeadlessFacts : public SystemFacts {
  public:
   HeadlessFacts(std::string platformName, std::string buildText);
@@ -407,6 +415,46 @@ class HeadlessFacts : public SystemFacts {
 
  private:
   std::map<std::string, FactValue, std::less<>> table_;
+};
+
+class HeadlessEffects;
+
+// Plays nothing: it knows its design, its frame and whether it is shown.
+class HeadlessEmitter : public Emitter {
+ public:
+  HeadlessEmitter(HeadlessEffects& effects, std::string designerFile, display::EffectDesign design);
+  ~HeadlessEmitter() override;
+  const std::string& id() const override { return designerFile_; }
+  void setFrame(const RectF& r) override { frame_ = r; }
+  RectF frame() const override { return frame_; }
+  void setVisible(bool v) override { visible_ = v; }
+  bool visible() const override { return visible_; }
+  const display::EffectDesign& design() const { return design_; }
+
+ private:
+  HeadlessEffects& effects_;
+  std::string designerFile_;
+  display::EffectDesign design_;
+  RectF frame_;
+  bool visible_ = true;
+};
+
+// Reads designer files from the asset folder as the window does; a file that does not load
+// gives no emitter and one console line.
+class HeadlessEffects : public Effects {
+ public:
+  HeadlessEffects(const Files& files, Console& console) : files_(files), console_(console) {}
+  std::unique_ptr<Emitter> loadEmitter(const std::string& designerFile) override;
+  // The emitters that exist now, oldest first, and how many were ever made.
+  const std::vector<HeadlessEmitter*>& emitters() const { return emitters_; }
+  int emittersMade() const { return made_; }
+
+ private:
+  friend class HeadlessEmitter;
+  const Files& files_;
+  Console& console_;
+  std::vector<HeadlessEmitter*> emitters_;
+  int made_ = 0;
 };
 
 class HeadlessLifecycle : public Lifecycle {
@@ -442,6 +490,8 @@ class HeadlessEngine {
   const HeadlessInput& input() const { return input_; }
   HeadlessFacts& facts() { return facts_; }
   const HeadlessFacts& facts() const { return facts_; }
+  HeadlessEffects& effects() { return effects_; }
+  const HeadlessEffects& effects() const { return effects_; }
   HeadlessLifecycle& lifecycle() { return lifecycle_; }
   const HeadlessLifecycle& lifecycle() const { return lifecycle_; }
   HeadlessLocation& location() { return location_; }
@@ -476,6 +526,7 @@ class HeadlessEngine {
   HeadlessSms sms_;
   HeadlessInput input_;
   HeadlessFacts facts_;
+  HeadlessEffects effects_;
   HeadlessLifecycle lifecycle_;
   HeadlessLocation location_;
   HeadlessGeocoder geocoder_;

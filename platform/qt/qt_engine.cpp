@@ -11,7 +11,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
-#include <QSysInfo>
 #include <QTime>
 #include <QTimer>
 #include <QVariant>
@@ -40,16 +39,6 @@ Qt::InputMethodHints hintsFor(KeyboardType type) {
   return Qt::ImhNone;
 }
 
-std::string readablePlatformName() {
-  const QString type = QSysInfo::productType();
-  if (type == QLatin1String("android")) return "Android";
-  if (type == QLatin1String("ios")) return "iPhone OS";
-  if (type == QLatin1String("macos") || type == QLatin1String("osx")) return "Mac OS X";
-  if (type == QLatin1String("windows") || type == QLatin1String("winrt")) return "Win";
-  if (QSysInfo::kernelType() == QLatin1String("linux")) return "Linux";
-  return QSysInfo::kernelType().toStdString();
-}
-
 std::filesystem::path chooseDocuments(const std::filesystem::path& given) {
   std::filesystem::path dir = given;
   if (dir.empty()) {
@@ -71,7 +60,7 @@ void placeOnOverlay(QQuickItem& item, const RectF& r, double scale) {
   item.setSize(QSizeF(r.width * scale, r.height * scale));
 }
 
-// ---- clock, console, display, facts, lifecycle --------------------------------------------
+// ---- clock, console, display, lifecycle --------------------------------------------
 
 TimeOfDay QtClock::localTimeOfDay() const {
   QTime t = QTime::currentTime();
@@ -93,22 +82,6 @@ DisplayMetrics QtDisplay::metrics() const {
 
 Size QtDisplay::measureText(const TextStyle& style, std::string_view text, double wrapWidth) const {
   return qt::measureText(style, text, wrapWidth, scale_);
-}
-
-FactValue QtFacts::fact(std::string_view property) const {
-  if (property == fact::platformName) return readablePlatformName();
-  if (property == fact::platformVersion) return QSysInfo::productVersion().toStdString();
-  if (property == fact::build) {
-    // Not a build number in the phones' sense: characters 6 to 12 of it do not read as a number.
-    return QStringLiteral("Qt %1 on %2 %3")
-        .arg(QString::fromLatin1(qVersion()), QSysInfo::kernelType(), QSysInfo::kernelVersion())
-        .toStdString();
-  }
-  if (property == fact::model) return QSysInfo::prettyProductName().toStdString();
-  if (property == fact::manufacturer) return QSysInfo::productType().toStdString();
-  if (property == fact::name) return QSysInfo::machineHostName().toStdString();
-  if (property == fact::appName) return QCoreApplication::applicationName().toStdString();
-  return {};
 }
 
 void QtLifecycle::requestExit() { QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit); }
@@ -364,7 +337,11 @@ QtTextField* QtInput::textField(const std::string& id) const {
 QtEngine::QtEngine(QQuickWindow& window, QQmlEngine& qml, QQuickItem& overlay, QtEngineConfig config)
     : window_(window), qml_(qml), overlay_(overlay), config_(std::move(config)),
       files_(chooseDocuments(config_.documentsDirectory), config_.assetDirectory),
-      display_(window, config_.scale, config_.statusBarHeight), alerts_(*this), input_(*this) {
+      display_(window, config_.scale, config_.statusBarHeight), alerts_(*this), input_(*this), facts_(window),
+      effects_(*this) {
+  // The app's name as the platform reports it, whatever the binary is called.
+  if (QCoreApplication::applicationName() != QLatin1String("Veyrol"))
+    QCoreApplication::setApplicationName(QStringLiteral("Veyrol"));
   services_.clock = &clock_;
   services_.console = &console_;
   services_.files = &files_;
@@ -374,6 +351,7 @@ QtEngine::QtEngine(QQuickWindow& window, QQmlEngine& qml, QQuickItem& overlay, Q
   services_.input = &input_;
   services_.facts = &facts_;
   services_.lifecycle = &lifecycle_;
+  services_.effects = &effects_;
 }
 
 QtEngine::~QtEngine() = default;

@@ -18,6 +18,8 @@
 
 #include "platform/api/event_sink.h"
 #include "platform/api/services.h"
+#include "platform/qt/qt_effects.h"
+#include "platform/qt/qt_facts.h"
 
 class QQmlComponent;
 class QQmlEngine;
@@ -204,12 +206,6 @@ class QtInput : public NativeInput {
   std::vector<QtTextItem*> items_;
 };
 
-// What Qt knows of the platform, the device and the app.
-class QtFacts : public SystemFacts {
- public:
-  FactValue fact(std::string_view property) const override;
-};
-
 class QtLifecycle : public Lifecycle {
  public:
   void requestExit() override;
@@ -230,7 +226,9 @@ class QtEngine {
   void preloadComponents();
 
   QtClock& clock() { return clock_; }
+  QtConsole& console() { return console_; }
   QtDisplay& display() { return display_; }
+  QtEffects& effects() { return effects_; }
   QtAlerts& alerts() { return alerts_; }
   QtSms& sms() { return sms_; }
   QtInput& input() { return input_; }
@@ -257,6 +255,7 @@ class QtEngine {
   QtSms sms_;
   QtInput input_;
   QtFacts facts_;
+  QtEffects effects_;
   QtLifecycle lifecycle_;
   Services services_;
   EventSink* sink_ = nullptr;

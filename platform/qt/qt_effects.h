@@ -1,0 +1,59 @@
+#pragma once
+// Particle effects in the window: Qt Quick Particles (ParticleSystem, Emitter, ImageParticle)
+// built from the app's designer files, laid on the overlay above the display list. The
+// particles' QML is compiled at the first effect, not at start-up. The software scene graph
+// cannot draw particles: there an emitter is an empty item, and the app goes on as before.
+
+#include <QPointer>
+#include <QQuickItem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/api/effects.h"
+
+namespace veyrol::qt {
+
+using namespace veyrol::platform;
+
+class QtEngine;
+
+class QtEmitter : public Emitter {
+ public:
+  QtEmitter(QtEngine& engine, std::string designerFile, QQuickItem* item);
+  ~QtEmitter() override;
+  const std::string& id() const override { return designerFile_; }
+  void setFrame(const RectF& r) override;
+  RectF frame() const override { return frame_; }
+  void setVisible(bool v) override;
+  bool visible() const override { return visible_; }
+  // The particle system on the overlay; nullptr where particles cannot be drawn.
+  QQuickItem* item() const { return item_; }
+
+ private:
+  QtEngine& engine_;
+  std::string designerFile_;
+  QPointer<QQuickItem> item_;
+  RectF frame_;
+  bool visible_ = true;
+};
+
+class QtEffects : public Effects {
+ public:
+  explicit QtEffects(QtEngine& engine) : engine_(engine) {}
+  std::unique_ptr<Emitter> loadEmitter(const std::string& designerFile) override;
+
+  // Whether the particles' QML has been compiled (it is at the first effect).
+  bool particlesLoaded() const { return particlesLoaded_; }
+  const std::vector<QtEmitter*>& emitters() const { return emitters_; }
+
+ private:
+  friend class QtEmitter;
+  bool softwareSceneGraph() const;
+  QtEngine& engine_;
+  std::vector<QtEmitter*> emitters_;
+  bool particlesLoaded_ = false;
+  bool toldSoftware_ = false;
+};
+
+}  // namespace veyrol::qt
