@@ -18,7 +18,7 @@ void resetGlobalState() {
 headless::HeadlessConfig AppHarness::config(const std::filesystem::path& dir, const LaunchOptions& o) {
   headless::HeadlessConfig c;
   c.documentsDirectory = dir;
-  c.assetDirectory = VEYROL_ASSET_DIR;
+  c.assetDirectory = o.assetDirectory.empty() ? std::filesystem::path(VEYROL_ASSET_DIR) : o.assetDirectory;
   c.platformName = o.platformName;
   c.buildText = o.buildText;
   c.clockAtLaunch = o.clock;
