@@ -1,0 +1,67 @@
+#pragma once
+// The app in its window on the About screen, for the tests of the particle effect and the
+// facts the window reports.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "app/startup.h"
+#include "platform/qt/qt_engine.h"
+#include "platform/qt/qt_window.h"
+#include "screens/help.h"
+
+namespace veyrol::qt::testing_about {
+
+class AboutWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QtWindowOptions options;
+    options.dataDir = data_.path().toStdString();
+    options.assetDir = VEYROL_ASSET_DIR;
+    options.scale = 2;
+    window_ = std::make_unique<QtWindow>(options);
+    app_ = std::make_unique<App>(window_->runtime());
+    app_->start();
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view()));
+    ASSERT_TRUE(settlesOn("menu"));
+  }
+  void TearDown() override {
+    app_.reset();
+    window_.reset();
+  }
+
+  void click(double x, double y) {
+    QTest::mouseClick(&window_->view(), Qt::LeftButton, {}, window_->toWindow(x, y).toPoint());
+  }
+  void enterAbout() {
+    click(320.0 / 6 * 5.5, 543);
+    ASSERT_TRUE(settlesOn("help"));
+  }
+  // The icon button's centre, as the screen places it on a 320 x 568 display.
+  void releaseIconButton() { click(160, 254); }
+  screens::Help* about() { return dynamic_cast<screens::Help*>(app_->scenes().currentScene()); }
+
+  bool settlesOn(const std::string& scene) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 5000) {
+      if (app_->scenes().currentName() == scene && !app_->scenes().transitioning()) return true;
+      QTest::qWait(20);
+    }
+    return false;
+  }
+
+  QTemporaryDir data_;
+  std::unique_ptr<QtWindow> window_;
+  std::unique_ptr<App> app_;
+};
+
+}  // namespace veyrol::qt::testing_about
