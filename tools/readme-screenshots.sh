@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots from the real window under a virtual X display: Home, the
 # Control screen folded and unfolded, the Settings screen with a number typed into its field, and
-# the Data screen with a key added and a two-line value saved (driven by `veyrol --script`).
+# the Data screen with a key added and a two-line value saved (driven by `veyrol --script`), and
+# the About screen with its particle effect playing (OpenGL through Mesa).
 # Needs xvfb, xdotool and imagemagick (apt-get install xvfb xdotool imagemagick).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,6 +45,9 @@ printf '%s\n' 'wait 1900' 'tab 5' 'wait 500' \
   'row 3' 'type "code 0042\nsecond shelf"' 'tap #saveValButton' 'wait 300' \
   "screenshot $OUT/data.png" 'quit' |
   ./build/veyrol --script --scale $scale --data-dir "$DATA/data-screen" >"$DATA/data-console.log" 2>&1
+# The About screen with its effect playing for a moment.
+printf '%s\n' 'wait 1900' 'tab 6' 'wait 500' 'tap #iconButton' 'wait 900' "screenshot $OUT/about.png" 'quit' |
+  ./build/veyrol --script --scale $scale --data-dir "$DATA/about-screen" >"$DATA/about-console.log" 2>&1
 INNER
 DATA="$data" OUT="$out" xvfb-run -a -s "-screen 0 800x1300x24" bash "$inner"
 rm -f "$inner"

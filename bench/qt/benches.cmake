@@ -25,3 +25,10 @@ target_compile_definitions(screens_paint_bench PRIVATE VEYROL_ASSET_DIR="${VEYRO
 add_executable(data_screen_bench ${CMAKE_CURRENT_LIST_DIR}/data_screen_bench.cpp)
 target_link_libraries(data_screen_bench PRIVATE veyrol_qt veyrol_shell veyrol_headless veyrol_test_support benchmark::benchmark)
 target_compile_definitions(data_screen_bench PRIVATE VEYROL_ASSET_DIR="${VEYROL_ASSET_DIR}")
+
+# Frames per second of the About screen with its particle effect off and on, under Xvfb
+# (tools/bench-about-effect.sh).
+find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
+add_executable(about_effect_fps ${CMAKE_CURRENT_LIST_DIR}/about_effect_fps.cpp)
+target_link_libraries(about_effect_fps PRIVATE veyrol_qt veyrol_shell veyrol_headless Qt5::Test)
+target_compile_definitions(about_effect_fps PRIVATE VEYROL_ASSET_DIR="${VEYROL_ASSET_DIR}")
