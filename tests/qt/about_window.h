@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QQuickView>
 #include <QTemporaryDir>
@@ -31,6 +30,8 @@ class AboutWindowTest : public ::testing::Test {
     app_->start();
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view()));
+    // Past the splash on the app's clock, then the fade to Home.
+    window_->skipTime(1500);
     ASSERT_TRUE(settlesOn("menu"));
   }
   void TearDown() override {
@@ -49,14 +50,10 @@ class AboutWindowTest : public ::testing::Test {
   void releaseIconButton() { click(160, 254); }
   screens::Help* about() { return dynamic_cast<screens::Help*>(app_->scenes().currentScene()); }
 
+  // Waits (on the real clock, up to 5 s) until the scene is on display and no fade runs.
   bool settlesOn(const std::string& scene) {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 5000) {
-      if (app_->scenes().currentName() == scene && !app_->scenes().transitioning()) return true;
-      QTest::qWait(20);
-    }
-    return false;
+    return QTest::qWaitFor(
+        [&] { return app_->scenes().currentName() == scene && !app_->scenes().transitioning(); }, 5000);
   }
 
   QTemporaryDir data_;
