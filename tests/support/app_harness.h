@@ -35,7 +35,7 @@ struct LaunchOptions {
   double pixelsPerUnit = 2;
   std::string buildText = "2026.3001";
   // The app's asset folder; the source tree's when empty.
-  std::filesystem::path assetDirectory;
+  std::filesystem::path assetDirectory = {};
   // Runs on the empty documents directory before start-up (to plant store files).
   std::function<void(const std::filesystem::path&)> prepare = {};
 };
