@@ -364,7 +364,9 @@ QtTextField* QtInput::textField(const std::string& id) const {
 QtEngine::QtEngine(QQuickWindow& window, QQmlEngine& qml, QQuickItem& overlay, QtEngineConfig config)
     : window_(window), qml_(qml), overlay_(overlay), config_(std::move(config)),
       files_(chooseDocuments(config_.documentsDirectory), config_.assetDirectory),
-      display_(window, config_.scale, config_.statusBarHeight), alerts_(*this), input_(*this) {
+      display_(window, config_.scale, config_.statusBarHeight), alerts_(*this), input_(*this),
+      location_(*this, config_.map.nmeaFile), geocoder_(*this, config_.map.geocoderUrl, config_.map.userAgent),
+      maps_(*this, config_.map) {
   services_.clock = &clock_;
   services_.console = &console_;
   services_.files = &files_;
@@ -374,6 +376,9 @@ QtEngine::QtEngine(QQuickWindow& window, QQmlEngine& qml, QQuickItem& overlay, Q
   services_.input = &input_;
   services_.facts = &facts_;
   services_.lifecycle = &lifecycle_;
+  services_.location = &location_;
+  services_.geocoder = &geocoder_;
+  services_.maps = &maps_;
 }
 
 QtEngine::~QtEngine() = default;

@@ -18,6 +18,7 @@
 
 #include "platform/api/event_sink.h"
 #include "platform/api/services.h"
+#include "platform/qt/qt_location.h"
 
 class QQmlComponent;
 class QQmlEngine;
@@ -39,6 +40,7 @@ struct QtEngineConfig {
   std::filesystem::path assetDirectory;
   double scale = 1;             // window pixels per content unit
   double statusBarHeight = 20;  // content units; a desktop has none, the layouts expect a phone's
+  QtMapConfig map;              // the map view, the position source and the geocoder
 };
 
 class QtClock : public Clock {
@@ -230,6 +232,10 @@ class QtEngine {
   QtAlerts& alerts() { return alerts_; }
   QtSms& sms() { return sms_; }
   QtInput& input() { return input_; }
+  QtLocation& location() { return location_; }
+  QtGeocoder& geocoder() { return geocoder_; }
+  QtMapViews& maps() { return maps_; }
+  const std::filesystem::path& assetDirectory() const { return config_.assetDirectory; }
   double scale() const { return config_.scale; }
   QQuickWindow& window() { return window_; }
   QQuickItem& overlay() { return overlay_; }
@@ -254,6 +260,9 @@ class QtEngine {
   QtInput input_;
   QtFacts facts_;
   QtLifecycle lifecycle_;
+  QtLocation location_;
+  QtGeocoder geocoder_;
+  QtMapViews maps_;
   Services services_;
   EventSink* sink_ = nullptr;
   std::map<std::string, std::unique_ptr<QQmlComponent>> components_;
