@@ -283,6 +283,8 @@ std::unique_ptr<MapView> QtMapViews::create(const RectF& frame) {
   QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
   item->setObjectName(QStringLiteral("map"));
   item->setParent(&engine_.overlay());
+  // In the window before it completes: the map connects to its window then.
+  item->setParentItem(&engine_.overlay());
   item->setProperty("pluginName", toQ(config_.pluginName));
   item->setProperty("providers", toQ(addresses.base));
   item->setProperty("labelProviders", toQ(addresses.labels));
@@ -302,11 +304,11 @@ std::unique_ptr<MapView> QtMapViews::create(const RectF& frame) {
 
   if (!item->property("usable").toBool()) {
     // No map plugin of that name, or one that offers no map: the screen keeps its placeholder.
+    item->setParentItem(nullptr);
     delete item;
     delete bridge;
     return nullptr;
   }
-  item->setParentItem(&engine_.overlay());
   auto view = std::make_unique<QtMapView>(*this, item, bridge);
   view->setFrame(frame);
   return view;

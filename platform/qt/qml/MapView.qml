@@ -59,26 +59,30 @@ Item {
         zoomLevel: 3
         center: QtPositioning.coordinate(30, 0)
 
-        // Over the base map's tiles, under its markers.
-        Map {
-            id: labels
-            objectName: "labelsMap"
+        // Over the base map's tiles, under its markers; made on the first Hybrid only.
+        Loader {
+            id: labelsLoader
             anchors.fill: parent
             z: 1
+            active: view.labelsAttached
             visible: view.typeName === "hybrid"
             enabled: false
-            // A map's plugin is set once: the labels' plugin joins on the first Hybrid only.
-            plugin: view.labelsAttached ? labelPlugin : null
-            color: "transparent"
-            copyrightsVisible: false
-            gesture.enabled: false
-            center: base.center
-            zoomLevel: base.zoomLevel
-            bearing: base.bearing
-            tilt: base.tilt
-            minimumZoomLevel: 0
-            maximumZoomLevel: 30
-            onSupportedMapTypesChanged: view.pickType(labels, MapType.StreetMap)
+            sourceComponent: Map {
+                id: labels
+                objectName: "labelsMap"
+                plugin: labelPlugin
+                color: "transparent"
+                copyrightsVisible: false
+                gesture.enabled: false
+                minimumZoomLevel: 0
+                maximumZoomLevel: 30
+                center: base.center
+                zoomLevel: base.zoomLevel
+                bearing: base.bearing
+                tilt: base.tilt
+                onSupportedMapTypesChanged: view.pickType(labels, MapType.StreetMap)
+                Component.onCompleted: view.pickType(labels, MapType.StreetMap)
+            }
         }
         onSupportedMapTypesChanged: view.applyType()
     }
