@@ -114,7 +114,7 @@ class QtMapView : public MapView {
     std::function<void(const MarkerEvent&)> onTap;
   };
   QtMapViews& owner_;
-  std::string id_ = "map";
+  std::string id_ = "myMap";
   QPointer<QQuickItem> item_;
   MapBridge* bridge_;
   RectF frame_;

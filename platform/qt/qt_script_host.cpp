@@ -10,6 +10,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
+#include <cstdio>
 
 #include "base/number_text.h"
 #include "platform/display/render.h"
@@ -42,6 +43,48 @@ void QtScriptHost::addSteeringCommands(script::ScriptDriver& driver) {
   driver.addCommand("sms", [](const script::ScriptDriver::Args&) -> std::string {
     return "sms on|off steers the headless engine's compose sheet; the window hands messages to the desktop's";
   });
+  // The window's map, position and addresses are real: start it with --nmea, --geocoder and
+  // --map-providers instead.
+  const std::pair<const char*, const char*> headlessOnly[] = {
+      {"map", "map on|off steers the headless engine's map views; the window has QtLocation's"},
+      {"gps", "gps steers the headless engine's position; give the window an NMEA log with --nmea"},
+      {"nearest", "nearest steers the headless engine's geocoder; point the window at a server with --geocoder"},
+      {"search", "search steers the headless engine's geocoder; point the window at a server with --geocoder"},
+      {"markers", "markers steers the headless engine's map views; the window's map takes every marker"},
+  };
+  for (const auto& [name, why] : headlessOnly)
+    driver.addCommand(name, [why = std::string(why)](const script::ScriptDriver::Args&) { return why; });
+  driver.addCommand("marker", [this](const script::ScriptDriver::Args& args) -> std::string {
+    int n = 0;
+    if (args.size() != 1 || std::sscanf(args[0].c_str(), "%d", &n) != 1 || std::to_string(n) != args[0])
+      return "marker needs the number of a marker, from 1";
+    return tapMarker(n);
+  });
+}
+
+std::string QtScriptHost::tapMarker(int n) {
+  const std::string number = std::to_string(n);
+  if (n < 1) return "marker needs the number of a marker, from 1";
+  QtMapView* view = window_.engine().maps().current();
+  if (!view) return "there is no map view";
+  if (n > view->markerCount()) return "the map has " + std::to_string(view->markerCount()) + " markers";
+  // Markers take their place on the map when it is next drawn.
+  window_.waitForFrame();
+  QQuickItem* image = view->markerImage(n - 1);
+  if (!image || !image->isVisible()) return "marker " + number + " is not shown";
+  // A tap on the pin's head, as the owner would touch it.
+  const QPointF at = image->mapToScene(QPointF(image->width() / 2, image->height() / 3));
+  QQuickView& qv = window_.view();
+  if (!QRectF(0, 0, qv.width(), qv.height()).contains(at) || !view->item() ||
+      !view->item()->contains(view->item()->mapFromScene(at)))
+    return "marker " + number + " is outside the map area";
+  const QPointF global = qv.mapToGlobal(at.toPoint());
+  QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QGuiApplication::sendEvent(&qv, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QGuiApplication::sendEvent(&qv, &release);
+  settle();
+  return "";
 }
 
 void QtScriptHost::wait(double ms) {
@@ -138,6 +181,13 @@ std::vector<std::string> QtScriptHost::nativeItemLines() const {
     lines.push_back("field " + i->itemId() + " x=" + numberText(f.x) + " y=" + numberText(f.y) +
                     " width=" + numberText(f.width) + " height=" + numberText(f.height) +
                     " text=" + display::quoteText(i->currentText()));
+  }
+  // The map view as the headless engine's dump shows it.
+  if (QtMapView* map = window_.engine().maps().current(); map && map->visible()) {
+    platform::RectF f = map->frame();
+    lines.push_back("map " + map->id() + " x=" + numberText(f.x) + " y=" + numberText(f.y) + " width=" +
+                    numberText(f.width) + " height=" + numberText(f.height) + " type=" +
+                    platform::mapTypeName(map->mapType()) + " markers=" + std::to_string(map->markerCount()));
   }
   return lines;
 }

@@ -18,6 +18,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/qt/qt_script_host.h"
 #include "platform/qt/qt_window.h"
 #include "tests/qt/loopback_http.h"
 
@@ -256,6 +257,49 @@ TEST_F(MapViewTest, WithoutAUsableMapPluginThereIsNoViewAndNoCrash) {
   EXPECT_EQ(maps().create({0, 0, 200, 200}), nullptr) << "asking again is as safe";
   EXPECT_TRUE(window_->overlay().childItems().isEmpty());
   maps().releaseKeyboard();
+}
+
+TEST_F(MapViewTest, ScriptsTapMarkersAndCannotSteerTheRealServices) {
+  open(httpRepository());
+  qt::QtScriptHost host(*window_);
+  script::ScriptDriver driver(host, window_->runtime());
+  host.addSteeringCommands(driver);
+  std::vector<std::string> out;
+  driver.setOutput([&](const std::string& line) { out.push_back(line); });
+
+  for (const char* line : {"map off", "gps 48 11", "gps none", "nearest error \"x\"", "search 1 2", "markers accept"}) {
+    SCOPED_TRACE(line);
+    out.clear();
+    driver.runLine(line);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].rfind("@error ", 0), 0u) << out[0];
+  }
+
+  out.clear();
+  driver.runLine("marker 1");
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0], "@error \"there is no map view\"");
+
+  auto view = maps().create({0, 0, 200, 300});
+  ASSERT_NE(view, nullptr);
+  view->centerOn(10, 20);
+  std::vector<int> tapped;
+  for (double lng : {20.0, 20.002})
+    view->addMarker(10, lng, [&](const platform::MarkerEvent& e) { tapped.push_back(e.markerId); });
+  QTRY_VERIFY(maps().current()->markerImage(1) && maps().current()->markerImage(1)->width() > 0);
+  const struct {
+    const char* line;
+    std::vector<int> tapped;
+    bool error;
+  } steps[] = {{"marker 2", {2}, false}, {"marker 1", {2, 1}, false}, {"marker 3", {2, 1}, true},
+               {"marker 0", {2, 1}, true}, {"marker one", {2, 1}, true}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.line);
+    out.clear();
+    driver.runLine(step.line);
+    EXPECT_EQ(tapped, step.tapped) << (out.empty() ? "" : out[0]);
+    EXPECT_EQ(!out.empty() && out[0].rfind("@error ", 0) == 0, step.error);
+  }
 }
 
 // Which shared libraries the process has loaded now.
