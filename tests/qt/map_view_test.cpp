@@ -20,6 +20,7 @@
 
 #include "platform/qt/qt_script_host.h"
 #include "platform/qt/qt_window.h"
+#include "tests/qt/wait_for.h"
 #include "tests/qt/loopback_http.h"
 
 namespace {
@@ -167,8 +168,8 @@ TEST_P(MapTypeTest, TilesOfTheTypeAreFetchedFromOurProvidersAndDrawn) {
   ASSERT_NE(view, nullptr);
   view->setMapType(c.type);
 
-  QTRY_VERIFY(tiles_.http().countPathsStartingWith(c.tilePath) > 0);
-  if (c.labels) QTRY_VERIFY(tiles_.http().countPathsStartingWith("/tiles/labels-street/") > 0);
+  WAIT_FOR(tiles_.http().countPathsStartingWith(c.tilePath) > 0);
+  if (c.labels) WAIT_FOR(tiles_.http().countPathsStartingWith("/tiles/labels-street/") > 0);
   // The tile servers' policies want the app named (the plugin fetches the definitions as Qt).
   for (const auto& r : tiles_.http().requests()) {
     if (!r.path().startsWith("/tiles/")) continue;
@@ -177,10 +178,8 @@ TEST_P(MapTypeTest, TilesOfTheTypeAreFetchedFromOurProvidersAndDrawn) {
   }
   const QRect area(0, 40, 200, 200);
   Counts seen;
-  QTRY_VERIFY_WITH_TIMEOUT(
-      (window_->waitForFrame(), seen = coloursIn(window_->grab(), area),
-       c.labels ? seen.green > 50 && seen.blue > 50 : (c.type == platform::MapType::Standard ? seen.red : seen.green) > 200),
-      10000);
+  WAIT_FOR((window_->waitForFrame(), seen = coloursIn(window_->grab(), area),
+       c.labels ? seen.green > 50 && seen.blue > 50 : (c.type == platform::MapType::Standard ? seen.red : seen.green) > 200));
   if (c.labels) EXPECT_EQ(seen.red, 0);
   else EXPECT_EQ(seen.blue, 0) << "no labels layer outside Hybrid";
 }
@@ -210,11 +209,11 @@ TEST_F(MapViewTest, MarkersAccumulateAndATapReachesItsHandlerLater) {
   // The first marker's pin sits on the map's centre, its point at the marked place.
   QQuickItem* image = qtView->markerImage(0);
   ASSERT_NE(image, nullptr);
-  QTRY_VERIFY(image->isVisible() && image->width() > 0);
-  QTRY_COMPARE(image->mapToScene(QPointF(image->width() / 2, image->height())).toPoint(), QPoint(100, 150));
+  WAIT_FOR(image->isVisible() && image->width() > 0);
+  WAIT_FOR(image->mapToScene(QPointF(image->width() / 2, image->height())).toPoint() == QPoint(100, 150));
   const QPointF pin = image->mapToScene(QPointF(image->width() / 2, image->height() / 3));
   QTest::mouseClick(&window_->view(), Qt::LeftButton, Qt::NoModifier, pin.toPoint());
-  QTRY_COMPARE(taps.size(), 1u);
+  WAIT_FOR(taps.size() == 1u);
   EXPECT_EQ(taps[0].kind, "markerTap");
   EXPECT_EQ(taps[0].markerId, *first.markerId);
   EXPECT_DOUBLE_EQ(taps[0].latitude, 48.0);
@@ -237,7 +236,7 @@ TEST_F(MapViewTest, RemovingTheViewTakesItAndItsMarkersOffTheWindow) {
   EXPECT_EQ(item->parentItem(), &window_->overlay());
   view.reset();
   EXPECT_EQ(maps().current(), nullptr);
-  QTRY_VERIFY(!item);
+  WAIT_FOR(!item);
   EXPECT_FALSE(tapped);
 }
 
@@ -245,10 +244,40 @@ TEST_F(MapViewTest, TilesAreCachedUnderTheCacheFolderAndTheCopyrightShows) {
   open(httpRepository());
   auto view = maps().create({0, 0, 200, 200});
   ASSERT_NE(view, nullptr);
-  QTRY_VERIFY(!QDir(temp_.path() + "/cache/map").entryList(QStringList() << "*.png", QDir::Files).isEmpty());
+  WAIT_FOR(!QDir(temp_.path() + "/cache/map").entryList(QStringList() << "*.png", QDir::Files).isEmpty());
   QQuickItem* base = maps().current()->item()->findChild<QQuickItem*>("baseMap");
   ASSERT_NE(base, nullptr);
   EXPECT_TRUE(base->property("copyrightsVisible").toBool());
+}
+
+TEST_F(MapViewTest, AnOfflineFolderOfTilesIsDrawnWithoutAServer) {
+  // The tiles of a first run's cache make the offline folder of a second run.
+  ASSERT_TRUE(tiles_.writeRepository(temp_.path() + "/repo"));
+  open((temp_.path() + "/repo").toStdString());
+  {
+    auto view = maps().create({0, 0, 200, 200});
+    ASSERT_NE(view, nullptr);
+    WAIT_FOR((window_->waitForFrame(), coloursIn(window_->grab(), QRect(0, 0, 200, 200)).red > 200));
+  }
+  window_.reset();
+  const QString offline = temp_.path() + "/offline";
+  ASSERT_TRUE(QDir().rename(temp_.path() + "/cache/map", offline));
+  QDir(temp_.path() + "/cache").removeRecursively();
+  tiles_.http().setHandler([](const Request&) -> Response { return {503, "text/plain", ""}; });
+
+  qt::QtWindowOptions options;
+  options.dataDir = (temp_.path() + "/data").toStdString();
+  options.mapCache = (temp_.path() + "/cache").toStdString();
+  options.mapProviders = (temp_.path() + "/repo").toStdString();
+  options.mapOffline = offline.toStdString();
+  options.width = 200;
+  options.height = 300;
+  window_ = std::make_unique<qt::QtWindow>(options);
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view()));
+  auto view = maps().create({0, 0, 200, 200});
+  ASSERT_NE(view, nullptr);
+  WAIT_FOR((window_->waitForFrame(), coloursIn(window_->grab(), QRect(0, 0, 200, 200)).red > 200));
 }
 
 TEST_F(MapViewTest, WithoutAUsableMapPluginThereIsNoViewAndNoCrash) {
@@ -286,7 +315,7 @@ TEST_F(MapViewTest, ScriptsTapMarkersAndCannotSteerTheRealServices) {
   std::vector<int> tapped;
   for (double lng : {20.0, 20.002})
     view->addMarker(10, lng, [&](const platform::MarkerEvent& e) { tapped.push_back(e.markerId); });
-  QTRY_VERIFY(maps().current()->markerImage(1) && maps().current()->markerImage(1)->width() > 0);
+  WAIT_FOR(maps().current()->markerImage(1) && maps().current()->markerImage(1)->width() > 0);
   const struct {
     const char* line;
     std::vector<int> tapped;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/qt/qt_window.h"
+#include "tests/qt/wait_for.h"
 
 namespace {
 using namespace veyrol;
@@ -33,7 +34,7 @@ TEST_F(PositionTest, AReplayedLogGivesAFixThatOutlastsStop) {
   EXPECT_EQ(before.longitude, 0);
 
   location().start();
-  QTRY_VERIFY(location().read().latitude != 0);
+  WAIT_FOR(location().read().latitude != 0);
   platform::LocationReading fix = location().read();
   EXPECT_EQ(fix.errorCode, 0);
   EXPECT_NEAR(fix.latitude, 48.137393, 1e-6);
