@@ -20,3 +20,8 @@ target_link_libraries(bare_quick_window PRIVATE Qt5::Gui Qt5::Qml Qt5::Quick Qt5
 add_executable(screens_paint_bench ${CMAKE_CURRENT_LIST_DIR}/screens_paint_bench.cpp)
 target_link_libraries(screens_paint_bench PRIVATE veyrol_qt veyrol_shell veyrol_headless benchmark::benchmark)
 target_compile_definitions(screens_paint_bench PRIVATE VEYROL_ASSET_DIR="${VEYROL_ASSET_DIR}")
+
+# The map view against a loopback tile server: its load, its tiles, the event loop, the cache cap.
+find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
+add_executable(map_view_window ${CMAKE_CURRENT_LIST_DIR}/map_view_window.cpp)
+target_link_libraries(map_view_window PRIVATE veyrol_qt Qt5::Test)

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QTimer>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -43,6 +45,10 @@ struct ProviderAddresses {
   std::string base, labels;
 };
 ProviderAddresses providerAddresses(const std::string& providers, const std::filesystem::path& assetDirectory);
+
+// Removes the oldest files under dir (by modification time) until at most capBytes remain;
+// answers the bytes left. The osm plugin keeps no cap of its own on disk.
+std::uintmax_t trimTileCache(const std::filesystem::path& dir, std::uintmax_t capBytes);
 
 class QtLocation : public Location {
  public:
@@ -120,6 +126,7 @@ class QtMapView : public MapView {
   RectF frame_;
   bool visible_ = true;
   bool centred_ = false;
+  std::unique_ptr<QTimer> trimTimer_;  // keeps a long visit's cache near its cap
   MapType type_ = MapType::Standard;
   std::vector<Marker> markers_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
@@ -139,6 +146,7 @@ class QtMapViews : public MapViews {
   QtEngine& engine_;
   QtMapConfig config_;
   std::vector<QtMapView*> views_;
+  bool trimmedAtStart_ = false;
 };
 
 }  // namespace veyrol::qt

@@ -51,6 +51,7 @@ QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
   config.map.providers = options_.mapProviders;
   config.map.offlineDirectory = options_.mapOffline;
   config.map.cacheDirectory = options_.mapCache;
+  if (options_.mapCacheBytes > 0) config.map.cacheBytes = options_.mapCacheBytes;
   config.map.nmeaFile = options_.nmeaFile;
   if (!options_.geocoderUrl.empty()) config.map.geocoderUrl = options_.geocoderUrl;
   if (!options_.mapPlugin.empty()) config.map.pluginName = options_.mapPlugin;

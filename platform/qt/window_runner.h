@@ -24,6 +24,7 @@ struct QtWindowOptions {
   std::string mapProviders;  // a folder or URL of tile provider definitions
   std::string mapOffline;    // a folder of tiles used without a network
   std::string mapCache;      // the tile cache folder
+  long long mapCacheBytes = 0;  // the cap of the tile cache on disk (0: the default)
   std::string nmeaFile;      // an NMEA log replayed as the position
   std::string geocoderUrl;   // a Nominatim-compatible server
   std::string mapPlugin;     // the QtLocation plugin (tests name a missing one)

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QBuffer>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -349,6 +351,25 @@ TEST_F(MapViewTest, QtLocationAndQtPositioningLoadWithTheFirstMapViewOnly) {
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(loaded("libQt5Location"));
   EXPECT_TRUE(loaded("libQt5Positioning"));
+}
+
+TEST(TileCache, TrimmingRemovesTheOldestTilesDownToTheCap) {
+  QTemporaryDir dir;
+  const std::filesystem::path root = dir.path().toStdString();
+  std::filesystem::create_directories(root / "sub");
+  const auto now = std::filesystem::file_time_type::clock::now();
+  const char* names[] = {"a.png", "sub/b.png", "c.png", "d.png"};  // oldest first
+  for (int i = 0; i < 4; ++i) {
+    std::ofstream(root / names[i]) << std::string(1000, 'x');
+    std::filesystem::last_write_time(root / names[i], now - std::chrono::hours(4 - i));
+  }
+  EXPECT_EQ(qt::trimTileCache(root, 4000), 4000u) << "at the cap nothing goes";
+  EXPECT_EQ(qt::trimTileCache(root, 2500), 2000u);
+  EXPECT_FALSE(std::filesystem::exists(root / "a.png"));
+  EXPECT_FALSE(std::filesystem::exists(root / "sub/b.png"));
+  EXPECT_TRUE(std::filesystem::exists(root / "c.png"));
+  EXPECT_TRUE(std::filesystem::exists(root / "d.png"));
+  EXPECT_EQ(qt::trimTileCache(root / "missing", 0), 0u);
 }
 
 // The definitions the app ships: all seven files the plugin asks for, in both repositories.
