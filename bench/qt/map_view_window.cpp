@@ -5,7 +5,9 @@
 //
 //   map_view_window [--cache-cap-mb N] [--pan-steps N]
 #include <QBuffer>
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -112,24 +114,26 @@ int main(int argc, char** argv) {
 
   const QByteArray tile = noiseTile();
   LoopbackHttp server;
-  server.setHandler([&](const Request& r) -> Response {
-    const QByteArray path = r.path();
-    if (path.startsWith("/repo/")) {
-      const QByteArray layer = path.mid(6).replace('/', '-');
-      return {200, "application/json",
-              "{\"UrlTemplate\":\"" + server.url().toUtf8() + "/tiles/" + layer +
-                  "/%z/%x/%y.png\",\"ImageFormat\":\"png\",\"QImageFormat\":\"RGB32\",\"ID\":\"bench-" + layer +
-                  "\",\"MaximumZoomLevel\":19,\"MapCopyRight\":\"bench\",\"DataCopyRight\":\"bench\"}"};
-    }
-    return {200, "image/png", tile};
-  });
+  server.setHandler([&](const Request&) -> Response { return {200, "image/png", tile}; });
   if (!server.listen()) return 1;
 
   qt::QtWindowOptions options;
   options.dataDir = (temp.path() + "/data").toStdString();
   options.mapCache = (temp.path() + "/cache").toStdString();
   options.mapCacheBytes = static_cast<long long>(cacheCapMb) * 1024 * 1024;
-  options.mapProviders = (server.url() + "/repo").toStdString();
+  // The definitions in a folder, as the app ships them, pointing at the loopback tiles.
+  for (const char* layer : {"", "labels/"})
+    for (const char* type : {"street", "satellite", "cycle", "transit", "night-transit", "terrain", "hiking"}) {
+      QDir().mkpath(temp.path() + "/repo/" + layer);
+      QFile file(temp.path() + "/repo/" + layer + type);
+      QByteArray name = (QByteArray(layer) + type);
+      name.replace('/', '-');
+      if (!file.open(QIODevice::WriteOnly)) return 1;
+      file.write("{\"UrlTemplate\":\"" + server.url().toUtf8() + "/tiles/" + name +
+                 "/%z/%x/%y.png\",\"ImageFormat\":\"png\",\"QImageFormat\":\"RGB32\",\"ID\":\"bench-" + name +
+                 "\",\"MaximumZoomLevel\":19,\"MapCopyRight\":\"bench\",\"DataCopyRight\":\"bench\"}");
+    }
+  options.mapProviders = (temp.path() + "/repo").toStdString();
   options.width = 320;
   options.height = 568;
   qt::QtWindow window(options);
@@ -157,10 +161,9 @@ int main(int argc, char** argv) {
     view->centerOn(48.137 + round, 11.575);
     stalls.start();
     const bool shown = tilesShown(before);
-    // A few more frames: the tiles that came in are decoded and drawn.
-    for (int i = 0; i < 5; ++i) window.waitForFrame(200);
     const double drawn = t.nsecsElapsed() / 1e6;
-    std::printf("map view %d: create() %.1f ms, tiles on screen after %.1f ms%s, %d tiles fetched, "
+    for (int i = 0; i < 5; ++i) window.waitForFrame(200);
+    std::printf("map view %d: create() %.1f ms, first frame with fetched tiles after %.1f ms%s, %d tiles fetched, "
                 "longest event-loop stall after create() %.1f ms, RSS %.1f MB (peak %.1f MB)\n",
                 round, created, drawn, shown ? "" : " (timed out)", server.countPathsStartingWith("/tiles/") - before,
                 stalls.stop(), statusMb("VmRSS:"), statusMb("VmHWM:"));
