@@ -9,7 +9,7 @@ std::string usage() {
   return "usage: veyrol [--data-dir DIR] [--size WxH] [--scale S] [--script]\n"
          "              [--map-providers DIR|URL] [--map-offline DIR] [--nmea FILE] [--geocoder URL]\n"
          "       veyrol --headless [--data-dir DIR] [--platform NAME] [--build TEXT] [--no-sms]\n"
-         "                         [--size WxH] [--clock HH:MM:SS]\n"
+         "                         [--no-map] [--size WxH] [--clock HH:MM:SS]\n"
          "  --headless runs the app on the in-memory engine and reads one command per line from\n"
          "  standard input (see README); --script reads the same commands and drives the window.\n"
          "  Both: [--assets DIR] [--exit-after MS] [--exit-after-first-frame]\n";
@@ -37,6 +37,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, std::string& 
       cl.help = true;
     } else if (a == "--no-sms") {
       cl.noSms = true;
+    } else if (a == "--no-map") {
+      cl.noMap = true;
     } else if (a == "--exit-after-first-frame") {
       cl.exitAfterFirstFrame = true;
     } else if (a == "--exit-after") {

@@ -10,7 +10,7 @@ namespace veyrol::init {
 void run(const KeyValueFileStore& store) {
   reallyPrint("In init.run : Registering default settings...");
   SettingsStore settings(store);
-  for (const auto& [key, value] : settingsDefaults()) settings.registerDefault(key, value);
+  settings.registerDefaults(settingsDefaults());  // one replacement for all of them
   UserDataStore(store, appState()).loadNotebook();
 }
 

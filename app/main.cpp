@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/asset_location.h"
 #include "app/command_line.h"
 #include "app/startup.h"
 #include "base/console.h"
@@ -27,8 +28,7 @@ namespace {
 
 std::filesystem::path assetDirectory(const veyrol::CommandLine& cl) {
   if (!cl.assetDir.empty()) return cl.assetDir;
-  if (const char* env = std::getenv("VEYROL_ASSETS"); env && *env) return env;
-  return VEYROL_ASSET_DIR;
+  return veyrol::locateAssets(VEYROL_ASSET_DIR);
 }
 
 // The documents directory is private to the owner.
@@ -60,6 +60,7 @@ int runHeadless(const veyrol::CommandLine& cl) {
   config.contentHeight = cl.height;
   config.clockAtLaunch = cl.clock ? *cl.clock : localTimeNow();
   config.smsAvailable = !cl.noSms;
+  config.mapAvailable = !cl.noMap;
   if (!prepareDirectory(config.documentsDirectory.string()))
     std::cerr << "veyrol: cannot use the data directory " << config.documentsDirectory << "; nothing will be saved\n";
 

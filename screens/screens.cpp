@@ -3,6 +3,7 @@
 #include "base/console.h"
 #include "state/myapp.h"
 #include "screens/control.h"
+#include "screens/mapscene.h"
 #include "screens/menu.h"
 #include "screens/my_settings.h"
 #include "screens/shells.h"
@@ -33,7 +34,7 @@ std::vector<std::pair<std::string, SceneFactory>> sceneFactories(ScreenContext& 
       {"menu", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<Menu>(view, context); }},
       {"control", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<Control>(view, context); }},
       {"mySettings", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<MySettings>(view, context); }},
-      {"mapscene", titled(&mapBarOptions)},
+      {"mapscene", [&context](Group& view) -> std::unique_ptr<Scene> { return std::make_unique<MapScene>(view, context); }},
       {"database", titled(&dataBarOptions)},
       {"help", titled(&aboutBarOptions)},
   };

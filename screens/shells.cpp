@@ -35,9 +35,6 @@ static widgets::NavigationBarOptions bar(const char* title, Color color, std::op
   return o;
 }
 
-widgets::NavigationBarOptions mapBarOptions() {
-  return bar("", {222 / 255.0, 95 / 255.0, 194 / 255.0, 1}, "HelveticaNeue", 14, 60);
-}
 widgets::NavigationBarOptions dataBarOptions() {
   return bar("Veyrol Data", {94 / 255.0, 151 / 255.0, 161 / 255.0, 1}, std::string(platform::kSystemFont));
 }

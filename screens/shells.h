@@ -19,7 +19,6 @@ class TitledScreen : public display::Scene {
   widgets::NavigationBar* navigationBar_ = nullptr;
 };
 
-widgets::NavigationBarOptions mapBarOptions();
 widgets::NavigationBarOptions dataBarOptions();
 widgets::NavigationBarOptions aboutBarOptions();
 

@@ -24,6 +24,10 @@ class FileDescriptor {
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   ~FileDescriptor() { close(); }
   int get() const { return fd_; }
+  void reset(int fd) {
+    close();
+    fd_ = fd;
+  }
   bool valid() const { return fd_ >= 0; }
   // Answers whether the close succeeded; a failed close can mean lost written data.
   bool close() {
@@ -103,21 +107,36 @@ bool copyToNewFile(const std::filesystem::path& from, const std::filesystem::pat
 
 // Keeps the current file under a fresh set-aside name. A hard link keeps its bytes without
 // copying them; link() also refuses to overwrite, which makes picking a free name race-free.
-bool setAside(const std::filesystem::path& directory, const std::string& name) {
+bool setAside(const std::filesystem::path& directory, const std::string& name, std::string* asideName) {
   const std::filesystem::path current = directory / name;
   const std::string stem = setAsidePrefix(name) + utcTimestamp();
   for (int attempt = 1; attempt < 10000; ++attempt) {
-    const std::filesystem::path aside =
-        directory / (attempt == 1 ? stem : stem + "-" + std::to_string(attempt));
-    if (::link(current.c_str(), aside.c_str()) == 0) return true;
-    if (errno == EEXIST) continue;
-    if (errno == ENOENT) return true;  // nothing left to keep
-    if (copyToNewFile(current, aside)) return true;
+    const std::string candidate = attempt == 1 ? stem : stem + "-" + std::to_string(attempt);
+    const std::filesystem::path aside = directory / candidate;
+    bool kept = ::link(current.c_str(), aside.c_str()) == 0;
+    if (!kept && errno == EEXIST) continue;
+    if (!kept && errno == ENOENT) return true;  // nothing left to keep
+    if (!kept) kept = copyToNewFile(current, aside);
+    if (kept) {
+      if (asideName != nullptr) *asideName = candidate;
+      return true;
+    }
     if (errno == EEXIST) continue;
     return false;
   }
   return false;
 }
+
+// Whether `path` is missing or this process may write it. The replacement would not need write
+// access to the file itself (only to its directory), but a file its owner made read-only must
+// stay as it is.
+bool mayReplace(const std::filesystem::path& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT;
+}
+
+// A name that would start every temp file fresh can still be taken: by a file this process cannot
+// remove, or by a process of an earlier boot that had the same pid. Then the next name is tried.
+constexpr int kTempNameAttempts = 100;
 
 bool processIsGone(long pid) {
   if (pid <= 0) return false;
@@ -170,15 +189,21 @@ FileContent readWholeFile(const std::filesystem::path& path) {
 }
 
 bool replaceFile(const std::filesystem::path& directory, const std::string& name,
-                 std::string_view bytes, bool setAsideOld) {
+                 std::string_view bytes, bool setAsideOld, std::string* setAsideName) {
   const std::filesystem::path target = directory / name;
-  const std::filesystem::path temp = directory / tempFileName(name);
-  // Created 0600: a umask can only take bits away, so it stays the owner's alone.
-  FileDescriptor file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!mayReplace(target)) return false;
+  std::filesystem::path temp;
+  FileDescriptor file;
+  for (int attempt = 0; attempt < kTempNameAttempts && !file.valid(); ++attempt) {
+    temp = directory / tempFileName(name);
+    // Created 0600: a umask can only take bits away, so it stays the owner's alone.
+    file.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!file.valid() && errno != EEXIST) return false;
+  }
   if (!file.valid()) return false;
   bool ok = writeAll(file.get(), bytes) && syncFile(file.get());
   ok = file.close() && ok;
-  ok = ok && (!setAsideOld || setAside(directory, name));
+  ok = ok && (!setAsideOld || setAside(directory, name, setAsideName));
   ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());

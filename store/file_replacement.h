@@ -33,10 +33,11 @@ FileContent readWholeFile(const std::filesystem::path& path);
 
 // Replaces `directory`/`name` with `bytes` (mode 0600), as described above. With `setAsideOld`,
 // the current file is first kept beside it under "<name>.corrupt-<UTC time>[-<n>]", never
-// overwriting an earlier one; if that fails, nothing is replaced. Answers whether the new bytes
-// are in place.
+// overwriting an earlier one (its name goes to `setAsideName` when given); if that fails, nothing
+// is replaced. A file this process may not write (its owner made it read-only) is not replaced
+// either, and nothing is written. Answers whether the new bytes are in place.
 bool replaceFile(const std::filesystem::path& directory, const std::string& name,
-                 std::string_view bytes, bool setAsideOld);
+                 std::string_view bytes, bool setAsideOld, std::string* setAsideName = nullptr);
 
 // Removes temp files of `name` left by a process that no longer runs (or by this one).
 void removeStaleTempFiles(const std::filesystem::path& directory, const std::string& name);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace veyrol::store {
 
@@ -46,6 +48,126 @@ bool plausibleJsonText(std::string_view bytes, int limit) {
   return true;
 }
 
+// Builds the tree from the parser's events, as the library's own parse would, but gives up as
+// soon as the text holds more values than allowed, so memory stays bounded by the count.
+class BoundedTreeBuilder {
+ public:
+  using json = nlohmann::json;
+
+  explicit BoundedTreeBuilder(std::size_t maxValues) : valuesLeft_(maxValues) {}
+
+  bool null() { return place(nullptr) != nullptr; }
+  bool boolean(bool value) { return place(value) != nullptr; }
+  bool number_integer(json::number_integer_t value) { return place(value) != nullptr; }
+  bool number_unsigned(json::number_unsigned_t value) { return place(value) != nullptr; }
+  bool number_float(json::number_float_t value, const json::string_t&) { return place(value) != nullptr; }
+  bool string(json::string_t& value) { return place(std::move(value)) != nullptr; }
+  bool binary(json::binary_t&) { return false; }  // JSON text has none
+  bool start_object(std::size_t) { return open(json::object()); }
+  bool start_array(std::size_t) { return open(json::array()); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool key(json::string_t& name) {
+    // A repeated name keeps its last value, as the library's parse does.
+    member_ = &(*open_.back())[name];
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+  bool tooManyValues() const { return tooManyValues_; }
+  json& root() { return root_; }
+
+ private:
+  // Puts `value` where the text has it; answers where it now is, or nullptr past the bound.
+  json* place(json value) {
+    if (valuesLeft_ == 0) {
+      tooManyValues_ = true;
+      return nullptr;
+    }
+    --valuesLeft_;
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    json& container = *open_.back();
+    if (container.is_array()) {
+      // Only the innermost open container grows, so the pointers to the outer ones stay valid.
+      container.push_back(std::move(value));
+      return &container.back();
+    }
+    *member_ = std::move(value);
+    return member_;
+  }
+  bool open(json container) {
+    json* placed = place(std::move(container));
+    if (placed == nullptr) return false;
+    open_.push_back(placed);
+    return true;
+  }
+  bool close() {
+    if (open_.empty()) return false;
+    open_.pop_back();
+    return true;
+  }
+
+  std::size_t valuesLeft_;
+  bool tooManyValues_ = false;
+  json root_;
+  std::vector<json*> open_;
+  json* member_ = nullptr;
+};
+
+// Well-formed UTF-8 as the Unicode standard defines it (no overlong forms, no surrogates, nothing
+// past U+10FFFF): what the library writes unchanged.
+bool isUtf8(std::string_view text) {
+  const auto* byte = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = byte + text.size();
+  while (byte < end) {
+    const unsigned char lead = *byte++;
+    if (lead < 0x80) continue;
+    int following = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the byte after the lead
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      following = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      following = 2;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      following = 3;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (end - byte < following) return false;
+    if (*byte < low || *byte > high) return false;
+    for (int i = 1; i < following; ++i) {
+      if (byte[i] < 0x80 || byte[i] > 0xBF) return false;
+    }
+    byte += following;
+  }
+  return true;
+}
+
+// Whether every text in `value`, member names included, is UTF-8. The caller must have checked
+// the nesting.
+bool textIsUtf8(const nlohmann::json& value) {
+  if (value.is_string()) return isUtf8(value.get_ref<const std::string&>());
+  if (value.is_object()) {
+    for (const auto& [name, element] : value.items()) {
+      if (!isUtf8(name) || !textIsUtf8(element)) return false;
+    }
+    return true;
+  }
+  if (value.is_array()) {
+    for (const auto& element : value) {
+      if (!textIsUtf8(element)) return false;
+    }
+  }
+  return true;
+}
+
 constexpr double kInt64Low = -9223372036854775808.0;  // -2^63, exactly representable
 constexpr double kInt64High = 9223372036854775808.0;  // 2^63, first value out of range
 
@@ -57,16 +179,28 @@ nlohmann::json emptyRecord() {
   return record;
 }
 
-std::optional<nlohmann::json> decodeRecord(std::string_view bytes) {
-  if (!plausibleJsonText(bytes, kMaxNesting)) return std::nullopt;
+DecodedRecord decodeRecordBounded(std::string_view bytes, std::size_t maxValues) {
+  DecodedRecord decoded;
+  if (!plausibleJsonText(bytes, kMaxNesting)) return decoded;
   try {
-    nlohmann::json record = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr,
-                                                  /*allow_exceptions=*/false);
-    if (!record.is_object()) return std::nullopt;  // also the "discarded" value of a failed parse
-    return record;
+    BoundedTreeBuilder builder(maxValues);
+    const bool parsed = nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &builder);
+    if (builder.tooManyValues()) {
+      decoded.outcome = DecodedRecord::Outcome::TooManyValues;
+    } else if (parsed && builder.root().is_object()) {
+      decoded.outcome = DecodedRecord::Outcome::Decoded;
+      decoded.record = std::move(builder.root());
+    }
   } catch (...) {
-    return std::nullopt;
+    // Out of memory, say: not decoded.
   }
+  return decoded;
+}
+
+std::optional<nlohmann::json> decodeRecord(std::string_view bytes, std::size_t maxValues) {
+  DecodedRecord decoded = decodeRecordBounded(bytes, maxValues);
+  if (decoded.outcome != DecodedRecord::Outcome::Decoded) return std::nullopt;
+  return std::move(decoded.record);
 }
 
 std::string encodeRecord(const nlohmann::json& record) {
@@ -113,6 +247,10 @@ void normaliseNumbers(nlohmann::json& value) {
   if (value.is_structured()) {
     for (auto& element : value) normaliseNumbers(element);
   }
+}
+
+void repairText(nlohmann::json& value) {
+  if (!textIsUtf8(value)) value = nlohmann::json::parse(encodeRecord(value));
 }
 
 std::string valueText(const nlohmann::json& value) {

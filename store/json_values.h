@@ -19,12 +19,30 @@ inline constexpr std::string_view kDefaultsMember = "defaults";
 // compares or encodes a value, so a hostile depth would overflow the stack) and never written.
 inline constexpr int kMaxNesting = 512;
 
+// Most values (texts, numbers, booleans, nulls, lists and records, each counting one) a store
+// file may hold. Decoded, a value costs far more than its text (a "[]" of two bytes becomes some
+// sixty bytes of tree), so without a bound a few tens of MB of small values would take gigabytes
+// to decode. A notebook of 100 000 entries holds about 300 000 values.
+inline constexpr std::size_t kMaxValues = 2'000'000;
+
 // The record of a file that is missing or does not decode: no stored values, no defaults.
 nlohmann::json emptyRecord();
 
 // Decodes the bytes of a store file. Answers nothing unless they are a JSON object no deeper than
-// kMaxNesting, in valid UTF-8, with every number representable.
-std::optional<nlohmann::json> decodeRecord(std::string_view bytes);
+// kMaxNesting, in valid UTF-8, with every number representable, of at most `maxValues` values.
+std::optional<nlohmann::json> decodeRecord(std::string_view bytes, std::size_t maxValues = kMaxValues);
+
+// The same, telling why nothing was decoded.
+struct DecodedRecord {
+  enum class Outcome {
+    Decoded,        // `record` holds the object
+    Malformed,      // not a store record
+    TooManyValues,  // more than the bound allows: the decoding stopped there
+  };
+  Outcome outcome = Outcome::Malformed;
+  nlohmann::json record;
+};
+DecodedRecord decodeRecordBounded(std::string_view bytes, std::size_t maxValues = kMaxValues);
 
 // Compact JSON, UTF-8 kept as is. Text that is not valid UTF-8 (only a caller can hand us such
 // text; decoded records are always valid) is written with U+FFFD in place of the bad bytes.
@@ -45,6 +63,11 @@ bool nestingWithin(const nlohmann::json& value, int limit);
 // (-2, not -2.0): whole floats in the int64 range become JSON integers, everywhere in `value`.
 // The caller must have checked the nesting first.
 void normaliseNumbers(nlohmann::json& value);
+
+// Text that is not valid UTF-8, anywhere in `value`, gets U+FFFD in place of the bad bytes, as
+// encodeRecord writes it, so a record in memory holds what its file will hold. The caller must
+// have checked the nesting first.
+void repairText(nlohmann::json& value);
 
 // A value as the owner reads it: text unchanged, numbers through numberText, booleans as
 // "true"/"false", nothing as "", lists and records as compact JSON.

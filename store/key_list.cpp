@@ -1,6 +1,7 @@
 #include "store/key_list.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 namespace veyrol {
@@ -63,7 +64,9 @@ nlohmann::json KeyList::toJson() const {
   KeyPosition next = highestPosition;
   for (const std::string* name : displaced) {
     do {
-      ++next;
+      // Past the highest position there may be no number left: then from 1 up, where the
+      // members already taken are skipped all the same.
+      next = next == std::numeric_limits<KeyPosition>::max() ? 1 : next + 1;
     } while (object.contains(std::to_string(next)));
     object[std::to_string(next)] = *name;
   }

@@ -3,6 +3,8 @@
 #include "store/file_replacement.h"
 #include "store/json_values.h"
 
+#include "base/console.h"
+
 #include <utility>
 
 namespace veyrol {
@@ -31,6 +33,7 @@ struct KeyValueFileStore::Loaded {
   nlohmann::json record;
   std::string bytes;
   bool worthKeeping = false;  // undecodable content that holds something (an empty file does not)
+  bool tooManyValues = false;  // undecodable only for holding more values than a file may
 };
 
 KeyValueFileStore::KeyValueFileStore(std::filesystem::path documentsDirectory)
@@ -50,16 +53,19 @@ KeyValueFileStore::Loaded KeyValueFileStore::load(std::string_view file) const {
       loaded.state = Loaded::State::Undecodable;
       loaded.worthKeeping = true;
       break;
-    case FileContent::Outcome::Read:
-      if (auto record = store::decodeRecord(content.bytes)) {
+    case FileContent::Outcome::Read: {
+      store::DecodedRecord decoded = store::decodeRecordBounded(content.bytes);
+      if (decoded.outcome == store::DecodedRecord::Outcome::Decoded) {
         loaded.state = Loaded::State::Decoded;
-        loaded.record = std::move(*record);
+        loaded.record = std::move(decoded.record);
         loaded.bytes = std::move(content.bytes);
       } else {
         loaded.state = Loaded::State::Undecodable;
         loaded.worthKeeping = !content.bytes.empty();
+        loaded.tooManyValues = decoded.outcome == store::DecodedRecord::Outcome::TooManyValues;
       }
       break;
+    }
   }
   if (loaded.state != Loaded::State::Decoded) loaded.record = store::emptyRecord();
   return loaded;
@@ -85,7 +91,13 @@ std::optional<nlohmann::json> KeyValueFileStore::change(std::string_view file, E
     const std::string bytes = store::encodeRecord(loaded.record);
     if (loaded.state == Loaded::State::Decoded && bytes == loaded.bytes) return std::move(loaded.record);
 
-    if (!store::replaceFile(directory_, name, bytes, loaded.worthKeeping)) return std::nullopt;
+    std::string asideName;
+    if (!store::replaceFile(directory_, name, bytes, loaded.worthKeeping, &asideName)) return std::nullopt;
+    // Other damage is plain to see in the set-aside copy; a valid file that was refused is not.
+    if (loaded.tooManyValues && !asideName.empty()) {
+      reallyPrint("Set aside " + name + " as " + asideName + ": more than " + numberText(store::kMaxValues) +
+                  " values, too many to open");
+    }
     return std::move(loaded.record);
   } catch (...) {
     // Silent by design: the caller is not told, and the file is left as it was.
@@ -119,6 +131,7 @@ void KeyValueFileStore::writeValue(std::string_view file, std::string_view key,
     }
     nlohmann::json stored = value;
     store::normaliseNumbers(stored);
+    store::repairText(stored);
     if (member != record.end() && *member == stored) return false;
     record[std::string(key)] = std::move(stored);
     return true;
@@ -131,6 +144,7 @@ namespace {
 bool setDefault(nlohmann::json& record, std::string_view key, nlohmann::json value) {
   nlohmann::json& defaults = record[std::string(store::kDefaultsMember)];
   store::normaliseNumbers(value);
+  store::repairText(value);
   const auto entry = defaults.find(key);
   if (entry != defaults.end() && *entry == value) return false;
   defaults[std::string(key)] = std::move(value);
@@ -151,6 +165,18 @@ std::optional<nlohmann::json> KeyValueFileStore::registerDefaults(std::string_vi
   return change(file, [&](nlohmann::json& record) {
     bool changed = false;
     for (const auto& [key, value] : defaults.items()) changed = setDefault(record, key, value) || changed;
+    return changed;
+  });
+}
+
+std::optional<nlohmann::json> KeyValueFileStore::registerDefaults(std::string_view file,
+                                                                  const DefaultList& defaults) noexcept {
+  return change(file, [&](nlohmann::json& record) {
+    bool changed = false;
+    for (const auto& [key, value] : defaults) {
+      if (!store::nestingWithin(value, store::kMaxNesting - 2)) continue;
+      changed = setDefault(record, key, value) || changed;
+    }
     return changed;
   });
 }

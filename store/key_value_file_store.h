@@ -16,8 +16,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace veyrol {
+
+// Defaults in registration order, as a list of key and value.
+using DefaultList = std::vector<std::pair<std::string, nlohmann::json>>;
 
 class KeyValueFileStore {
  public:
@@ -41,6 +46,11 @@ class KeyValueFileStore {
   // decoded afterwards, or the write failed. Lets start-up register and then read a large file
   // without decoding it once per call.
   std::optional<nlohmann::json> registerDefaults(std::string_view file, const nlohmann::json& defaults) noexcept;
+
+  // The same for a list: the file that results is the one that registerDefault for each entry in
+  // turn would leave (a later entry of a key wins; a value too deep to store is left out), written
+  // in one replacement instead of one per entry.
+  std::optional<nlohmann::json> registerDefaults(std::string_view file, const DefaultList& defaults) noexcept;
 
   // The whole top-level object as the file holds it, "defaults" included, no default applied;
   // nothing when the file is missing or does not decode.

@@ -2,10 +2,10 @@
 
 namespace veyrol {
 
-const std::vector<std::pair<std::string, nlohmann::json>>& settingsDefaults() {
+const DefaultList& settingsDefaults() {
   // The relay and Start defaults are the text "false", while the Control screen stores booleans:
   // readers see the text until a switch is first flipped.
-  static const std::vector<std::pair<std::string, nlohmann::json>> defaults = {
+  static const DefaultList defaults = {
       {"debugMode", "true"},
       {"email", "hello@veyrol.app"},
       {"parkingLevel", 1},

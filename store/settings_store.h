@@ -33,6 +33,9 @@ class StoreFile {
   std::optional<nlohmann::json> registerDefaults(const nlohmann::json& defaults) noexcept {
     return store_.registerDefaults(fileName_, defaults);
   }
+  std::optional<nlohmann::json> registerDefaults(const DefaultList& defaults) noexcept {
+    return store_.registerDefaults(fileName_, defaults);
+  }
   std::optional<nlohmann::json> loadRecord() const noexcept { return store_.loadRecord(fileName_); }
 
  private:
@@ -50,6 +53,6 @@ class SettingsStore : public StoreFile {
 };
 
 // The defaults start-up registers in settings.json on every start, in registration order.
-const std::vector<std::pair<std::string, nlohmann::json>>& settingsDefaults();
+const DefaultList& settingsDefaults();
 
 }  // namespace veyrol

@@ -157,7 +157,8 @@ TEST(DebugModeTest, OnlyStoredBooleanFalseSilencesPrint) {
     EXPECT_TRUE(contains(lines, "Setting theme to widget_theme_flat"));
     // Start-up's own lines come before the decision and are always written, the same each time.
     std::vector<std::string> startUp = linesBeforeTheme(lines);
-    ASSERT_GE(startUp.size(), 2u);
+    EXPECT_GE(startUp.size(), 2u);
+    if (startUp.size() < 2u) continue;  // the rest of this row depends on it
     EXPECT_EQ(startUp[0], "Calling init.run ...");
     EXPECT_EQ(startUp[1], "In init.run : Registering default settings...");
     if (freshStartUp.empty())
@@ -254,7 +255,8 @@ TEST(ThemeTest, StartUpAppliesTheChoiceForTheRun) {
     app.pastSplash();
     // Home's shortcut labels are in the chosen font.
     auto* label = dynamic_cast<display::TextNode*>(app.find("Control"));
-    ASSERT_NE(label, nullptr);
+    EXPECT_NE(label, nullptr);
+    if (!label) continue;  // the rest of this row depends on it
     EXPECT_EQ(label->style().font, c.font);
   }
 }

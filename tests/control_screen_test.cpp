@@ -84,7 +84,8 @@ TEST_F(ControlScreenTest, SegmentsStandForLevelsMinusTwoToSix) {
     EXPECT_EQ(levels().selected(), segment);
     EXPECT_EQ(stored("parkingLevel"), json(level));
     auto sent = newSms();
-    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.size(), 1u);
+    if (sent.size() != 1u) continue;  // the rest of this row depends on it
     EXPECT_EQ(sent[0].message.recipients, std::vector<std::string>{"0171 555"});
     EXPECT_EQ(sent[0].message.body, "Parked at Level " + std::to_string(level) + " at " + kEntryClock +
                                         "\nLocation : , ");
@@ -118,10 +119,12 @@ TEST_F(ControlScreenTest, EveryRelaySendsItsCommandInBothDirectionsAndComesBackA
     mark();
     run("switch " + key + " on");
     EXPECT_EQ(stored(key), json(true));
-    ASSERT_EQ(newSms().size(), 1u);
+    EXPECT_EQ(newSms().size(), 1u);
+    if (newSms().size() != 1u) continue;  // the rest of this row depends on it
     EXPECT_EQ(newSms()[0].message.recipients, std::vector<std::string>{"12345"});
     EXPECT_EQ(newSms()[0].message.body, "r" + n + "on");
-    ASSERT_FALSE(h().settingsAtSms().empty());
+    EXPECT_FALSE(h().settingsAtSms().empty());
+    if (h().settingsAtSms().empty()) continue;  // the rest of this row depends on it
     EXPECT_EQ(json::parse(h().settingsAtSms().back())[key], json(true)) << "stored before the request";
 
     mark();
@@ -132,7 +135,8 @@ TEST_F(ControlScreenTest, EveryRelaySendsItsCommandInBothDirectionsAndComesBackA
     mark();
     run("switch " + key + " off");
     EXPECT_EQ(stored(key), json(false));
-    ASSERT_EQ(newSms().size(), 1u);
+    EXPECT_EQ(newSms().size(), 1u);
+    if (newSms().size() != 1u) continue;  // the rest of this row depends on it
     EXPECT_EQ(newSms()[0].message.recipients, std::vector<std::string>{"12345"});
     EXPECT_EQ(newSms()[0].message.body, "r" + n + "off");
 
@@ -247,7 +251,8 @@ TEST_F(ControlScreenTest, NoticesCarryThePositionTakenAtEntry) {
     run("switch S on");
     run("switch S off");
     auto sent = newSms();
-    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent.size(), 2u);
+    if (sent.size() != 2u) continue;  // the rest of this row depends on it
     EXPECT_EQ(sent[0].message.body, "Parked at Level 3 at " + clock + "\n" + c.parkingLine);
     EXPECT_EQ(sent[1].message.body, "Starting at " + clock + "\n" + c.startingLine);
     enter(1);
@@ -386,14 +391,16 @@ TEST_F(ControlScreenTest, WithoutTheSheetTheAlertShowsAndTheChoiceStaysStored) {
     mark();
     runAll(c.lines);
     EXPECT_EQ(stored(c.key), c.storedAfter);
-    ASSERT_EQ(h().openAlerts().size(), 1u);
+    EXPECT_EQ(h().openAlerts().size(), 1u);
+    if (h().openAlerts().size() != 1u) continue;  // the rest of this row depends on it
     const auto alert = h().openAlerts().back();
     EXPECT_EQ(alert.title, "Alert!");
     EXPECT_EQ(alert.message, "SMS not supported/setup on this device.");
     EXPECT_EQ(alert.buttons, std::vector<std::string>{"OK"});
     auto console = newConsole();
     EXPECT_NE(std::find(console.begin(), console.end(), "SMS Not supported/setup on this device"), console.end());
-    ASSERT_FALSE(newSms().empty());
+    EXPECT_FALSE(newSms().empty());
+    if (newSms().empty()) continue;  // the rest of this row depends on it
     EXPECT_FALSE(newSms().back().shown);
 
     run("alert OK");

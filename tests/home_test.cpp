@@ -76,7 +76,8 @@ TEST_F(HomeTest, InfoButtonShowsItsAlertOnPress) {
     SCOPED_TRACE(c.title);
     std::size_t mark = app.transcript().size();
     app.run(std::string("press #") + c.id);
-    ASSERT_EQ(app.openAlerts().size(), 1u) << "shown before the finger is lifted";
+    EXPECT_EQ(app.openAlerts().size(), 1u) << "shown before the finger is lifted";
+    if (app.openAlerts().size() != 1u) continue;  // the rest of this row depends on it
     const auto alert = app.openAlerts().back();
     EXPECT_EQ(alert.title, c.title);
     EXPECT_EQ(alert.message, joined(c.lines));
@@ -100,7 +101,8 @@ TEST_F(HomeTest, RowsInTableOrderWithTheMiddleOneCentred) {
     const auto& c = infoCases()[i];
     SCOPED_TRACE(c.shortcut);
     display::Button* button = shortcut(c.shortcut);
-    ASSERT_NE(button, nullptr);
+    EXPECT_NE(button, nullptr);
+    if (!button) continue;  // the rest of this row depends on it
     EXPECT_GT(button->contentY(), previousY) << "one under the other, in table order";
     previousY = button->contentY();
     if (i == 2) {
@@ -111,12 +113,14 @@ TEST_F(HomeTest, RowsInTableOrderWithTheMiddleOneCentred) {
     std::vector<display::ImageNode*> images;
     for (auto& child : button->children())
       if (auto* image = dynamic_cast<display::ImageNode*>(child.get())) images.push_back(image);
-    ASSERT_FALSE(images.empty());
+    EXPECT_FALSE(images.empty());
+    if (images.empty()) continue;  // the rest of this row depends on it
     EXPECT_DOUBLE_EQ(images.front()->width(), 60);
     EXPECT_DOUBLE_EQ(images.front()->height(), 60);
 
     display::Node* info = app.find(std::string("#") + c.id);
-    ASSERT_NE(info, nullptr);
+    EXPECT_NE(info, nullptr);
+    if (!info) continue;  // the rest of this row depends on it
     display::RectF infoBox = info->contentBounds();
     EXPECT_DOUBLE_EQ(infoBox.width, 30);
     EXPECT_DOUBLE_EQ(infoBox.height, 30);
@@ -131,7 +135,8 @@ TEST_F(HomeTest, ShortcutLabelsAreThirtyFiveBlanksAndTheirText) {
   for (const char* text : texts) {
     std::string word = std::string(text).substr(std::string(text).find_first_not_of(' '));
     display::Button* button = shortcut(word);
-    ASSERT_NE(button, nullptr) << word;
+    EXPECT_NE(button, nullptr) << word;
+    if (!button) continue;  // the rest of this row depends on it
     EXPECT_EQ(button->labelText(), std::string(35, ' ') + text);
     display::TextNode* label = button->labelNode();
     EXPECT_EQ(label->style().font, appState().font);

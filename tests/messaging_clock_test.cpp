@@ -82,10 +82,14 @@ TEST_F(LiveClockTest, TwoDigitFieldsIn24HourTime) {
 TEST(ClockTextTest, EveryTimeOfDayIsEightCharactersAndHrs) {
   for (int s = 0; s < 86400; ++s) {
     std::string text = messaging::clockText({s / 3600, s / 60 % 60, s % 60});
-    ASSERT_EQ(text.size(), 8u + 4u) << text;
-    ASSERT_EQ(text.substr(8), " hrs") << text;
-    ASSERT_EQ(text[2], ':') << text;
-    ASSERT_EQ(text[5], ':') << text;
+    EXPECT_EQ(text.size(), 8u + 4u) << text;
+    if (text.size() != 8u + 4u) continue;  // the rest of this row depends on it
+    EXPECT_EQ(text.substr(8), " hrs") << text;
+    if (text.substr(8) != " hrs") continue;  // the rest of this row depends on it
+    EXPECT_EQ(text[2], ':') << text;
+    if (text[2] != ':') continue;  // the rest of this row depends on it
+    EXPECT_EQ(text[5], ':') << text;
+    if (text[5] != ':') continue;  // the rest of this row depends on it
   }
 }
 

@@ -86,7 +86,8 @@ TEST_F(SendersTest, RequestCarriesOneRecipientAndTheBody) {
     settingsAtRequest.clear();
     std::size_t before = engine.smsRequests().size();
     EXPECT_TRUE(messaging::SmsRequest(runtime, recipient, "r1on"));
-    ASSERT_EQ(engine.smsRequests().size(), before + 1);
+    EXPECT_EQ(engine.smsRequests().size(), before + 1);
+    if (engine.smsRequests().size() != before + 1) continue;  // the rest of this row depends on it
     const auto& sms = engine.smsRequests().back();
     EXPECT_EQ(sms.message.recipients, std::vector<std::string>{recipient});
     EXPECT_EQ(sms.message.body, "r1on");
@@ -114,9 +115,11 @@ TEST_F(SendersTest, EachSenderStoresBeforeItAsksForTheSheet) {
     settingsAtRequest.clear();
     std::size_t before = engine.smsRequests().size();
     EXPECT_TRUE(c.send()) << c.name;
-    ASSERT_EQ(settingsAtRequest.size(), 1u) << c.name;
+    EXPECT_EQ(settingsAtRequest.size(), 1u) << c.name;
+    if (settingsAtRequest.size() != 1u) continue;  // the rest of this row depends on it
     EXPECT_EQ(settingsAtRequest[0].value(c.key, json()), c.value) << c.name << ": stored before the request";
-    ASSERT_EQ(engine.smsRequests().size(), before + 1) << c.name;
+    EXPECT_EQ(engine.smsRequests().size(), before + 1) << c.name;
+    if (engine.smsRequests().size() != before + 1) continue;  // the rest of this row depends on it
     EXPECT_EQ(engine.smsRequests().back().message.recipients, std::vector<std::string>{c.recipient}) << c.name;
     EXPECT_EQ(engine.smsRequests().back().message.body, c.body) << c.name;
   }
@@ -141,7 +144,8 @@ TEST_F(SendersTest, SheetThatCannotBeShownGivesTheAlertAndKeepsWhatWasStored) {
     EXPECT_FALSE(sendRelayCommand(runtime, settings, 3, true, "007"));
     EXPECT_EQ(stored("r3"), json(true)) << "the switch keeps the position the owner gave it";
 
-    ASSERT_EQ(rig.openAlerts().size(), 1u);
+    EXPECT_EQ(rig.openAlerts().size(), 1u);
+    if (rig.openAlerts().size() != 1u) continue;  // the rest of this row depends on it
     const auto alert = rig.openAlerts().back();
     EXPECT_EQ(alert.title, "Alert!");
     EXPECT_EQ(alert.message, "SMS not supported/setup on this device.");

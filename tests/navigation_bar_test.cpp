@@ -239,8 +239,10 @@ TEST_F(NavigationBarTest, ButtonsSitAtTheContentEdgesWhateverTheBarsPlace) {
     NavigationBar& bar = make(o);
     display::Button* left = bar.leftButton();
     display::Button* right = bar.rightButton();
-    ASSERT_NE(left, nullptr);
-    ASSERT_NE(right, nullptr);
+    EXPECT_NE(left, nullptr);
+    if (!left) continue;  // the rest of this row depends on it
+    EXPECT_NE(right, nullptr);
+    if (!right) continue;  // the rest of this row depends on it
     display::RectF lb = left->contentBounds();
     EXPECT_DOUBLE_EQ(lb.width, 30) << c.name;
     EXPECT_DOUBLE_EQ(lb.height, 24) << c.name;

@@ -126,7 +126,8 @@ TEST_F(NavigationTest, TabBarAlongTheBottomWithTheSelectedTabHighlighted) {
     if (selected != 1) switchTo(selected);
     std::vector<display::TextNode*> texts;
     collect(tabBar(), texts);
-    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts.size(), 6u);
+    if (texts.size() != 6u) continue;  // the rest of this row depends on it
     for (int n = 1; n <= 6; ++n) {
       const bool on = n == selected;
       EXPECT_EQ(texts[n - 1]->text(), labels[n - 1]);
@@ -134,7 +135,8 @@ TEST_F(NavigationTest, TabBarAlongTheBottomWithTheSelectedTabHighlighted) {
       EXPECT_EQ(texts[n - 1]->color(), on ? highlight : darkGrey) << labels[n - 1];
       std::string icon = std::string("drawable-xhdpi/") + icons[n - 1] + (on ? "-black.png" : "-grey.png");
       const display::ImageNode* image = findImage(tabBar(), icon);
-      ASSERT_NE(image, nullptr) << icon;
+      EXPECT_NE(image, nullptr) << icon;
+      if (!image) continue;  // the rest of this row depends on it
       EXPECT_DOUBLE_EQ(image->width(), 32);
       const std::string other = std::string("drawable-xhdpi/") + icons[n - 1] + (on ? "-grey.png" : "-black.png");
       EXPECT_EQ(findImage(tabBar(), other), nullptr) << other;
@@ -240,6 +242,8 @@ class RecordingScene : public display::Scene {
 
 class RecordedNavigationTest : public NavigationTest {
  protected:
+  // The app ends while the log it writes its screens' calls into is still there.
+  ~RecordedNavigationTest() override { app.endApp(); }
   // Replaces the screens' set-ups with recording ones; Home keeps its own when asked.
   void record(bool home = true) {
     for (auto& [n, name] : kScenes) {
@@ -286,6 +290,44 @@ TEST_F(RecordedNavigationTest, ScreensLiveByTheSceneContract) {
   EXPECT_EQ(app.loadedScenes(), (std::vector<std::string>{"control", "mySettings"}));
   ASSERT_FALSE(log.params.empty());
   EXPECT_EQ(log.params[0], (std::pair<std::string, display::SceneParams>{"menu", {}})) << "Home gets none";
+}
+
+TEST_F(RecordedNavigationTest, EndingTheAppLetsTheScreensLeaveByTheContract) {
+  using Calls = std::vector<std::string>;
+  record();
+  app.pastSplash();
+  switchTo(2);
+  std::size_t mark = log.calls.size();
+  app.endApp();
+  // The hidden Home goes by its destroy; Control, on display, hides in both phases first.
+  EXPECT_EQ(callsSince(mark), (Calls{"control hide will", "control hide did", "control destroy", "menu destroy"}));
+}
+
+TEST_F(RecordedNavigationTest, EndingTheAppDuringAFadeFinishesItFirst) {
+  using Calls = std::vector<std::string>;
+  record();
+  app.pastSplash();
+  app.tab(2);
+  app.advance(100);
+  std::size_t mark = log.calls.size();
+  app.endApp();
+  EXPECT_EQ(callsSince(mark), (Calls{"menu hide did", "control show did", "control hide will", "control hide did",
+                                     "control destroy", "menu destroy"}));
+}
+
+TEST_F(NavigationTest, NothingOfTheAppStaysOnTheStageOnceItHasEnded) {
+  app.pastSplash();
+  switchTo(3);
+  auto [x, y] = appState().tabBar->tabCentre(2);
+  app.endApp();
+  app.advance(0);
+  EXPECT_EQ(app.runtime().stage().size(), 0u) << "its layers went with it";
+  EXPECT_EQ(appState().tabBar, nullptr);
+  // A touch where the tab bar was reaches nothing (a freed Navigation, under the sanitizers).
+  app.runtime().touch(display::TouchEvent::Phase::Began, x, y);
+  app.runtime().touch(display::TouchEvent::Phase::Ended, x, y);
+  app.advance(1000);
+  EXPECT_TRUE(app.engine().input().items().empty()) << "the Settings field went with its screen";
 }
 
 TEST_F(RecordedNavigationTest, OnlyTheMapGetsAParameter) {

@@ -72,7 +72,8 @@ TEST_F(SettingsFieldTest, EditingLiftsTheScreenOverHalfASecondAndSubmittingPutsI
     enter(3);
     const double lift = restingY(c.height) - c.height / 4;
     const double perFrame = lift / 500 * display::kFrameIntervalMs;
-    ASSERT_DOUBLE_EQ(screen().view().y(), 0);
+    EXPECT_DOUBLE_EQ(screen().view().y(), 0);
+    if (screen().view().y() != 0) continue;  // the rest of this row depends on it
 
     run("edit numberField");
     EXPECT_EQ(widget().yOrig(), std::optional<double>(0));

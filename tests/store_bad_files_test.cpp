@@ -2,6 +2,9 @@
 // all. Every operation must return normally, and nothing the file held may be lost.
 
 #include "store/key_value_file_store.h"
+#include "base/console.h"
+#include "store/json_values.h"
+#include "store/settings_store.h"
 #include "tests/store_test_support.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -249,6 +253,134 @@ TEST_F(BadFileTest, ReadOnlyDirectory) {
   ::chmod(dir.path().c_str(), 0700);
   EXPECT_EQ(readBytes(dir / kSettings), bytes);
   EXPECT_EQ(fileNames(dir.path()), std::set<std::string>{kSettings});
+}
+
+}  // namespace
+}  // namespace veyrol
+
+namespace veyrol {
+namespace {
+
+// A list of `count` empty lists, as `[[],[],...]`: two bytes of text per value, many times that
+// decoded.
+std::string emptyLists(std::size_t count) {
+  std::string text = "[";
+  text.reserve(3 * count + 2);
+  for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "[]" : ",[]";
+  return text + "]";
+}
+
+TEST_F(BadFileTest, ReadOnlyFileIsNotReplaced) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"decodable", R"({"defaults":{},"iotSimNo":"+49"})"},
+      {"undecodable", "iotSimNo = +49 {"},
+      {"empty", ""},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    TempDirectory caseDir;
+    KeyValueFileStore caseStore(caseDir.path());
+    writeBytes(caseDir / kSettings, testCase.bytes);
+    ::chmod((caseDir / kSettings).c_str(), 0400);
+    if (::access((caseDir / kSettings).c_str(), W_OK) == 0) GTEST_SKIP() << "permission bits do not stop this user";
+    struct stat before {};
+    ::stat((caseDir / kSettings).c_str(), &before);
+
+    caseStore.writeValue(kSettings, "iotSimNo", "+1");
+    caseStore.registerDefault(kSettings, "r1", "false");
+    EXPECT_FALSE(caseStore.registerDefaults(kSettings, settingsDefaults()).has_value()) << "nothing written";
+
+    struct stat after {};
+    ::stat((caseDir / kSettings).c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file itself is still there";
+    EXPECT_EQ(test::permissionBits(caseDir / kSettings), 0400u);
+    EXPECT_EQ(readBytes(caseDir / kSettings), testCase.bytes);
+    EXPECT_EQ(fileNames(caseDir.path()), std::set<std::string>{kSettings}) << "no temp, no set-aside";
+  }
+  // Still read as it is.
+  writeBytes(dir / kSettings, R"({"defaults":{},"iotSimNo":"+49"})");
+  ::chmod((dir / kSettings).c_str(), 0400);
+  EXPECT_EQ(store.readValue(kSettings, "iotSimNo"), json("+49"));
+}
+
+class TooManyValuesTest : public BadFileTest {
+ protected:
+  void SetUp() override {
+    setConsoleSink([this](std::string_view line) { console.emplace_back(line); });
+  }
+  void TearDown() override { setConsoleSink({}); }
+
+  std::vector<std::string> console;
+};
+
+TEST_F(TooManyValuesTest, FileOfTooManyValuesIsSetAsideAndSaidOnTheConsole) {
+  // Each is a few MB; the bound stops the decoding long before the file's tree would be built.
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"top-level list of lists", emptyLists(store::kMaxValues + 1)},
+      {"list of lists in a record", "{\"defaults\":{},\"a\":" + emptyLists(store::kMaxValues) + "}"},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    TempDirectory caseDir;
+    KeyValueFileStore caseStore(caseDir.path());
+    writeBytes(caseDir / kSettings, testCase.bytes);
+    console.clear();
+
+    EXPECT_TRUE(caseStore.readValue(kSettings, "a").is_null());
+    EXPECT_FALSE(caseStore.loadRecord(kSettings).has_value());
+    EXPECT_TRUE(console.empty()) << "reads change nothing and say nothing";
+
+    caseStore.writeValue(kSettings, "iotSimNo", "+1");
+    EXPECT_EQ(caseStore.loadRecord(kSettings), json({{"defaults", json::object()}, {"iotSimNo", "+1"}}));
+    const auto aside = setAsideFiles(caseDir.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(readBytes(caseDir / aside.front()) == testCase.bytes) << "the set-aside copy keeps every byte";
+    EXPECT_EQ(console, std::vector<std::string>{"Set aside settings.json as " + aside.front() +
+                                                ": more than 2000000 values, too many to open"});
+  }
+}
+
+TEST_F(TooManyValuesTest, OtherDamageIsSetAsideQuietly) {
+  writeBytes(dir / kSettings, "iotSimNo = +49 {");
+  store.writeValue(kSettings, "iotSimNo", "+1");
+  EXPECT_EQ(setAsideFiles(dir.path()).size(), 1u);
+  EXPECT_TRUE(console.empty());
+}
+
+TEST(DecodeBoundTest, ValuesAreCountedUpToTheBound) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::size_t values;  // scalars, lists and records, the top-level one included
+  };
+  const std::vector<Case> cases = {
+      {"empty record", "{}", 1},
+      {"scalars of every kind", R"({"a":1,"b":-2,"c":2.5,"d":true,"e":null,"f":"x","g":18446744073709551615})", 8},
+      {"nested", R"({"a":[[],{"b":[1,2]}],"c":{}})", 8},
+      {"repeated name counts each value", R"({"a":[1,2,3],"a":4})", 6},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    const auto atBound = store::decodeRecordBounded(testCase.text, testCase.values);
+    EXPECT_EQ(atBound.outcome, store::DecodedRecord::Outcome::Decoded);
+    EXPECT_EQ(atBound.record, json::parse(testCase.text)) << "the same tree as the library's own parse";
+    EXPECT_EQ(store::decodeRecordBounded(testCase.text, testCase.values - 1).outcome,
+              store::DecodedRecord::Outcome::TooManyValues);
+  }
+  EXPECT_EQ(store::decodeRecordBounded("{\"a\":[1,2", 100).outcome, store::DecodedRecord::Outcome::Malformed);
+  EXPECT_EQ(store::decodeRecordBounded("[1,2]", 100).outcome, store::DecodedRecord::Outcome::Malformed)
+      << "a list is no record";
+  EXPECT_EQ(store::decodeRecordBounded("[1,2,3,4]", 2).outcome, store::DecodedRecord::Outcome::TooManyValues)
+      << "stops before it knows the kind";
+  EXPECT_EQ(store::decodeRecordBounded("{} {}", 100).outcome, store::DecodedRecord::Outcome::Malformed);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -86,6 +87,10 @@ TEST(KeyListTest, WritingKeepsEveryNameAndNeverRepeatsAMember) {
       {"displaced past another digit name",
        {{KeyPosition{3}, "Alpha"}, {KeyPosition{4}, "B"}, {std::string("4"), "4"}, {std::string("5"), "5"}},
        json({{"3", "Alpha"}, {"4", "4"}, {"5", "5"}, {"6", "B"}})},
+      {"displaced from the highest position there is",
+       {{KeyPosition{1}, "a"}, {std::numeric_limits<KeyPosition>::max(), "Last"},
+        {std::string("9223372036854775807"), "x"}},
+       json({{"1", "a"}, {"2", "Last"}, {"9223372036854775807", "x"}})},
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);

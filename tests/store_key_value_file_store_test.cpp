@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -314,6 +317,20 @@ TEST_F(FileStoreTest, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
   EXPECT_EQ(record->at("bad"), json("ok\xEF\xBF\xBD\xEF\xBF\xBD"));
 }
 
+TEST_F(FileStoreTest, RegistrationAnswersTextThatIsNotUtf8AsTheFileHoldsIt) {
+  const auto answered = store.registerDefaults(kSettings, DefaultList{{"bad", std::string("ok\xff")}});
+  ASSERT_TRUE(answered.has_value());
+  EXPECT_EQ(*answered, store.loadRecord(kSettings));
+  EXPECT_EQ(answered->at("defaults").at("bad"), json("ok\xEF\xBF\xBD"));
+  const std::string bytes = readBytes(dir / kSettings);
+  store.writeValue(kSettings, "alsoBad", std::string("\xfe"));
+  store.writeValue(kSettings, "alsoBad", std::string("\xfe"));
+  EXPECT_EQ(store.readValue(kSettings, "alsoBad"), json("\xEF\xBF\xBD"));
+  const ino_t before = inode();
+  store.writeValue(kSettings, "alsoBad", std::string("\xfe"));
+  EXPECT_EQ(inode(), before) << "the same text again is what the file already holds";
+}
+
 // Built by moves: an initializer list would copy, and copying recurses.
 json nested(int depth) {
   json value = "leaf";
@@ -337,6 +354,153 @@ TEST_F(FileStoreTest, ValuesTooDeepToReadBackAreNotWritten) {
   store.registerDefault(kSettings, "tooDeep", nested(511));
   store.writeValue(kSettings, "wayTooDeep", nested(100000));
   EXPECT_EQ(readBytes(dir / kSettings), before);
+}
+
+// Counts the replacements of a file in a directory while it lives, by the temp files each one
+// creates. (Renames would not do: the kernel may merge like events on one name into one.)
+class ReplacementCounter {
+ public:
+  explicit ReplacementCounter(const std::filesystem::path& directory)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0 && ::inotify_add_watch(fd_, directory.c_str(), IN_CREATE) < 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~ReplacementCounter() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool works() const { return fd_ >= 0; }
+  // Replacements of `name` since the last call.
+  int take(const std::string& name) { return static_cast<int>(takeTempNames(name).size()); }
+
+  // The temp files of `name` created since the last call, in order.
+  std::vector<std::string> takeTempNames(const std::string& name) {
+    const std::string tempPrefix = "." + name + ".tmp-";
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+      if (got <= 0) return names;
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && std::string_view(event->name).starts_with(tempPrefix)) names.emplace_back(event->name);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+TEST_F(FileStoreTest, ListOfDefaultsGivesTheFileThatOneByOneGives) {
+  // What the file holds before the registration.
+  struct Case {
+    const char* name;
+    std::string before;  // empty: no file
+  };
+  const std::vector<Case> cases = {
+      {"first launch", ""},
+      {"after some use", R"({"defaults":{"email":"old@example.com","retired":"kept"},"iotSimNo":"+49","r2":true})"},
+      {"no defaults record", R"({"iotSimNo":"+49"})"},
+      {"all registered already", json({{"defaults", {{"email", "hello@veyrol.app"}}}}).dump()},
+      {"undecodable", "iotSimNo = +49 {"},
+  };
+  DefaultList defaults = settingsDefaults();
+  defaults.emplace_back("email", "hello@veyrol.app");   // a later entry of a key wins
+  defaults.emplace_back("tooDeep", nested(511));       // left out, as registerDefault leaves it
+  defaults.emplace_back("level", json::array({3.0}));  // numbers normalised
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    TempDirectory listDir;
+    TempDirectory oneByOneDir;
+    if (!testCase.before.empty()) {
+      writeBytes(listDir / kSettings, testCase.before);
+      writeBytes(oneByOneDir / kSettings, testCase.before);
+    }
+    KeyValueFileStore oneByOne(oneByOneDir.path());
+    for (const auto& [key, value] : defaults) oneByOne.registerDefault(kSettings, key, value);
+
+    const auto answered = KeyValueFileStore(listDir.path()).registerDefaults(kSettings, defaults);
+    ASSERT_TRUE(answered.has_value());
+    EXPECT_EQ(readBytes(listDir / kSettings), readBytes(oneByOneDir / kSettings));
+    EXPECT_EQ(*answered, json::parse(readBytes(listDir / kSettings))) << "answers what the file now holds";
+    EXPECT_EQ(fileNames(listDir.path()).size(), fileNames(oneByOneDir.path()).size()) << "set aside alike";
+  }
+}
+
+TEST_F(FileStoreTest, FirstLaunchRegistersTheSettingsDefaultsInOneReplacement) {
+  ReplacementCounter replacements(dir.path());
+  if (!replacements.works()) GTEST_SKIP() << "no inotify here";
+  SettingsStore settings(store);
+  EXPECT_TRUE(settings.registerDefaults(settingsDefaults()).has_value());
+  EXPECT_EQ(replacements.take(kSettings), 1);
+  settings.registerDefaults(settingsDefaults());
+  EXPECT_EQ(replacements.take(kSettings), 0) << "the next start changes nothing";
+
+  std::filesystem::remove(dir / kSettings);
+  replacements.take(kSettings);
+  for (const auto& [key, value] : settingsDefaults()) settings.registerDefault(key, value);
+  EXPECT_EQ(replacements.take(kSettings), 12) << "one by one, for comparison";
+}
+
+TEST_F(FileStoreTest, TakenTempNamesAreSkipped) {
+  ReplacementCounter replacements(dir.path());
+  if (!replacements.works()) GTEST_SKIP() << "no inotify here";
+  // The temp name of a first write tells which names this process tries next.
+  store.writeValue(kSettings, "a", 0);
+  const std::vector<std::string> first = replacements.takeTempNames(kSettings);
+  ASSERT_EQ(first.size(), 1u);
+  const std::string prefix = first.front().substr(0, first.front().rfind('-') + 1);
+  const int used = std::stoi(first.front().substr(prefix.size()));
+
+  // Directories under the next names: a stale-file sweep could not remove them, and an exclusive
+  // create finds each name taken.
+  std::set<std::string> expected = {kSettings};
+  for (int n = used + 1; n <= used + 40; ++n) {
+    std::filesystem::create_directory(dir / (prefix + std::to_string(n)));
+    expected.insert(prefix + std::to_string(n));
+  }
+  replacements.takeTempNames(kSettings);
+  for (int value = 1; value <= 3; ++value) {
+    store.writeValue(kSettings, "a", value);
+    EXPECT_EQ(store.readValue(kSettings, "a"), json(value));
+  }
+  EXPECT_EQ(replacements.take(kSettings), 3) << "each write got a fresh name past the taken ones";
+  EXPECT_EQ(fileNames(dir.path()), expected);
+}
+
+TEST_F(FileStoreTest, WriteThatFailsPartWayLeavesTheOldFile) {
+  store.writeValue(kSettings, "iotSimNo", "+49");
+  const std::string before = readBytes(dir / kSettings);
+  const ino_t inodeBefore = inode();
+
+  // In a child: files may grow to 4 KiB only, and the signal that would stop it is ignored, so
+  // the write of the temp file stops part-way with an error.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 4096;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+    KeyValueFileStore(dir.path()).writeValue(kSettings, "note", std::string(64 * 1024, 'n'));
+    ::_exit(0);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+  EXPECT_TRUE(readBytes(dir / kSettings) == before) << "the old file, byte for byte";
+  EXPECT_EQ(inode(), inodeBefore);
+  EXPECT_EQ(fileNames(dir.path()), std::set<std::string>{kSettings}) << "no temp file left";
+
+  store.writeValue(kSettings, "note", std::string(64 * 1024, 'n'));
+  EXPECT_EQ(store.readValue(kSettings, "note").get_ref<const std::string&>().size(), 64u * 1024);
+  EXPECT_EQ(store.readValue(kSettings, "iotSimNo"), json("+49"));
+  EXPECT_EQ(fileNames(dir.path()), std::set<std::string>{kSettings});
 }
 
 }  // namespace

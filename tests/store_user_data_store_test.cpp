@@ -336,6 +336,31 @@ TEST_F(UserDataStoreTest, NoUsableFileStillGivesANotebook) {
   EXPECT_EQ(std::get<json>(app.notebook.userSettings.at("Alpha")), json("only in memory"));
 }
 
+TEST_F(UserDataStoreTest, NotebookOfAHundredThousandKeysOpensWellWithinTheValueBound) {
+  // As the app leaves it after 100 000 adds and a visit of the Data screen: every name listed
+  // under its position and under its own name, and a value for each.
+  constexpr int kKeys = 100000;
+  json list = json::object();
+  json content = {{"defaults", {{"keys", json::array({"sample Key"})}, {"sample Key", "Sample Value"}}}};
+  for (int i = 1; i <= kKeys; ++i) {
+    const std::string name = "key " + std::to_string(i);
+    list[std::to_string(i)] = name;
+    list[name] = name;
+    content[name] = "value number " + std::to_string(i);
+  }
+  content["keys"] = std::move(list);
+  const std::string bytes = content.dump();
+  writeBytes(dir / kData, bytes);
+
+  const Notebook& notebook = start().notebook;
+  EXPECT_EQ(notebook.numKeys, 2 * kKeys);
+  EXPECT_EQ(notebook.userSettings.size(), kKeys + 1u);
+  EXPECT_EQ(std::get<json>(notebook.userSettings.at("key 100000")), json("value number 100000"));
+  EXPECT_EQ(readBytes(dir / kData), bytes) << "the defaults were all registered: nothing rewritten";
+  EXPECT_EQ(test::fileNames(dir.path()), std::set<std::string>{kData}) << "nothing set aside";
+  EXPECT_EQ(console.size(), 2u) << "only the two loading lines";
+}
+
 TEST_F(UserDataStoreTest, DigitNamesNeverShareAMemberWithAPosition) {
   // "5" gets position 3; after a restart it is also the text entry key "5", so the next key,
   // due at position 5, must go elsewhere.

@@ -102,7 +102,8 @@ TEST(LabelledTextFieldSizes, WorkedNumbers) {
     Env env(c.platform, c.pixelsPerUnit);
     auto& w = env.runtime.stage().add<LabelledTextField>(env.runtime, c.options);
     auto* field = env.engine.textField(c.options.id);
-    ASSERT_NE(field, nullptr) << c.name;
+    EXPECT_NE(field, nullptr) << c.name;
+    if (!field) continue;  // the rest of this row depends on it
     EXPECT_EQ(w.textField(), field) << c.name;
     EXPECT_NEAR(field->frame().height, c.fieldHeight, 1e-9) << c.name;
     EXPECT_NEAR(field->frame().width, c.fieldWidth, 1e-9) << c.name;
@@ -246,7 +247,8 @@ TEST(LabelledTextFieldLift, LowFieldLiftsTheScreenAndPutsItBack) {
     s.group->setY(0);
     s.field->beginEditing();
     EXPECT_DOUBLE_EQ(s.group->y(), 0);
-    ASSERT_TRUE(s.widget->yOrig());
+    EXPECT_TRUE(s.widget->yOrig());
+    if (!(s.widget->yOrig())) continue;  // the rest of this row depends on it
     EXPECT_DOUBLE_EQ(*s.widget->yOrig(), 0);
     env.engine.advance(env.runtime, 250);
     EXPECT_NEAR(s.group->y(), -129, 1e-6);
@@ -269,7 +271,8 @@ TEST(LabelledTextFieldLift, LowFieldLiftsTheScreenAndPutsItBack) {
     EXPECT_DOUBLE_EQ(s.group->y(), 0);
     env.engine.advance(env.runtime, 1000);
     EXPECT_DOUBLE_EQ(s.group->y(), 0);
-    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log.size(), 3u);
+    if (log.size() != 3u) continue;  // the rest of this row depends on it
     EXPECT_EQ(log[2].phase, ending);
   }
 }

@@ -79,7 +79,8 @@ TEST_F(SegmentedControlTest, PressReportsTheSegmentAndSelectsIt) {
   for (const Case& k : cases) {
     presses.clear();
     touch(Phase::Began, c.segmentCentre(k.segment));
-    ASSERT_EQ(presses.size(), 1u) << "reported on press, before the release";
+    EXPECT_EQ(presses.size(), 1u) << "reported on press, before the release";
+    if (presses.size() != 1u) continue;  // the rest of this row depends on it
     EXPECT_EQ(presses[0].target, &c);
     EXPECT_EQ(presses[0].segmentNumber, k.segment);
     EXPECT_EQ(presses[0].label, k.label);
@@ -98,7 +99,8 @@ TEST_F(SegmentedControlTest, SegmentBoundariesSplitTheWidthEqually) {
     presses.clear();
     runtime.touch(Phase::Began, x, 110);
     runtime.touch(Phase::Ended, x, 110);
-    ASSERT_EQ(presses.size(), 1u) << x;
+    EXPECT_EQ(presses.size(), 1u) << x;
+    if (presses.size() != 1u) continue;  // the rest of this row depends on it
     EXPECT_EQ(presses[0].segmentNumber, k) << x;
   }
 }

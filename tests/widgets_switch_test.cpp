@@ -53,7 +53,8 @@ TEST_F(SwitchTest, TapFlipsOnReleaseAndReportsTheNewState) {
     EXPECT_TRUE(events.empty());
     runtime.touch(Phase::Ended, cx + 1, cy);
     EXPECT_EQ(sw.isOn(), !initial);
-    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events.size(), 1u);
+    if (events.size() != 1u) continue;  // the rest of this row depends on it
     EXPECT_EQ(events[0].target, &sw);
     EXPECT_EQ(events[0].isOn, !initial);
     EXPECT_EQ(stateSeenInHandler, std::vector<bool>{!initial});

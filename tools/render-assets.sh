@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the app's images from the SVG sources in assets-src/ into the
-# files the app loads (Splash.jpg, Icon-mdpi.png, images/, drawable-xhdpi/).
+# files the app loads (Splash.jpg, Icon-mdpi.png, images/, drawable-xhdpi/), and the desktop
+# icon in the hicolor theme's sizes (data/icons/).
 #
 # Every PNG is rendered at its base size in content units (plain file) and
 # at twice and three times that size ("@2x", "@3x" variants).
@@ -101,5 +102,12 @@ pair up_94px
 pair down_94px
 pair up_64px
 pair down_64px
+
+# The desktop icon, one PNG per hicolor size; the SVG itself is installed as the scalable one.
+for s in 16 22 24 32 48 64 96 128 256 512; do
+    mkdir -p "$ROOT/data/icons/hicolor/${s}x${s}/apps"
+    rsvg-convert -f png -w "$s" -h "$s" -o "$ROOT/data/icons/hicolor/${s}x${s}/apps/veyrol.png" "$SRC/Icon-mdpi.svg"
+    count=$((count + 1))
+done
 
 echo "rendered $count files"

@@ -11,17 +11,19 @@
 #include "base/console.h"
 #include "app/startup.h"
 #include "platform/display/runtime.h"
-#include "platform/headless/driver.h"
 #include "platform/headless/headless_engine.h"
+#include "platform/headless/headless_host.h"
+#include "platform/script/driver.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/qt_render.h"
 
 namespace {
 using namespace veyrol;
 
-class QtMetricsEngine : public headless::HeadlessEngine {
+// The headless display, measuring texts with the fonts the window draws them with.
+class QtMetricsDisplay : public headless::HeadlessDisplay {
  public:
-  using HeadlessEngine::HeadlessEngine;
+  using HeadlessDisplay::HeadlessDisplay;
   platform::Size measureText(const platform::TextStyle& style, std::string_view text, double wrap) const override {
     return qt::measureText(style, text, wrap, 1);
   }
@@ -29,10 +31,12 @@ class QtMetricsEngine : public headless::HeadlessEngine {
 
 struct RunningApp {
   QTemporaryDir data;
-  std::unique_ptr<QtMetricsEngine> engine;
+  std::unique_ptr<headless::HeadlessEngine> engine;
+  QtMetricsDisplay display{320, 568, 2};
   std::unique_ptr<display::Runtime> runtime;
   std::unique_ptr<App> app;
-  std::unique_ptr<headless::ScriptDriver> driver;
+  std::unique_ptr<headless::HeadlessHost> host;
+  std::unique_ptr<script::ScriptDriver> driver;
   std::unique_ptr<qt::ImageCache> images;
 
   explicit RunningApp(const std::vector<std::string>& script) {
@@ -40,10 +44,14 @@ struct RunningApp {
     config.documentsDirectory = data.path().toStdString();
     config.assetDirectory = VEYROL_ASSET_DIR;
     config.clockAtLaunch = {9, 59, 30};
-    engine = std::make_unique<QtMetricsEngine>(config);
-    runtime = std::make_unique<display::Runtime>(*engine);
-    driver = std::make_unique<headless::ScriptDriver>(*engine, *runtime);
-    app = std::make_unique<App>(*engine, *runtime);
+    engine = std::make_unique<headless::HeadlessEngine>(config);
+    platform::Services services = engine->services();
+    services.display = &display;
+    runtime = std::make_unique<display::Runtime>(services);
+    engine->attach(*runtime);
+    host = std::make_unique<headless::HeadlessHost>(*engine, *runtime);
+    driver = std::make_unique<script::ScriptDriver>(*host, *runtime);
+    app = std::make_unique<App>(*runtime);
     setConsoleSink([](std::string_view) {});
     app->start();
     setConsoleSink([](std::string_view) {});

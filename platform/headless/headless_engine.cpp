@@ -181,6 +181,90 @@ HeadlessTextField* HeadlessInput::textField(const std::string& id) const {
 }
 
 
+// ---- location, lookups, map views ---------------------------------------------------------
+
+HeadlessGeocoder::HeadlessGeocoder() {
+  nearest_.isError = true;
+  nearest_.errorMessage = kNoAddress;
+  search_.isError = true;
+  search_.errorMessage = kNoMatch;
+}
+
+Subscription HeadlessGeocoder::nearestAddress(double latitude, double longitude,
+                                              std::function<void(const NearestAddressResult&)> onResult) {
+  requests_.push_back({"nearest", latitude, longitude, ""});
+  return answerLater([onResult = std::move(onResult), answer = nearest_] { onResult(answer); });
+}
+
+Subscription HeadlessGeocoder::search(const std::string& text, std::function<void(const AddressSearchResult&)> onResult) {
+  requests_.push_back({"search", 0, 0, text});
+  return answerLater([onResult = std::move(onResult), answer = search_] { onResult(answer); });
+}
+
+Subscription HeadlessGeocoder::answerLater(std::function<void()> answer) {
+  const std::uint64_t id = nextId_++;
+  std::weak_ptr<int> alive = life_;
+  auto [handle, token] = Subscription::make([this, alive, id] {
+    if (!alive.expired()) pending_.erase(id);
+  });
+  if (!runtime_) return std::move(handle);  // not attached to a runtime: no answer ever comes
+  pending_[id] = runtime_->after(kAnswerDelayMs, [this, id, token = token, answer = std::move(answer)] {
+    pending_.erase(id);
+    if (!deliverable(token)) return;
+    token->finished = true;
+    runtime_->deliver(answer);
+  });
+  return std::move(handle);
+}
+
+HeadlessMapView::HeadlessMapView(HeadlessMapViews& owner, const RectF& frame) : owner_(owner), frame_(frame) {
+  owner_.views_.push_back(this);
+}
+
+HeadlessMapView::~HeadlessMapView() { std::erase(owner_.views_, this); }
+
+void HeadlessMapView::centerOn(double latitude, double longitude) {
+  centred_ = true;
+  centerLatitude_ = latitude;
+  centerLongitude_ = longitude;
+}
+
+MapView::MarkerResult HeadlessMapView::addMarker(double latitude, double longitude,
+                                                 std::function<void(const MarkerEvent&)> onTap) {
+  if (owner_.refusal_) return {std::nullopt, *owner_.refusal_};
+  const int id = owner_.nextMarker_++;
+  markers_.push_back({id, latitude, longitude, std::move(onTap)});
+  return {id, ""};
+}
+
+bool HeadlessMapView::tapMarker(std::size_t n) {
+  if (n < 1 || n > markers_.size()) return false;
+  const Marker& marker = markers_[n - 1];
+  MarkerEvent event;
+  event.markerId = marker.id;
+  event.latitude = marker.latitude;
+  event.longitude = marker.longitude;
+  auto run = [onTap = marker.onTap, event] {
+    if (onTap) onTap(event);
+  };
+  if (owner_.sink_)
+    owner_.sink_->deliver(run);
+  else
+    run();
+  return true;
+}
+
+std::unique_ptr<MapView> HeadlessMapViews::create(const RectF& contentFrame) {
+  if (!available_) return nullptr;
+  ++created_;
+  return std::make_unique<HeadlessMapView>(*this, contentFrame);
+}
+
+void HeadlessMapViews::releaseKeyboard() {
+  ++keyboardReleases_;
+  input_.setKeyboardFocus(nullptr);
+}
+
 // ---- facts ---------------------------------------------------------------------------------
 
 HeadlessFacts::HeadlessFacts(std::string platformName, std::string buildText) {
@@ -203,7 +287,7 @@ FactValue HeadlessFacts::fact(std::string_view property) const {
 HeadlessEngine::HeadlessEngine(HeadlessConfig config)
     : config_(std::move(config)), clock_(config_.clockAtLaunch), files_(config_.documentsDirectory, config_.assetDirectory),
       display_(config_.contentWidth, config_.contentHeight, config_.pixelsPerUnit), sms_(config_.smsAvailable),
-      facts_(config_.platformName, config_.buildText) {
+      facts_(config_.platformName, config_.buildText), maps_(input_, config_.mapAvailable) {
   services_.clock = &clock_;
   services_.console = &console_;
   services_.files = &files_;
@@ -213,9 +297,16 @@ HeadlessEngine::HeadlessEngine(HeadlessConfig config)
   services_.input = &input_;
   services_.facts = &facts_;
   services_.lifecycle = &lifecycle_;
+  services_.location = &location_;
+  services_.geocoder = &geocoder_;
+  services_.maps = &maps_;
 }
 
-void HeadlessEngine::attach(display::Runtime& runtime) { input_.attach(&runtime); }
+void HeadlessEngine::attach(display::Runtime& runtime) {
+  input_.attach(&runtime);
+  geocoder_.attach(&runtime);
+  maps_.attach(&runtime);
+}
 
 void HeadlessEngine::advance(display::Runtime& runtime, double ms) {
   const double target = clock_.nowMs() + std::max(0.0, ms);

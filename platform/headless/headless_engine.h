@@ -7,10 +7,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/api/event_sink.h"
+#include "platform/api/location.h"
+#include "platform/api/map_view.h"
 #include "platform/api/services.h"
 #include "platform/display/render.h"
 #include "platform/display/runtime.h"
@@ -28,6 +31,7 @@ struct HeadlessConfig {
   double pixelsPerUnit = 2;
   TimeOfDay clockAtLaunch{12, 0, 0};
   bool smsAvailable = true;
+  bool mapAvailable = true;  // whether a map view can be made
 };
 
 // Lines for scripts: console lines and "@..." event lines, in the order they happen.
@@ -249,6 +253,141 @@ class HeadlessInput : public NativeInput {
   HeadlessTextItem* focus_ = nullptr;
 };
 
+// The position a script gives: none (0 and 0) until told otherwise. A read answers at once.
+class HeadlessLocation : public Location {
+ public:
+  void start() override { running_ = true; }
+  void stop() override { running_ = false; }
+  LocationReading read() override {
+    ++reads_;
+    return reading_;
+  }
+  void setFix(double latitude, double longitude) { reading_ = {0, "", latitude, longitude}; }
+  void setNoFix() { reading_ = {}; }
+  void setError(std::string message) { reading_ = {1, std::move(message), 0, 0}; }
+  bool running() const { return running_; }
+  int reads() const { return reads_; }
+
+ private:
+  LocationReading reading_;
+  bool running_ = false;
+  int reads_ = 0;
+};
+
+// Lookups answer kAnswerDelayMs of engine time after the request, with the answer set when
+// the request was made. Until a script sets one, both answer with an error.
+class HeadlessGeocoder : public Geocoder {
+ public:
+  static constexpr double kAnswerDelayMs = 200;
+  static constexpr const char* kNoAddress = "Unable to geocode";
+  static constexpr const char* kNoMatch = "No place matches the address";
+
+  HeadlessGeocoder();
+  Subscription nearestAddress(double latitude, double longitude,
+                              std::function<void(const NearestAddressResult&)> onResult) override;
+  Subscription search(const std::string& text, std::function<void(const AddressSearchResult&)> onResult) override;
+
+  // The answer to every later lookup of that kind.
+  void setNearest(NearestAddressResult answer) { nearest_ = std::move(answer); }
+  void setSearch(AddressSearchResult answer) { search_ = std::move(answer); }
+  // Answers come through the runtime, from one of its timers.
+  void attach(display::Runtime* runtime) { runtime_ = runtime; }
+
+  struct Request {
+    std::string kind;  // "nearest" or "search"
+    double latitude = 0, longitude = 0;
+    std::string text;
+  };
+  const std::vector<Request>& requests() const { return requests_; }
+  // Lookups asked for and neither answered nor cancelled.
+  std::size_t pending() const { return pending_.size(); }
+
+ private:
+  Subscription answerLater(std::function<void()> answer);
+
+  display::Runtime* runtime_ = nullptr;
+  NearestAddressResult nearest_;
+  AddressSearchResult search_;
+  std::vector<Request> requests_;
+  std::map<std::uint64_t, Subscription> pending_;
+  std::uint64_t nextId_ = 1;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+class HeadlessMapViews;
+
+// A map view that draws nothing and keeps what it was told: type, centre, markers.
+class HeadlessMapView : public MapView {
+ public:
+  HeadlessMapView(HeadlessMapViews& owner, const RectF& frame);
+  ~HeadlessMapView() override;
+  const std::string& id() const override { return id_; }
+  void setFrame(const RectF& r) override { frame_ = r; }
+  RectF frame() const override { return frame_; }
+  void setVisible(bool v) override { visible_ = v; }
+  bool visible() const override { return visible_; }
+  void setMapType(MapType type) override { type_ = type; }
+  void centerOn(double latitude, double longitude) override;
+  MarkerResult addMarker(double latitude, double longitude, std::function<void(const MarkerEvent&)> onTap) override;
+
+  MapType mapType() const { return type_; }
+  bool centred() const { return centred_; }
+  double centerLatitude() const { return centerLatitude_; }
+  double centerLongitude() const { return centerLongitude_; }
+  struct Marker {
+    int id;
+    double latitude, longitude;
+    std::function<void(const MarkerEvent&)> onTap;
+  };
+  const std::vector<Marker>& markers() const { return markers_; }
+  // Taps the nth marker added (from 1); the tap arrives through the event sink. False when
+  // there is no such marker.
+  bool tapMarker(std::size_t n);
+
+ private:
+  HeadlessMapViews& owner_;
+  std::string id_ = "myMap";
+  RectF frame_;
+  bool visible_ = true;
+  MapType type_ = MapType::Standard;
+  bool centred_ = false;
+  double centerLatitude_ = 0, centerLongitude_ = 0;
+  std::vector<Marker> markers_;
+};
+
+class HeadlessMapViews : public MapViews {
+ public:
+  HeadlessMapViews(HeadlessInput& input, bool available) : input_(input), available_(available) {}
+  // nullptr while map views are switched off.
+  std::unique_ptr<MapView> create(const RectF& contentFrame) override;
+  // As on a phone: the field that had the keyboard ends its editing.
+  void releaseKeyboard() override;
+
+  void setAvailable(bool available) { available_ = available; }
+  bool available() const { return available_; }
+  // Markers are added (the default), or refused with the message.
+  void acceptMarkers() { refusal_.reset(); }
+  void refuseMarkers(std::string message) { refusal_ = std::move(message); }
+  const std::optional<std::string>& markerRefusal() const { return refusal_; }
+  void attach(EventSink* sink) { sink_ = sink; }
+
+  // The map view most recently made that still exists, or nullptr.
+  HeadlessMapView* current() const { return views_.empty() ? nullptr : views_.back(); }
+  int created() const { return created_; }
+  int keyboardReleases() const { return keyboardReleases_; }
+
+ private:
+  friend class HeadlessMapView;
+  HeadlessInput& input_;
+  bool available_;
+  std::optional<std::string> refusal_;
+  EventSink* sink_ = nullptr;
+  std::vector<HeadlessMapView*> views_;
+  int created_ = 0;
+  int nextMarker_ = 1;
+  int keyboardReleases_ = 0;
+};
+
 // A fixed, documented table: the platform's name and build as configured; the rest below.
 class HeadlessFacts : public SystemFacts {
  public:
@@ -295,6 +434,12 @@ class HeadlessEngine {
   const HeadlessFacts& facts() const { return facts_; }
   HeadlessLifecycle& lifecycle() { return lifecycle_; }
   const HeadlessLifecycle& lifecycle() const { return lifecycle_; }
+  HeadlessLocation& location() { return location_; }
+  const HeadlessLocation& location() const { return location_; }
+  HeadlessGeocoder& geocoder() { return geocoder_; }
+  const HeadlessGeocoder& geocoder() const { return geocoder_; }
+  HeadlessMapViews& maps() { return maps_; }
+  const HeadlessMapViews& maps() const { return maps_; }
 
   double nowMs() const { return clock_.nowMs(); }
   // Runs the app's time forward: every timer and every 60 Hz frame due, in time order.
@@ -322,6 +467,9 @@ class HeadlessEngine {
   HeadlessInput input_;
   HeadlessFacts facts_;
   HeadlessLifecycle lifecycle_;
+  HeadlessLocation location_;
+  HeadlessGeocoder geocoder_;
+  HeadlessMapViews maps_;
   Services services_;
   double nextFrame_ = 0;
 };

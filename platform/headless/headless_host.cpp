@@ -1,8 +1,18 @@
 #include "platform/headless/headless_host.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "base/number_text.h"
 
 namespace veyrol::headless {
+
+namespace {
+bool toDegrees(const std::string& s, double& out) {
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc{} && end == s.data() + s.size() && std::isfinite(out);
+}
+}  // namespace
 
 HeadlessHost::HeadlessHost(HeadlessEngine& engine, display::Runtime& runtime) : engine_(engine), runtime_(runtime) {}
 
@@ -10,6 +20,70 @@ void HeadlessHost::addSteeringCommands(script::ScriptDriver& driver) {
   driver.addCommand("sms", [this](const script::ScriptDriver::Args& a) -> std::string {
     if (a.size() != 1 || (a[0] != "on" && a[0] != "off")) return "sms needs on or off";
     engine_.setSmsAvailable(a[0] == "on");
+    return "";
+  });
+  driver.addCommand("map", [this](const script::ScriptDriver::Args& a) -> std::string {
+    if (a.size() != 1 || (a[0] != "on" && a[0] != "off")) return "map needs on or off";
+    engine_.maps().setAvailable(a[0] == "on");
+    return "";
+  });
+  driver.addCommand("gps", [this](const script::ScriptDriver::Args& a) -> std::string {
+    double latitude, longitude;
+    if (a.size() == 1 && a[0] == "none")
+      engine_.location().setNoFix();
+    else if (a.size() == 2 && a[0] == "error")
+      engine_.location().setError(a[1]);
+    else if (a.size() == 2 && toDegrees(a[0], latitude) && toDegrees(a[1], longitude))
+      engine_.location().setFix(latitude, longitude);
+    else
+      return "gps needs LAT LNG, none, or error \"MESSAGE\"";
+    return "";
+  });
+  driver.addCommand("nearest", [this](const script::ScriptDriver::Args& a) -> std::string {
+    NearestAddressResult answer;
+    if (a.size() == 2 && a[0] == "error") {
+      answer.isError = true;
+      answer.errorMessage = a[1];
+      engine_.geocoder().setNearest(answer);
+      return "";
+    }
+    const std::string usage = "nearest needs house=\"H\" street=\"S\" city=\"C\" postal=\"P\" (each may be left out), or error \"MESSAGE\"";
+    for (const std::string& part : a) {
+      auto eq = part.find('=');
+      if (eq == std::string::npos) return usage;
+      std::string name = part.substr(0, eq), value = part.substr(eq + 1);
+      if (name == "house")
+        answer.address.houseNumber = value;
+      else if (name == "street")
+        answer.address.street = value;
+      else if (name == "city")
+        answer.address.city = value;
+      else if (name == "postal")
+        answer.address.postalCode = value;
+      else
+        return usage;
+    }
+    engine_.geocoder().setNearest(answer);
+    return "";
+  });
+  driver.addCommand("search", [this](const script::ScriptDriver::Args& a) -> std::string {
+    AddressSearchResult answer;
+    if (a.size() == 2 && a[0] == "error") {
+      answer.isError = true;
+      answer.errorMessage = a[1];
+    } else if (a.size() != 2 || !toDegrees(a[0], answer.latitude) || !toDegrees(a[1], answer.longitude)) {
+      return "search needs LAT LNG or error \"MESSAGE\"";
+    }
+    engine_.geocoder().setSearch(answer);
+    return "";
+  });
+  driver.addCommand("markers", [this](const script::ScriptDriver::Args& a) -> std::string {
+    if (a.size() == 1 && a[0] == "accept")
+      engine_.maps().acceptMarkers();
+    else if (a.size() == 2 && a[0] == "refuse")
+      engine_.maps().refuseMarkers(a[1]);
+    else
+      return "markers needs accept, or refuse \"MESSAGE\"";
     return "";
   });
 }
@@ -58,8 +132,21 @@ std::string HeadlessHost::endEditing() {
   return "";
 }
 
+std::string HeadlessHost::tapMarker(int n) {
+  HeadlessMapView* map = engine_.maps().current();
+  if (!map) return "no map view on the screen";
+  if (!map->tapMarker(static_cast<std::size_t>(n))) return "no marker " + std::to_string(n) + " on the map";
+  return "";
+}
+
 std::vector<std::string> HeadlessHost::nativeItemLines() const {
   std::vector<std::string> lines;
+  if (HeadlessMapView* map = engine_.maps().current(); map && map->visible()) {
+    RectF f = map->frame();
+    lines.push_back("map " + map->id() + " x=" + numberText(f.x) + " y=" + numberText(f.y) +
+                    " width=" + numberText(f.width) + " height=" + numberText(f.height) +
+                    " type=" + mapTypeName(map->mapType()) + " markers=" + std::to_string(map->markers().size()));
+  }
   for (HeadlessTextItem* item : engine_.input().items()) {
     if (!item->item().visible()) continue;
     RectF f = item->itemFrame();

@@ -1,6 +1,7 @@
 #pragma once
 // The script driver's host on the headless engine: virtual time, touches straight into the
-// runtime, and the stand-in services a script may steer (`sms on|off`).
+// runtime, and the stand-in services a script may steer (`sms on|off`, `map on|off`, `gps`,
+// `nearest`, `search`, `markers`).
 
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ class HeadlessHost : public script::ScriptHost {
   std::string type(const std::string& text) override;
   std::string submit() override;
   std::string endEditing() override;
+  std::string tapMarker(int n) override;
   std::vector<std::string> nativeItemLines() const override;
   bool screenshot(const std::string& path) override { return screenshot_ && screenshot_(path); }
   bool exitRequested() const override { return engine_.exitRequested(); }

@@ -46,11 +46,14 @@ struct QtEngineConfig {
 class QtClock : public Clock {
  public:
   QtClock() { clock_.start(); }
-  double nowMs() const override { return clock_.nsecsElapsed() / 1e6; }
+  double nowMs() const override { return clock_.nsecsElapsed() / 1e6 + skipped_; }
   TimeOfDay localTimeOfDay() const override;
+  // Moves the app's clock on without waiting (tests that would otherwise wait out the splash).
+  void skipAhead(double ms) { skipped_ += ms; }
 
  private:
   QElapsedTimer clock_;
+  double skipped_ = 0;
 };
 
 class QtConsole : public Console {
@@ -228,6 +231,7 @@ class QtEngine {
   // Compiles the QML of fields and alerts now rather than at their first use.
   void preloadComponents();
 
+  QtClock& clock() { return clock_; }
   QtDisplay& display() { return display_; }
   QtAlerts& alerts() { return alerts_; }
   QtSms& sms() { return sms_; }

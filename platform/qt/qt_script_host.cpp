@@ -43,23 +43,16 @@ void QtScriptHost::addSteeringCommands(script::ScriptDriver& driver) {
   driver.addCommand("sms", [](const script::ScriptDriver::Args&) -> std::string {
     return "sms on|off steers the headless engine's compose sheet; the window hands messages to the desktop's";
   });
-  // The window's map, position and addresses are real: start it with --nmea, --geocoder and
-  // --map-providers instead.
+  // The map stand-ins are the headless engine's; the window has the real position and lookups.
   const std::pair<const char*, const char*> headlessOnly[] = {
-      {"map", "map on|off steers the headless engine's map views; the window has QtLocation's"},
-      {"gps", "gps steers the headless engine's position; give the window an NMEA log with --nmea"},
-      {"nearest", "nearest steers the headless engine's geocoder; point the window at a server with --geocoder"},
-      {"search", "search steers the headless engine's geocoder; point the window at a server with --geocoder"},
-      {"markers", "markers steers the headless engine's map views; the window's map takes every marker"},
+      {"map", "map on|off steers the headless engine's map views; the window uses QtLocation's"},
+      {"gps", "gps steers the headless engine's position; the window reads its position source (see --nmea)"},
+      {"nearest", "nearest steers the headless engine's lookups; the window asks its geocoder (see --geocoder)"},
+      {"search", "search steers the headless engine's lookups; the window asks its geocoder (see --geocoder)"},
+      {"markers", "markers accept|refuse steers the headless engine's map views; the window's map adds its markers"},
   };
   for (const auto& [name, why] : headlessOnly)
     driver.addCommand(name, [why = std::string(why)](const script::ScriptDriver::Args&) { return why; });
-  driver.addCommand("marker", [this](const script::ScriptDriver::Args& args) -> std::string {
-    int n = 0;
-    if (args.size() != 1 || std::sscanf(args[0].c_str(), "%d", &n) != 1 || std::to_string(n) != args[0])
-      return "marker needs the number of a marker, from 1";
-    return tapMarker(n);
-  });
 }
 
 std::string QtScriptHost::tapMarker(int n) {

@@ -33,7 +33,7 @@ class QtScriptHost : public script::ScriptHost {
   void settle() override;
   bool exitRequested() const override { return exitRequested_; }
   // Taps the nth marker added to the map view (from 1) where it is drawn; "" or why not.
-  std::string tapMarker(int n);
+  std::string tapMarker(int n) override;
 
  private:
   QtWindow& window_;

@@ -39,6 +39,11 @@ class QtWindow : public QObject {
   void show();
   // One frame now: due timers, frame listeners, and a repaint when the display list changed.
   void tick();
+  // The app's time jumps ms ahead, and what fell due runs (tests skip the splash so).
+  void skipTime(double ms) {
+    engine_->clock().skipAhead(ms);
+    tick();
+  }
   // Runs the event loop until the window has drawn what the display list holds now.
   bool waitForFrame(int timeoutMs = 3000);
   // The window's pixels as last drawn.

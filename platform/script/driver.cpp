@@ -70,35 +70,44 @@ void ScriptDriver::error(const std::string& why) {
 bool ScriptDriver::parseLine(const std::string& line, Args& out, std::string& err) {
   out.clear();
   std::size_t i = 0;
+  // Reads a quoted text after its opening quote onto word; false when it never closes.
+  auto quoted = [&](std::string& word) {
+    while (i < line.size()) {
+      char d = line[i++];
+      if (d == '"') return true;
+      if (d == '\\' && i < line.size()) {
+        char e = line[i++];
+        word += e == 'n' ? '\n' : e;
+      } else {
+        word += d;
+      }
+    }
+    return false;
+  };
+  auto separator = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
   while (i < line.size()) {
-    char c = line[i];
-    if (c == ' ' || c == '\t' || c == '\r') {
+    if (separator(line[i])) {
       ++i;
       continue;
     }
     std::string word;
-    if (c == '"') {
+    bool closed = true;
+    if (line[i] == '"') {
       ++i;
-      bool closed = false;
-      while (i < line.size()) {
-        char d = line[i++];
-        if (d == '"') {
-          closed = true;
-          break;
-        }
-        if (d == '\\' && i < line.size()) {
-          char e = line[i++];
-          word += e == 'n' ? '\n' : e;
-        } else {
-          word += d;
-        }
-      }
-      if (!closed) {
-        err = "unterminated text";
-        return false;
-      }
+      closed = quoted(word);
     } else {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
+      // A quoted part inside a word (name="a text") belongs to the word, quotes dropped.
+      while (closed && i < line.size() && !separator(line[i])) {
+        char d = line[i++];
+        if (d == '"')
+          closed = quoted(word);
+        else
+          word += d;
+      }
+    }
+    if (!closed) {
+      err = "unterminated text";
+      return false;
     }
     out.push_back(word);
   }
@@ -276,6 +285,12 @@ void ScriptDriver::builtins() {
   addCommand("type", [this](const Args& a) -> std::string {
     if (a.size() != 1) return "type needs one text";
     return host_.type(a[0]);
+  });
+  addCommand("marker", [this](const Args& a) -> std::string {
+    double n;
+    if (a.size() != 1 || !toNumber(a[0], n) || n < 1 || n != std::floor(n) || n > 1e6)
+      return "marker needs a marker number from 1";
+    return host_.tapMarker(static_cast<int>(n));
   });
   addCommand("submit", [this](const Args&) -> std::string { return host_.submit(); });
   addCommand("endedit", [this](const Args&) -> std::string { return host_.endEditing(); });

@@ -32,6 +32,12 @@ class ScriptHost {
   virtual std::string submit() = 0;
   virtual std::string endEditing() = 0;
 
+  // Taps the nth marker added to the map view on display (from 1); answers "" or why not.
+  virtual std::string tapMarker(int n) {
+    (void)n;
+    return "this engine has no map markers to tap";
+  }
+
   // One line per native field or box on display, for dump.
   virtual std::vector<std::string> nativeItemLines() const { return {}; }
   virtual bool screenshot(const std::string& path) = 0;

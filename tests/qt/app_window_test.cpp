@@ -31,7 +31,8 @@ class AppWindowTest : public testing::Test {
     window_->show();
     window_->view().requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view()));
-    // The splash, then the fade to Home.
+    // Past the splash on the app's clock, then the fade to Home.
+    window_->skipTime(1500);
     ASSERT_TRUE(settlesOn("menu"));
   }
   void TearDown() override {
@@ -48,13 +49,8 @@ class AppWindowTest : public testing::Test {
   }
   // Waits (on the real clock, up to 5 s) until the scene is on display and no fade runs.
   bool settlesOn(const std::string& scene) {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 5000) {
-      if (app_->scenes().currentName() == scene && !app_->scenes().transitioning()) return true;
-      QTest::qWait(20);
-    }
-    return false;
+    return QTest::qWaitFor(
+        [&] { return app_->scenes().currentName() == scene && !app_->scenes().transitioning(); }, 5000);
   }
   // The frame around a selected tab is warm; an unselected tab sits on the cool grey bar.
   static bool warm(const QColor& c) { return c.red() - c.blue() > 30; }
@@ -98,16 +94,17 @@ TEST_F(AppWindowTest, ANumberTypedIntoTheSettingsFieldIsStored) {
   QQuickItem* item = field->item();
   QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
   QTest::mouseClick(&window_->view(), Qt::LeftButton, {}, centre.toPoint());
-  QTest::qWait(50);
-  ASSERT_TRUE(item->hasActiveFocus());
+  QTRY_VERIFY(item->hasActiveFocus());
   for (char c : std::string("+49 170 1234")) QTest::keyClick(&window_->view(), c);
   QTest::keyClick(&window_->view(), Qt::Key_Return);
-  QTest::qWait(100);
 
-  QFile file(data_.filePath("settings.json"));
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  auto stored = nlohmann::json::parse(file.readAll().toStdString());
-  EXPECT_EQ(stored.value("iotSimNo", nlohmann::json()), "+49 170 1234");
+  auto stored = [this] {
+    QFile file(data_.filePath("settings.json"));
+    if (!file.open(QIODevice::ReadOnly)) return nlohmann::json();
+    auto json = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+    return json.is_object() ? json.value("iotSimNo", nlohmann::json()) : nlohmann::json();
+  };
+  QTRY_VERIFY(stored() == nlohmann::json("+49 170 1234"));
 }
 
 TEST_F(AppWindowTest, TheBackKeyClosesAnOpenAlertBeforeItReachesTheScreen) {
@@ -129,8 +126,7 @@ TEST_F(AppWindowTest, AnOpenAlertKeepsTheTabBarFromTouches) {
   click(290, 568 / 2.0 - 2 * 72);  // the Control row's info button
   QTRY_COMPARE(window_->engine().alerts().openCount(), 1);
   click(320.0 / 6 * 1.5, 543);  // the Control tab, under the alert's dimmed overlay
-  QTest::qWaitFor([] { return false; }, 300);
-  EXPECT_EQ(app_->scenes().currentName(), "menu");
+  EXPECT_FALSE(QTest::qWaitFor([&] { return app_->scenes().currentName() != "menu"; }, 300));
   EXPECT_EQ(appState().tabBar->selected(), 1);
 }
 

@@ -59,7 +59,9 @@ class NativeItemsTest : public testing::Test {
     return f ? f->item() : nullptr;
   }
   // Queued events reach the listener once the event loop has run.
-  void settle() { QTest::qWait(30); }
+  void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
 
   QTemporaryDir data_;
   std::unique_ptr<qt::QtWindow> window_;
@@ -157,8 +159,8 @@ TEST_F(NativeItemsTest, DestroyingTheFieldRemovesItsItem) {
   field.reset();
   EXPECT_EQ(engine().textField("gone"), nullptr);
   EXPECT_TRUE(quick.isNull() || !quick->isVisible());
+  QTRY_VERIFY(quick.isNull());
   settle();
-  EXPECT_TRUE(quick.isNull());
   EXPECT_TRUE(seen_.empty()) << "a field that goes reports nothing";
 }
 

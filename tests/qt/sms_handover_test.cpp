@@ -80,14 +80,9 @@ class SmsHandOverTest : public testing::Test {
 };
 
 QByteArray waitForFile(const QString& path, int timeoutMs) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < timeoutMs) {
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) return f.readAll();
-    QTest::qWait(20);
-  }
-  return {};
+  if (!QTest::qWaitFor([&] { return QFile::exists(path); }, timeoutMs)) return {};
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 TEST_F(SmsHandOverTest, RegisteredHandlerReceivesTheUriByteForByte) {
@@ -110,8 +105,7 @@ TEST_F(SmsHandOverTest, DefaultNamingAMissingEntryIsNoHandler) {
   xdg_.registerHandler(received);
   QFile::remove(xdg_.path("data/applications/veyrol-test-sms.desktop"));
   EXPECT_FALSE(engine().compose({{"123"}, "r1on"}));
-  QTest::qWait(300);
-  EXPECT_FALSE(QFile::exists(received));
+  EXPECT_FALSE(QTest::qWaitFor([&] { return QFile::exists(received); }, 300)) << "nothing was started";
 }
 
 TEST_F(SmsHandOverTest, ReplacedHandOverGetsTheUri) {

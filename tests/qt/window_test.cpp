@@ -92,13 +92,15 @@ TEST_F(WindowTest, ShowsTheDisplayListAtItsScale) {
 
 TEST_F(WindowTest, RepaintsOnlyWhenTheDisplayListChanged) {
   const int painted = window_->stage().paintCount();
-  QTest::qWait(250);  // some fifteen frames with nothing changed
+  for (int frame = 0; frame < 15; ++frame) {  // fifteen frames with nothing changed
+    window_->tick();
+    QCoreApplication::processEvents();
+  }
   EXPECT_EQ(window_->stage().paintCount(), painted);
 
   top_->setFillColor({0, 0, 1, 1});
-  QTest::qWait(100);
-  ASSERT_TRUE(window_->waitForFrame());
-  EXPECT_GT(window_->stage().paintCount(), painted);
+  window_->tick();
+  QTRY_VERIFY(window_->stage().paintCount() > painted);
   EXPECT_EQ(pixelAt(window_->grab(), 100, 20), QColor(0, 0, 255));
 }
 

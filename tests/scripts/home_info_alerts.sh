@@ -49,4 +49,5 @@ after=$(sed -n '/^@scene "menu"$/,$p' <<<"$out" | tail -n +2 | grep -v '^About t
 [[ -z $after ]] || { echo "a release outside did something: $after"; exit 1; }
 # Released on it, it switches like its tab.
 out=$(printf 'wait 1750\ntap "Map"\nwait 250\nquit\n' | "$veyrol" --headless --data-dir "$work/e")
-diff <(printf '%s\n' '@tab 4' '@title "Veyrol Map"' '@scene "mapscene"') <(grep '^@' <<<"$out" | tail -n 3)
+# (The Map screen's own lines, its map view shown and removed, are left out here.)
+diff <(printf '%s\n' '@tab 4' '@title "Veyrol Map"' '@scene "mapscene"') <(grep -E '^@(tab|title|scene) ' <<<"$out" | tail -n 3)

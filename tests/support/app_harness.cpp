@@ -23,6 +23,7 @@ headless::HeadlessConfig AppHarness::config(const std::filesystem::path& dir, co
   c.buildText = o.buildText;
   c.clockAtLaunch = o.clock;
   c.smsAvailable = o.sms;
+  c.mapAvailable = o.map;
   c.contentWidth = o.width;
   c.contentHeight = o.height;
   c.pixelsPerUnit = o.pixelsPerUnit;

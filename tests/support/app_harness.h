@@ -27,6 +27,7 @@ namespace veyrol::test {
 struct LaunchOptions {
   platform::TimeOfDay clock{12, 0, 0};
   bool sms = true;
+  bool map = true;  // whether the engine can make a map view
   // Members written into settings.json before start-up, as an earlier run would have left them.
   nlohmann::json stored = nlohmann::json::object();
   double width = 320, height = 568;
@@ -34,7 +35,7 @@ struct LaunchOptions {
   double pixelsPerUnit = 2;
   std::string buildText = "2026.3001";
   // Runs on the empty documents directory before start-up (to plant store files).
-  std::function<void(const std::filesystem::path&)> prepare;
+  std::function<void(const std::filesystem::path&)> prepare = {};
 };
 
 // Puts the process-wide state back as a launch finds it.
@@ -56,6 +57,9 @@ class AppHarness {
   const std::filesystem::path& documents() const { return dir_; }
 
   void advance(double ms) { engine_.advance(runtime_, ms); }
+  // Ends the app as quitting does, leaving the engine and the runtime running.
+  void endApp() { app_.reset(); }
+  bool appRunning() const { return app_ != nullptr; }
   // The splash (1500 ms) and Home's cross-fade (250 ms) are over.
   void pastSplash() { advance(1750); }
   // A switch's cross-fade is over.

@@ -1,0 +1,86 @@
+// Entering the Map screen against entering the Control screen, on the headless engine: from the
+// press of the tab to the screen fully on display (the 250 ms cross-fade run on virtual time,
+// so the figure is the core's own work: set-up, create, both show phases, the frames of the
+// fade and, for the Map screen, the map view made with its first position read). The way back
+// to Home is not timed. Run: build/bench/map_enter_bench
+//
+// The Map screen is also entered on an engine that cannot make a map view, to tell the map
+// view's share from the rest of the screen.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+#include "app/startup.h"
+#include "base/console.h"
+#include "bench/bench_directory.h"
+#include "platform/display/runtime.h"
+#include "platform/headless/headless_engine.h"
+#include "state/myapp.h"
+#include "store/settings_store.h"
+
+namespace {
+
+using namespace veyrol;
+using Clock = std::chrono::steady_clock;
+
+class AppOnHome {
+ public:
+  explicit AppOnHome(bool mapViews) {
+    SettingsStore seed{KeyValueFileStore(dir_.path())};
+    seed.writeValue("debugMode", false);
+    seed.writeValue("iotSimNo", "+4915112345678");
+    seed.writeValue("parkingUpdateNo", "+4917612344321");
+    seed.writeValue("locationSosNo", "+4915187654321");
+    headless::HeadlessConfig config;
+    config.documentsDirectory = dir_.path();
+    config.assetDirectory = dir_.path();
+    config.clockAtLaunch = {10, 0, 0};
+    config.mapAvailable = mapViews;
+    engine_ = std::make_unique<headless::HeadlessEngine>(config);
+    runtime_ = std::make_unique<display::Runtime>(engine_->services());
+    engine_->attach(*runtime_);
+    app_ = std::make_unique<App>(*runtime_);
+    app_->start();
+    engine_->advance(*runtime_, 1750);
+  }
+  ~AppOnHome() {
+    app_.reset();
+    runtime_.reset();
+    setConsoleSink({});
+  }
+
+  // Presses tab n and waits out the cross-fade.
+  void enter(int tab) {
+    (*appState().showScreen(tab))();
+    engine_->advance(*runtime_, 250);
+  }
+  const std::string& scene() { return app_->scenes().currentName(); }
+
+ private:
+  BenchDirectory dir_;
+  std::unique_ptr<headless::HeadlessEngine> engine_;
+  std::unique_ptr<display::Runtime> runtime_;
+  std::unique_ptr<App> app_;
+};
+
+void enterFromHome(benchmark::State& state, int tab, bool mapViews) {
+  AppOnHome app(mapViews);
+  for (auto _ : state) {
+    auto start = Clock::now();
+    app.enter(tab);
+    auto end = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    app.enter(1);
+  }
+  app.enter(tab);
+  if (app.scene() != (tab == 4 ? "mapscene" : "control")) state.SkipWithError("the screen did not come up");
+}
+
+BENCHMARK_CAPTURE(enterFromHome, Control, 2, true)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(enterFromHome, Map, 4, true)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(enterFromHome, MapWithoutMapView, 4, false)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace

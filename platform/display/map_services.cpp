@@ -1,0 +1,99 @@
+#include "platform/display/map_services.h"
+
+#include "base/number_text.h"
+#include "platform/display/render.h"
+
+namespace veyrol::display {
+
+namespace {
+constexpr const char* kNoPosition = "No position source on this device";
+constexpr const char* kNoGeocoder = "No address lookup on this device";
+
+void traceLine(Runtime& runtime, const char* kind, std::string text) {
+  runtime.trace({kind, std::move(text), 0, true});
+}
+
+std::string position(double latitude, double longitude) {
+  return "lat=" + numberText(latitude) + " lng=" + numberText(longitude);
+}
+}  // namespace
+
+std::unique_ptr<MapViewHandle> MapViewHandle::create(Runtime& runtime, const RectF& contentFrame) {
+  platform::MapViews* maps = runtime.services().maps;
+  if (!maps) return nullptr;
+  std::unique_ptr<platform::MapView> view = maps->create(contentFrame);
+  if (!view) return nullptr;
+  return std::unique_ptr<MapViewHandle>(new MapViewHandle(runtime, std::move(view)));
+}
+
+MapViewHandle::MapViewHandle(Runtime& runtime, std::unique_ptr<platform::MapView> view)
+    : runtime_(runtime), view_(std::move(view)) {
+  if (platform::Location* location = runtime_.services().location) location->start();
+  traceLine(runtime_, "map", "shown");
+}
+
+MapViewHandle::~MapViewHandle() {
+  view_.reset();
+  if (platform::Location* location = runtime_.services().location) location->stop();
+  traceLine(runtime_, "map", "removed");
+}
+
+void MapViewHandle::setMapType(platform::MapType type) {
+  view_->setMapType(type);
+  traceLine(runtime_, "map", std::string("type=") + platform::mapTypeName(type));
+}
+
+void MapViewHandle::centerOn(double latitude, double longitude) {
+  view_->centerOn(latitude, longitude);
+  traceLine(runtime_, "map", "center " + position(latitude, longitude));
+}
+
+platform::MapView::MarkerResult MapViewHandle::addMarker(double latitude, double longitude,
+                                                         std::function<void(const platform::MarkerEvent&)> onTap) {
+  platform::MapView::MarkerResult result = view_->addMarker(latitude, longitude, std::move(onTap));
+  if (result.markerId) traceLine(runtime_, "marker", position(latitude, longitude));
+  return result;
+}
+
+platform::LocationReading readUserLocation(Runtime& runtime) {
+  platform::Location* location = runtime.services().location;
+  if (!location) return {1, kNoPosition, 0, 0};
+  return location->read();
+}
+
+Subscription lookUpNearestAddress(Runtime& runtime, double latitude, double longitude,
+                                  std::function<void(const platform::NearestAddressResult&)> onResult) {
+  traceLine(runtime, "lookup", "kind=nearest " + position(latitude, longitude));
+  if (platform::Geocoder* geocoder = runtime.services().geocoder)
+    return geocoder->nearestAddress(latitude, longitude, std::move(onResult));
+  // No lookup here: the error comes later all the same, never inside the call.
+  return runtime.after(0, [onResult = std::move(onResult)] {
+    platform::NearestAddressResult error;
+    error.isError = true;
+    error.errorMessage = kNoGeocoder;
+    onResult(error);
+  });
+}
+
+Subscription lookUpAddress(Runtime& runtime, const std::string& text,
+                           std::function<void(const platform::AddressSearchResult&)> onResult) {
+  traceLine(runtime, "lookup", "kind=search text=" + quoteText(text));
+  if (platform::Geocoder* geocoder = runtime.services().geocoder)
+    return geocoder->search(text, std::move(onResult));
+  return runtime.after(0, [onResult = std::move(onResult)] {
+    platform::AddressSearchResult error;
+    error.isError = true;
+    error.errorMessage = kNoGeocoder;
+    onResult(error);
+  });
+}
+
+void releaseKeyboard(Runtime& runtime) {
+  traceLine(runtime, "keyboard", "released");
+  if (platform::MapViews* maps = runtime.services().maps)
+    maps->releaseKeyboard();
+  else
+    runtime.input().setKeyboardFocus(nullptr);
+}
+
+}  // namespace veyrol::display

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# One script, two engines: the headless engine on virtual time and the real window through
+# `veyrol --script` (offscreen, and under Xvfb where it is installed) give the same console and
+# event lines for Home, Control and Settings: alerts, the back key and touches while an alert
+# is open, a relay flip, a number typed into the Settings field.
+set -euo pipefail
+veyrol=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Waits are generous: on the window they are real milliseconds.
+script='wait 1800
+tap #controlInfo
+alert "Cancel"
+back
+back
+tab 2
+wait 400
+switch r1 on
+tab 3
+wait 400
+alert "OK"
+wait 100
+tab 3
+wait 400
+row 1
+edit numberField
+type "+49 170 1234"
+submit
+wait 800
+dump
+back
+wait 400
+quit
+'
+
+# No SMS handler anywhere: both engines answer that the sheet could not be shown.
+mkdir -p "$work/share" "$work/runtime"
+chmod 700 "$work/runtime"
+export XDG_DATA_HOME="$work/share" XDG_DATA_DIRS="$work/share" XDG_RUNTIME_DIR="$work/runtime"
+
+headless=$(printf '%s' "$script" | "$veyrol" --headless --no-sms --data-dir "$work/h" --clock 09:05:00)
+grep -q '^@error' <<<"$headless" && { echo "headless run reported an error:"; grep '^@error' <<<"$headless"; exit 1; }
+grep -q '^@alert title="Alert!"' <<<"$headless" || { echo "no failure alert headless"; exit 1; }
+
+compare() {  # compare NAME OUTPUT
+  if ! diff <(printf '%s\n' "$headless") <(printf '%s\n' "$2") >"$work/diff"; then
+    echo "the window ($1) differs from the headless engine:"
+    cat "$work/diff"
+    exit 1
+  fi
+}
+
+probe=$(printf 'quit\n' | QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
+  "$veyrol" --script --data-dir "$work/probe" 2>&1 || true)
+if grep -q 'has no window' <<<"$probe"; then
+  echo "this build has no window; only the headless half ran"
+  exit 0
+fi
+
+offscreen=$(printf '%s' "$script" | QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
+  timeout 60 "$veyrol" --script --data-dir "$work/o" 2>"$work/o.err")
+compare offscreen "$offscreen"
+cmp -s "$work/h/settings.json" "$work/o/settings.json" || { echo "settings.json differs (offscreen)"; exit 1; }
+
+if command -v xvfb-run >/dev/null; then
+  xvfb=$(printf '%s' "$script" | timeout 60 xvfb-run -a -s "-screen 0 800x1200x24" \
+    "$veyrol" --script --data-dir "$work/x" 2>"$work/x.err")
+  compare Xvfb "$xvfb"
+fi
