@@ -297,6 +297,10 @@ QQuickItem* QtMapView::markerImage(int index) const {
   return qvariant_cast<QQuickItem*>(image);
 }
 
+void QtMapView::raiseMarker(int index) {
+  if (item_) QMetaObject::invokeMethod(item_, "raiseMarker", Q_ARG(QVariant, index));
+}
+
 void QtMapView::tapped(int markerId) {
   for (const Marker& m : markers_) {
     if (m.id != markerId || !m.onTap) continue;

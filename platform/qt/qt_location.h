@@ -110,6 +110,8 @@ class QtMapView : public MapView {
   int markerCount() const { return static_cast<int>(markers_.size()); }
   // The image of the nth marker added (0-based), or nullptr.
   QQuickItem* markerImage(int index) const;
+  // Draws the nth marker over the others.
+  void raiseMarker(int index);
 
  private:
   friend class QtMapViews;

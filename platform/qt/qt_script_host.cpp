@@ -61,7 +61,9 @@ std::string QtScriptHost::tapMarker(int n) {
   QtMapView* view = window_.engine().maps().current();
   if (!view) return "there is no map view";
   if (n > view->markerCount()) return "the map has " + std::to_string(view->markerCount()) + " markers";
-  // Markers take their place on the map when it is next drawn.
+  // A marker under a later one (a place found twice) comes on top, so the tap reaches it;
+  // markers take their place on the map when it is next drawn.
+  view->raiseMarker(n - 1);
   window_.waitForFrame();
   QQuickItem* image = view->markerImage(n - 1);
   if (!image || !image->isVisible()) return "marker " + number + " is not shown";

@@ -315,15 +315,17 @@ TEST_F(MapViewTest, ScriptsTapMarkersAndCannotSteerTheRealServices) {
   ASSERT_NE(view, nullptr);
   view->centerOn(10, 20);
   std::vector<int> tapped;
-  for (double lng : {20.0, 20.002})
+  // The third marker covers the first: a place found twice.
+  for (double lng : {20.0, 20.002, 20.0})
     view->addMarker(10, lng, [&](const platform::MarkerEvent& e) { tapped.push_back(e.markerId); });
-  WAIT_FOR(maps().current()->markerImage(1) && maps().current()->markerImage(1)->width() > 0);
+  WAIT_FOR(maps().current()->markerImage(2) && maps().current()->markerImage(2)->width() > 0);
   const struct {
     const char* line;
     std::vector<int> tapped;
     bool error;
-  } steps[] = {{"marker 2", {2}, false}, {"marker 1", {2, 1}, false}, {"marker 3", {2, 1}, true},
-               {"marker 0", {2, 1}, true}, {"marker one", {2, 1}, true}};
+  } steps[] = {{"marker 2", {2}, false},          {"marker 1", {2, 1}, false},       {"marker 3", {2, 1, 3}, false},
+               {"marker 1", {2, 1, 3, 1}, false}, {"marker 4", {2, 1, 3, 1}, true},  {"marker 0", {2, 1, 3, 1}, true},
+               {"marker one", {2, 1, 3, 1}, true}};
   for (const auto& step : steps) {
     SCOPED_TRACE(step.line);
     out.clear();

@@ -143,6 +143,14 @@ Item {
         return true
     }
 
+    // Brings a marker over the others, as a touch on it would.
+    function raiseMarker(index) {
+        if (index < 0 || index >= markers.length) return
+        var top = 2
+        for (var i = 0; i < markers.length; ++i) top = Math.max(top, markers[i].z)
+        markers[index].z = top + 1
+    }
+
     function markerImageAt(index) {
         return index >= 0 && index < markers.length ? markers[index].sourceItem : null
     }
