@@ -25,3 +25,8 @@ target_compile_definitions(screens_paint_bench PRIVATE VEYROL_ASSET_DIR="${VEYRO
 find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
 add_executable(map_view_window ${CMAKE_CURRENT_LIST_DIR}/map_view_window.cpp)
 target_link_libraries(map_view_window PRIVATE veyrol_qt Qt5::Test)
+
+# The app in its window: entering the Map screen against the Control screen, memory with it open.
+add_executable(app_map_window ${CMAKE_CURRENT_LIST_DIR}/app_map_window.cpp)
+target_link_libraries(app_map_window PRIVATE veyrol_qt veyrol_shell veyrol_headless Qt5::Test)
+target_compile_definitions(app_map_window PRIVATE VEYROL_ASSET_DIR="${VEYROL_ASSET_DIR}")
