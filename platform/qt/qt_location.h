@@ -35,7 +35,7 @@ struct QtMapConfig {
   std::filesystem::path cacheDirectory;  // empty: Veyrol/tiles under the XDG cache folder
   long long cacheBytes = 50LL * 1024 * 1024;
   std::string pluginName = "osm";
-  std::string userAgent = "Veyrol/1.0";
+  std::string userAgent = "Veyrol/" VEYROL_VERSION;
   std::string nmeaFile;                  // replayed instead of the platform's source
   std::string geocoderUrl = "https://nominatim.openstreetmap.org";
 };

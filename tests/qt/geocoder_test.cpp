@@ -144,7 +144,7 @@ TEST_F(GeocoderTest, ReverseLookupReadsTheStubsAddressLater) {
   EXPECT_EQ(query.queryItemValue("lon"), "11.5754942");
   EXPECT_EQ(query.queryItemValue("addressdetails"), "1");
   EXPECT_EQ(query.queryItemValue("format"), "jsonv2");
-  EXPECT_TRUE(sent.headers.value("user-agent").startsWith("Veyrol/")) << sent.headers.value("user-agent").constData();
+  EXPECT_EQ(sent.headers.value("user-agent"), "Veyrol/" VEYROL_VERSION);
   EXPECT_FALSE(lookup.active());
 }
 

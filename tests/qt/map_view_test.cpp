@@ -176,7 +176,7 @@ TEST_P(MapTypeTest, TilesOfTheTypeAreFetchedFromOurProvidersAndDrawn) {
   for (const auto& r : tiles_.http().requests()) {
     if (!r.path().startsWith("/tiles/")) continue;
     SCOPED_TRACE(r.target.constData());
-    EXPECT_TRUE(r.headers.value("user-agent").startsWith("Veyrol/"));
+    EXPECT_EQ(r.headers.value("user-agent"), "Veyrol/" VEYROL_VERSION);
   }
   const QRect area(0, 40, 200, 200);
   Counts seen;
