@@ -281,11 +281,13 @@ MapView::MarkerResult QtMapView::addMarker(double latitude, double longitude,
   if (!item_) return {std::nullopt, "The map view is gone"};
   if (!(latitude >= -90 && latitude <= 90 && longitude >= -180 && longitude <= 180))
     return {std::nullopt, "A marker needs a latitude from -90 to 90 and a longitude from -180 to 180"};
-  const int markerId = static_cast<int>(markers_.size()) + 1;
+  // Ids count up across the map views of the engine, as the headless engine's do.
+  const int markerId = owner_.nextMarkerId_;
   QVariant added;
   QMetaObject::invokeMethod(item_, "addMarker", Q_RETURN_ARG(QVariant, added), Q_ARG(QVariant, latitude),
                             Q_ARG(QVariant, longitude), Q_ARG(QVariant, markerId));
   if (!added.toBool()) return {std::nullopt, "The map could not show a marker"};
+  ++owner_.nextMarkerId_;
   markers_.push_back({markerId, latitude, longitude, std::move(onTap)});
   return {markerId, ""};
 }

@@ -149,6 +149,7 @@ class QtMapViews : public MapViews {
   QtMapConfig config_;
   std::vector<QtMapView*> views_;
   bool trimmedAtStart_ = false;
+  int nextMarkerId_ = 1;
 };
 
 }  // namespace veyrol::qt

@@ -203,7 +203,8 @@ TEST_F(MapViewTest, MarkersAccumulateAndATapReachesItsHandlerLater) {
   auto first = view->addMarker(48.0, 11.0, [&](const platform::MarkerEvent& e) { taps.push_back(e); });
   auto second = view->addMarker(48.001, 11.001, [&](const platform::MarkerEvent& e) { taps.push_back(e); });
   ASSERT_TRUE(first.markerId && second.markerId);
-  EXPECT_NE(*first.markerId, *second.markerId);
+  EXPECT_EQ(*first.markerId, 1);
+  EXPECT_EQ(*second.markerId, 2);
   auto* qtView = maps().current();
   ASSERT_NE(qtView, nullptr);
   EXPECT_EQ(qtView->markerCount(), 2);
@@ -225,6 +226,12 @@ TEST_F(MapViewTest, MarkersAccumulateAndATapReachesItsHandlerLater) {
   EXPECT_FALSE(refused.markerId);
   EXPECT_FALSE(refused.errorMessage.empty());
   EXPECT_EQ(qtView->markerCount(), 2);
+
+  // A later map view goes on counting, as the headless engine does.
+  view.reset();
+  auto next = maps().create({0, 0, 200, 300});
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->addMarker(1, 2, [](const platform::MarkerEvent&) {}).markerId, 3);
 }
 
 TEST_F(MapViewTest, RemovingTheViewTakesItAndItsMarkersOffTheWindow) {
