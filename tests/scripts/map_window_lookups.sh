@@ -25,45 +25,8 @@ if grep -q 'has no window' <<<"$probe"; then
   exit 0
 fi
 
-# Nominatim's /reverse and /search, and flat tiles for every other path; the port goes to a file.
-cat >"$work/stub.py" <<'EOF'
-import http.server, json, struct, sys, urllib.parse, zlib
-
-def png(r, g, b):
-    raw = b''.join(b'\x00' + bytes([r, g, b]) * 256 for _ in range(256))
-    chunk = lambda t, d: struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
-    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 256, 256, 8, 2, 0, 0, 0))
-            + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
-
-TILE = png(240, 236, 226)
-
-class Stub(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        url = urllib.parse.urlparse(self.path)
-        query = urllib.parse.parse_qs(url.query)
-        kind, body = 'application/json', None
-        if url.path == '/reverse':
-            body = {'address': {'house_number': '8', 'road': 'Marienplatz', 'city': 'München', 'postcode': '80331'}}
-        elif url.path == '/search':
-            body = [{'lat': '47.421', 'lon': '10.9854'}] if query.get('q') == ['Zugspitze'] else []
-        if body is None:
-            kind, data = 'image/png', TILE
-        else:
-            data = json.dumps(body).encode()
-        self.send_response(200)
-        self.send_header('Content-Type', kind)
-        self.send_header('Content-Length', str(len(data)))
-        self.end_headers()
-        self.wfile.write(data)
-
-    def log_message(self, *args):
-        pass
-
-server = http.server.HTTPServer(('127.0.0.1', 0), Stub)
-open(sys.argv[1], 'w').write(str(server.server_port))
-server.serve_forever()
-EOF
-python3 "$work/stub.py" "$work/port" &
+# Nominatim's /reverse and /search, and flat tiles for every other path.
+python3 "$here/map_stub.py" "$work/port" &
 stub_pid=$!
 for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
 [ -s "$work/port" ] || { echo "the stub did not start"; exit 1; }
@@ -105,15 +68,25 @@ expected=$(keep <<<"$headless")
 grep -q '^@alert title="You are at " message="Latitude: 48.137393, Longitude: 11.575448,\\nAddress: 8 Marienplatz, München, 80331"' \
   <<<"$expected" || { echo "headless: no address alert"; printf '%s\n' "$headless"; exit 1; }
 
+options=(--nmea "$here/../qt/data/marienplatz.nmea" --geocoder "$base" --map-providers "$work/providers")
+compare() {  # compare NAME OUTPUT
+  if ! diff <(printf '%s\n' "$expected") <(keep <<<"$2") >"$work/diff"; then
+    echo "the window ($1) differs from the headless engine:"
+    cat "$work/diff"
+    exit 1
+  fi
+  grep -q '^@error' <<<"$2" && { echo "window run ($1) reported an error:"; grep '^@error' <<<"$2"; exit 1; }
+  return 0
+}
 window=$(printf '%s' "$script" | QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software timeout 60 \
-  "$veyrol" --script --data-dir "$work/w" --nmea "$here/../qt/data/marienplatz.nmea" --geocoder "$base" \
-  --map-providers "$work/providers" 2>"$work/w.err")
-if ! diff <(printf '%s\n' "$expected") <(keep <<<"$window") >"$work/diff"; then
-  echo "the window differs from the headless engine:"
-  cat "$work/diff"
-  exit 1
+  "$veyrol" --script --data-dir "$work/w" "${options[@]}" 2>"$work/w.err")
+compare offscreen "$window"
+# Under Xvfb the map draws through OpenGL (Mesa), as on a desktop.
+if command -v xvfb-run >/dev/null; then
+  window=$(printf '%s' "$script" | timeout 60 xvfb-run -a -s "-screen 0 800x1200x24" \
+    "$veyrol" --script --data-dir "$work/x" "${options[@]}" 2>"$work/x.err")
+  compare Xvfb "$window"
 fi
-grep -q '^@error' <<<"$window" && { echo "window run reported an error:"; grep '^@error' <<<"$window"; exit 1; }
 
 # The headless engine's stand-ins cannot be steered in the window.
 refused=$(printf '%s' "$steering" | QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software timeout 60 \
