@@ -125,12 +125,13 @@ class MapViewTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(tiles_.listen()); }
 
-  void open(const std::string& providers, const std::string& plugin = "") {
+  void open(const std::string& providers, const std::string& plugin = "", double scale = 1) {
     qt::QtWindowOptions options;
     options.dataDir = (temp_.path() + "/data").toStdString();
     options.mapCache = (temp_.path() + "/cache").toStdString();
     options.mapProviders = providers;
     options.mapPlugin = plugin;
+    options.scale = scale;
     options.width = 200;
     options.height = 300;
     window_ = std::make_unique<qt::QtWindow>(options);
@@ -195,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MapViewTest, MarkersAccumulateAndATapReachesItsHandlerLater) {
-  open(httpRepository());
+  open(httpRepository(), "", 2);
   auto view = maps().create({0, 0, 200, 300});
   ASSERT_NE(view, nullptr);
   view->centerOn(48.0, 11.0);
@@ -213,7 +214,8 @@ TEST_F(MapViewTest, MarkersAccumulateAndATapReachesItsHandlerLater) {
   QQuickItem* image = qtView->markerImage(0);
   ASSERT_NE(image, nullptr);
   WAIT_FOR(image->isVisible() && image->width() > 0);
-  WAIT_FOR(image->mapToScene(QPointF(image->width() / 2, image->height())).toPoint() == QPoint(100, 150));
+  EXPECT_EQ(image->size(), QSizeF(40, 60)) << "20 by 30 content units at the window's scale";
+  WAIT_FOR(image->mapToScene(QPointF(image->width() / 2, image->height())).toPoint() == QPoint(200, 300));
   const QPointF pin = image->mapToScene(QPointF(image->width() / 2, image->height() / 3));
   QTest::mouseClick(&window_->view(), Qt::LeftButton, Qt::NoModifier, pin.toPoint());
   WAIT_FOR(taps.size() == 1u);

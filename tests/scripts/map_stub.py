@@ -44,6 +44,11 @@ class Stub(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-server = http.server.HTTPServer(('127.0.0.1', 0), Stub)
+class Server(http.server.HTTPServer):
+    # The map drops tile requests it no longer needs; that is no error here.
+    def handle_error(self, request, client_address):
+        pass
+
+server = Server(('127.0.0.1', 0), Stub)
 open(sys.argv[1], 'w').write(str(server.server_port))
 server.serve_forever()

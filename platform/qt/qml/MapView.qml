@@ -9,7 +9,8 @@ import QtPositioning 5.15
 Item {
     id: view
 
-    // Set before the item completes.
+    // Set before the item completes; an initializer that is an expression would be a binding
+    // evaluated at completion, replacing the value set.
     property string pluginName: "osm"
     property string providers      // repository of the base map (a URL ending in "/")
     property string labelProviders // repository whose "street" is the labels layer
@@ -17,9 +18,9 @@ Item {
     property string cacheDirectory
     property string labelCacheDirectory
     property string offlineDirectory
-    property int cacheBytes: 50 * 1024 * 1024
+    property int cacheBytes
     property url markerSource
-    property size markerSize: Qt.size(20, 30)
+    property size markerSize
     property QtObject bridge
 
     // Whether the plugin can draw a map at all.
