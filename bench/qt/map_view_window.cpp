@@ -13,7 +13,6 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -187,7 +186,6 @@ int main(int argc, char** argv) {
   QTest::qWait(200);  // lets the cache finish writing before it is measured
   largest = std::max(largest, folderBytes(temp.path() + "/cache"));
   view.reset();
-  QThreadPool::globalInstance()->waitForDone();  // the trim that follows a removed view
   std::printf("tile cache: cap %d MB (+%d MB labels), %d tiles of %.0f KB fetched in all; cache folder %.1f MB "
               "at its largest during the visit, %.1f MB once the view is gone; longest stall while panning %.1f ms\n",
               cacheCapMb, cacheCapMb / 4, fetched, tile.size() / 1024.0, largest / 1048576.0,

@@ -10,7 +10,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QStandardPaths>
-#include <QThreadPool>
 #include <QUrl>
 #include <QVariant>
 #include <algorithm>
@@ -56,46 +55,6 @@ ProviderAddresses providerAddresses(const std::string& providers, const std::fil
   base = withSlash(base);
   return {base, base + "labels/"};
 }
-
-std::uintmax_t trimTileCache(const std::filesystem::path& dir, std::uintmax_t capBytes) {
-  namespace fs = std::filesystem;
-  struct Entry {
-    fs::path path;
-    fs::file_time_type time;
-    std::uintmax_t size;
-  };
-  std::vector<Entry> files;
-  std::uintmax_t total = 0;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
-       !ec && it != end; it.increment(ec)) {
-    std::error_code fileError;
-    if (!it->is_regular_file(fileError) || fileError) continue;
-    Entry e{it->path(), it->last_write_time(fileError), it->file_size(fileError)};
-    if (fileError) continue;
-    total += e.size;
-    files.push_back(std::move(e));
-  }
-  if (total <= capBytes) return total;
-  std::sort(files.begin(), files.end(), [](const Entry& a, const Entry& b) { return a.time < b.time; });
-  for (const Entry& e : files) {
-    if (total <= capBytes) break;
-    std::error_code removeError;
-    if (fs::remove(e.path, removeError)) total -= e.size;
-  }
-  return total;
-}
-
-namespace {
-// Off the event thread: a cache of thousands of tiles takes a while to list.
-void trimInBackground(const std::filesystem::path& cache, long long capBytes) {
-  const auto cap = static_cast<std::uintmax_t>(std::max<long long>(capBytes, 0));
-  QThreadPool::globalInstance()->start([cache, cap] {
-    trimTileCache(cache / "map", cap);
-    trimTileCache(cache / "labels", cap / 4);
-  });
-}
-}  // namespace
 
 // ---- position ------------------------------------------------------------------------------
 
@@ -231,17 +190,10 @@ QtMapView::QtMapView(QtMapViews& owner, QQuickItem* item, MapBridge* bridge)
       if (!alive.expired()) tapped(markerId);
     });
   });
-  trimTimer_ = std::make_unique<QTimer>();
-  trimTimer_->setInterval(60 * 1000);
-  QObject::connect(trimTimer_.get(), &QTimer::timeout, [&config = owner_.config_] {
-    trimInBackground(tileCache(config), config.cacheBytes);
-  });
-  trimTimer_->start();
 }
 
 QtMapView::~QtMapView() {
   std::erase(owner_.views_, this);
-  trimInBackground(tileCache(owner_.config_), owner_.config_.cacheBytes);
   bridge_->setTapped({});
   if (item_) {
     item_->setProperty("bridge", QVariant::fromValue<QObject*>(nullptr));
@@ -332,12 +284,6 @@ std::unique_ptr<MapView> QtMapViews::create(const RectF& frame) {
   std::error_code ec;
   std::filesystem::create_directories(cache / "map", ec);
   std::filesystem::create_directories(cache / "labels", ec);
-  // Each view trims the folder when it goes; the first one of a run also when it comes, for
-  // whatever an earlier run left. A tile the plugin then misses is fetched again.
-  if (!trimmedAtStart_) {
-    trimmedAtStart_ = true;
-    trimInBackground(cache, config_.cacheBytes);
-  }
 
   auto* bridge = new MapBridge;
   QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);

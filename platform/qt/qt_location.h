@@ -7,8 +7,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
-#include <QTimer>
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,7 +31,7 @@ struct QtMapConfig {
   std::string providers;
   std::string offlineDirectory;          // tiles to use without a network (empty: none)
   std::filesystem::path cacheDirectory;  // empty: Veyrol/tiles under the XDG cache folder
-  long long cacheBytes = 50LL * 1024 * 1024;
+  long long cacheBytes = 50LL * 1024 * 1024;  // the plugin's cap on disk (a quarter more for labels)
   std::string pluginName = "osm";
   std::string userAgent = "Veyrol/" VEYROL_VERSION;
   std::string nmeaFile;                  // replayed instead of the platform's source
@@ -45,10 +43,6 @@ struct ProviderAddresses {
   std::string base, labels;
 };
 ProviderAddresses providerAddresses(const std::string& providers, const std::filesystem::path& assetDirectory);
-
-// Removes the oldest files under dir (by modification time) until at most capBytes remain;
-// answers the bytes left. The osm plugin keeps no cap of its own on disk.
-std::uintmax_t trimTileCache(const std::filesystem::path& dir, std::uintmax_t capBytes);
 
 class QtLocation : public Location {
  public:
@@ -128,7 +122,6 @@ class QtMapView : public MapView {
   RectF frame_;
   bool visible_ = true;
   bool centred_ = false;
-  std::unique_ptr<QTimer> trimTimer_;  // keeps a long visit's cache near its cap
   MapType type_ = MapType::Standard;
   std::vector<Marker> markers_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
@@ -148,7 +141,6 @@ class QtMapViews : public MapViews {
   QtEngine& engine_;
   QtMapConfig config_;
   std::vector<QtMapView*> views_;
-  bool trimmedAtStart_ = false;
   int nextMarkerId_ = 1;
 };
 

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -261,6 +264,50 @@ TEST_F(MapViewTest, TilesAreCachedUnderTheCacheFolderAndTheCopyrightShows) {
   EXPECT_TRUE(base->property("copyrightsVisible").toBool());
 }
 
+qint64 folderBytes(const QString& dir) {
+  qint64 total = 0;
+  QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) total += QFileInfo(it.next()).size();
+  return total;
+}
+
+TEST_F(MapViewTest, TheTileCacheOnDiskStaysWithinItsCap) {
+  // Tiles of noise do not compress: each is about 190 KB in the cache.
+  QImage noise(256, 256, QImage::Format_RGB32);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) noise.setPixel(x, y, 0xff000000u | (QRandomGenerator::global()->generate() & 0xffffffu));
+  const QByteArray tile = png(noise);
+  LoopbackHttp server([&](const Request&) -> Response { return {200, "image/png", tile}; });
+  ASSERT_TRUE(server.listen());
+  const QString repo = temp_.path() + "/repo";
+  QDir().mkpath(repo + "/labels");
+  for (const char* name : kMapTypeFiles)
+    for (const QString& file : {repo + "/" + name, repo + "/labels/" + name}) {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(providerFile(server.url(), name));
+    }
+  qt::QtWindowOptions options;
+  options.dataDir = (temp_.path() + "/data").toStdString();
+  options.mapCache = (temp_.path() + "/cache").toStdString();
+  options.mapCacheBytes = 1024 * 1024;
+  options.mapProviders = repo.toStdString();
+  options.width = 200;
+  options.height = 300;
+  window_ = std::make_unique<qt::QtWindow>(options);
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view()));
+  auto view = maps().create({0, 0, 200, 200});
+  ASSERT_NE(view, nullptr);
+  for (int step = 0; step < 8; ++step) {
+    const int before = static_cast<int>(server.requests().size());
+    view->centerOn(-40 + step * 10.0, -150 + step * 40.0);
+    WAIT_FOR(static_cast<int>(server.requests().size()) > before && window_->waitForFrame(200));
+  }
+  ASSERT_GT(server.requests().size() * tile.size(), 4u * 1024 * 1024) << "fetched well past the cap";
+  EXPECT_LE(folderBytes(temp_.path() + "/cache"), 1024 * 1024);
+}
+
 TEST_F(MapViewTest, AnOfflineFolderOfTilesIsDrawnWithoutAServer) {
   // The tiles of a first run's cache make the offline folder of a second run.
   ASSERT_TRUE(tiles_.writeRepository(temp_.path() + "/repo"));
@@ -362,25 +409,6 @@ TEST_F(MapViewTest, QtLocationAndQtPositioningLoadWithTheFirstMapViewOnly) {
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(loaded("libQt5Location"));
   EXPECT_TRUE(loaded("libQt5Positioning"));
-}
-
-TEST(TileCache, TrimmingRemovesTheOldestTilesDownToTheCap) {
-  QTemporaryDir dir;
-  const std::filesystem::path root = dir.path().toStdString();
-  std::filesystem::create_directories(root / "sub");
-  const auto now = std::filesystem::file_time_type::clock::now();
-  const char* names[] = {"a.png", "sub/b.png", "c.png", "d.png"};  // oldest first
-  for (int i = 0; i < 4; ++i) {
-    std::ofstream(root / names[i]) << std::string(1000, 'x');
-    std::filesystem::last_write_time(root / names[i], now - std::chrono::hours(4 - i));
-  }
-  EXPECT_EQ(qt::trimTileCache(root, 4000), 4000u) << "at the cap nothing goes";
-  EXPECT_EQ(qt::trimTileCache(root, 2500), 2000u);
-  EXPECT_FALSE(std::filesystem::exists(root / "a.png"));
-  EXPECT_FALSE(std::filesystem::exists(root / "sub/b.png"));
-  EXPECT_TRUE(std::filesystem::exists(root / "c.png"));
-  EXPECT_TRUE(std::filesystem::exists(root / "d.png"));
-  EXPECT_EQ(qt::trimTileCache(root / "missing", 0), 0u);
 }
 
 // The definitions the app ships: all seven files the plugin asks for, in both repositories.
