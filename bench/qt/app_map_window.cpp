@@ -18,7 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cctype>
 #include <fstream>
+#include <sstream>
 
 #include "app/startup.h"
 #include "platform/qt/qt_window.h"
@@ -35,6 +37,32 @@ double statusMb(const char* field) {
   while (std::getline(status, line))
     if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field)) / 1024.0;
   return 0;
+}
+
+// Resident memory of the mappings whose file name holds one of the words, and of the rest.
+struct Split {
+  double matching = 0, anonymous = 0, otherFiles = 0;
+};
+Split residentBy(std::initializer_list<const char*> words) {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line, name;
+  Split split;
+  while (std::getline(smaps, line)) {
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 17) {
+      // "start-end perms offset dev inode   path"
+      std::istringstream fields(line);
+      std::string range, perms, offset, dev, inode;
+      fields >> range >> perms >> offset >> dev >> inode;
+      std::getline(fields, name);
+      name.erase(0, name.find_first_not_of(' '));
+    } else if (line.rfind("Rss:", 0) == 0) {
+      const double mb = std::atof(line.c_str() + 4) / 1024.0;
+      bool match = false;
+      for (const char* w : words) match = match || name.find(w) != std::string::npos;
+      (match ? split.matching : name.empty() || name[0] == '[' ? split.anonymous : split.otherFiles) += mb;
+    }
+  }
+  return split;
 }
 
 QByteArray tilePng() {
@@ -110,6 +138,10 @@ int main(int argc, char** argv) {
   if (!settled("menu")) return 1;
   window.waitForFrame();
   std::fprintf(stderr, "Home: RSS %.1f MB, peak %.1f MB\n", statusMb("VmRSS:"), statusMb("VmHWM:"));
+  // QtLocation, QtPositioning and their plugins; the network's bearer plugins and D-Bus, which
+  // the map's network access brings.
+  const auto mapLibraries = {"Location", "Positioning", "geoservices", "position", "bearer", "DBus", "dbus"};
+  const Split onHome = residentBy(mapLibraries);;
 
   for (int round = 1; round <= rounds; ++round) {
     QElapsedTimer t;
@@ -133,7 +165,15 @@ int main(int argc, char** argv) {
     const double tiles = t.nsecsElapsed() / 1e6;
     std::fprintf(stderr, "round %d: Control on display after %.1f ms; Map view shown after %.1f ms (the cross-fade is 250), "
                 "first frame with its tiles after %.1f ms; RSS with the Map screen %.1f MB, peak %.1f MB\n",
-                round, control, shown, tiles, statusMb("VmRSS:"), statusMb("VmHWM:"));
+                round, control, shown, tiles, statusMb("VmRSS:"), statusMb("VmHWM:"));;
+    if (round == 1) {
+      const Split withMap = residentBy(mapLibraries);
+      std::fprintf(stderr,
+                   "         where it went: QtLocation, QtPositioning, their plugins, bearer plugins and D-Bus %+.1f MB, "
+                   "heap and other anonymous memory %+.1f MB, other files %+.1f MB\n",
+                   withMap.matching - onHome.matching, withMap.anonymous - onHome.anonymous,
+                   withMap.otherFiles - onHome.otherFiles);
+    }
     (*appState().showScreen(1))();
     settled("menu");
     window.waitForFrame();
