@@ -7,6 +7,7 @@ namespace veyrol {
 
 std::string usage() {
   return "usage: veyrol [--data-dir DIR] [--size WxH] [--scale S] [--script]\n"
+         "              [--map-providers DIR|URL] [--map-offline DIR] [--nmea FILE] [--geocoder URL]\n"
          "       veyrol --headless [--data-dir DIR] [--platform NAME] [--build TEXT] [--no-sms]\n"
          "                         [--no-map] [--size WxH] [--clock HH:MM:SS]\n"
          "  --headless runs the app on the in-memory engine and reads one command per line from\n"
@@ -52,6 +53,21 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, std::string& 
         // A whole day at most: the window's timer counts milliseconds in an int.
         if (v->empty() || *end || !(cl.exitAfterMs > 0) || cl.exitAfterMs > 86400000)
           error = "--exit-after needs milliseconds, from 1 to 86400000";
+      }
+    } else if (a == "--map-providers") {
+      if (auto v = value("--map-providers")) {
+        cl.mapProviders = *v;
+        if (v->empty()) error = "--map-providers needs a folder or a URL";
+      }
+    } else if (a == "--map-offline") {
+      if (auto v = value("--map-offline")) cl.mapOffline = *v;
+    } else if (a == "--nmea") {
+      if (auto v = value("--nmea")) cl.nmeaFile = *v;
+    } else if (a == "--geocoder") {
+      if (auto v = value("--geocoder")) {
+        cl.geocoderUrl = *v;
+        if (v->rfind("http://", 0) != 0 && v->rfind("https://", 0) != 0)
+          error = "--geocoder needs an http:// or https:// URL";
       }
     } else if (a == "--data-dir") {
       if (auto v = value("--data-dir")) cl.dataDir = *v;

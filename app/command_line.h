@@ -22,6 +22,8 @@ struct CommandLine {
   double scale = 0;  // 0: the display's own
   bool exitAfterFirstFrame = false;  // for start-up measurements
   double exitAfterMs = 0;
+  // The window's map view, position and addresses (empty: the defaults).
+  std::string mapProviders, mapOffline, nmeaFile, geocoderUrl;
   bool help = false;
   bool version = false;  // print "Veyrol <version>" and end
 };

@@ -111,6 +111,10 @@ int main(int argc, char** argv) {
   options.exitAfterFirstFrame = cl.exitAfterFirstFrame;
   options.exitAfterMs = cl.exitAfterMs;
   options.script = cl.script;
+  options.mapProviders = cl.mapProviders;
+  options.mapOffline = cl.mapOffline;
+  options.nmeaFile = cl.nmeaFile;
+  options.geocoderUrl = cl.geocoderUrl;
   std::unique_ptr<veyrol::App> app;
   // Qt takes its own options (-platform, -style, ...) out of argv; ours were read above.
   int qtArgc = 1;

@@ -17,7 +17,7 @@ packages=(
   libqt5location5-plugins libqt5positioning5-plugins
   xdg-utils xvfb fonts-urw-base35 fonts-texgyre fonts-roboto fonts-dejavu-core
   desktop-file-utils appstream
-  xauth libgl1-mesa-dri
+  xauth libgl1-mesa-dri hyperfine
 )
 
 missing=()

@@ -96,6 +96,7 @@ pair Refresh-Arrow
 pair Refresh-Arrow refresh_64px
 pair user_location_64px
 pair sos_64px
+single map_marker drawable-xhdpi/map_marker 20 30
 
 # Data screen.
 pair save_64px

@@ -32,3 +32,12 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
 add_executable(about_effect_fps ${CMAKE_CURRENT_LIST_DIR}/about_effect_fps.cpp)
 target_link_libraries(about_effect_fps PRIVATE veyrol_qt veyrol_shell veyrol_headless Qt5::Test)
 target_compile_definitions(about_effect_fps PRIVATE VEYROL_ASSET_DIR="${VEYROL_ASSET_DIR}")
+
+# The map view against a loopback tile server: its load, its tiles, the event loop, the cache cap.
+add_executable(map_view_window ${CMAKE_CURRENT_LIST_DIR}/map_view_window.cpp)
+target_link_libraries(map_view_window PRIVATE veyrol_qt Qt5::Test)
+
+# The app in its window: entering the Map screen against the Control screen, memory with it open.
+add_executable(app_map_window ${CMAKE_CURRENT_LIST_DIR}/app_map_window.cpp)
+target_link_libraries(app_map_window PRIVATE veyrol_qt veyrol_shell veyrol_headless Qt5::Test)
+target_compile_definitions(app_map_window PRIVATE VEYROL_ASSET_DIR="${VEYROL_ASSET_DIR}")

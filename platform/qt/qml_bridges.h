@@ -44,4 +44,17 @@ class AlertBridge : public QObject {
   std::function<void(int)> pressed_;
 };
 
+// Set as the map view's "bridge" property; a tap on a marker comes in here.
+class MapBridge : public QObject {
+  Q_OBJECT
+ public:
+  void setTapped(std::function<void(int)> tapped) { tapped_ = std::move(tapped); }
+  Q_INVOKABLE void markerTapped(int markerId) {
+    if (tapped_) tapped_(markerId);
+  }
+
+ private:
+  std::function<void(int)> tapped_;
+};
+
 }  // namespace veyrol::qt

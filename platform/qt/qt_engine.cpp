@@ -338,7 +338,8 @@ QtEngine::QtEngine(QQuickWindow& window, QQmlEngine& qml, QQuickItem& overlay, Q
     : window_(window), qml_(qml), overlay_(overlay), config_(std::move(config)),
       files_(chooseDocuments(config_.documentsDirectory), config_.assetDirectory),
       display_(window, config_.scale, config_.statusBarHeight), alerts_(*this), input_(*this), facts_(window),
-      effects_(*this) {
+      effects_(*this), location_(*this, config_.map.nmeaFile),
+      geocoder_(*this, config_.map.geocoderUrl, config_.map.userAgent), maps_(*this, config_.map) {
   // The app's name as the platform reports it, whatever the binary is called.
   if (QCoreApplication::applicationName() != QLatin1String("Veyrol"))
     QCoreApplication::setApplicationName(QStringLiteral("Veyrol"));
@@ -352,6 +353,9 @@ QtEngine::QtEngine(QQuickWindow& window, QQmlEngine& qml, QQuickItem& overlay, Q
   services_.facts = &facts_;
   services_.lifecycle = &lifecycle_;
   services_.effects = &effects_;
+  services_.location = &location_;
+  services_.geocoder = &geocoder_;
+  services_.maps = &maps_;
 }
 
 QtEngine::~QtEngine() = default;

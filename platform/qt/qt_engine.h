@@ -20,6 +20,7 @@
 #include "platform/api/services.h"
 #include "platform/qt/qt_effects.h"
 #include "platform/qt/qt_facts.h"
+#include "platform/qt/qt_location.h"
 
 class QQmlComponent;
 class QQmlEngine;
@@ -41,6 +42,7 @@ struct QtEngineConfig {
   std::filesystem::path assetDirectory;
   double scale = 1;             // window pixels per content unit
   double statusBarHeight = 20;  // content units; a desktop has none, the layouts expect a phone's
+  QtMapConfig map;              // the map view, the position source and the geocoder
 };
 
 class QtClock : public Clock {
@@ -232,6 +234,10 @@ class QtEngine {
   QtAlerts& alerts() { return alerts_; }
   QtSms& sms() { return sms_; }
   QtInput& input() { return input_; }
+  QtLocation& location() { return location_; }
+  QtGeocoder& geocoder() { return geocoder_; }
+  QtMapViews& maps() { return maps_; }
+  const std::filesystem::path& assetDirectory() const { return config_.assetDirectory; }
   double scale() const { return config_.scale; }
   QQuickWindow& window() { return window_; }
   QQuickItem& overlay() { return overlay_; }
@@ -257,6 +263,9 @@ class QtEngine {
   QtFacts facts_;
   QtEffects effects_;
   QtLifecycle lifecycle_;
+  QtLocation location_;
+  QtGeocoder geocoder_;
+  QtMapViews maps_;
   Services services_;
   EventSink* sink_ = nullptr;
   std::map<std::string, std::unique_ptr<QQmlComponent>> components_;

@@ -10,6 +10,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
+#include <cstdio>
 
 #include "base/number_text.h"
 #include "platform/display/render.h"
@@ -55,6 +56,33 @@ void QtScriptHost::addSteeringCommands(script::ScriptDriver& driver) {
   };
   for (const auto& [name, why] : headlessOnly)
     driver.addCommand(name, [why = std::string(why)](const script::ScriptDriver::Args&) { return why; });
+}
+
+std::string QtScriptHost::tapMarker(int n) {
+  const std::string number = std::to_string(n);
+  if (n < 1) return "marker needs the number of a marker, from 1";
+  QtMapView* view = window_.engine().maps().current();
+  if (!view) return "there is no map view";
+  if (n > view->markerCount()) return "the map has " + std::to_string(view->markerCount()) + " markers";
+  // A marker under a later one (a place found twice) comes on top, so the tap reaches it;
+  // markers take their place on the map when it is next drawn.
+  view->raiseMarker(n - 1);
+  window_.waitForFrame();
+  QQuickItem* image = view->markerImage(n - 1);
+  if (!image || !image->isVisible()) return "marker " + number + " is not shown";
+  // A tap on the pin's head, as the owner would touch it.
+  const QPointF at = image->mapToScene(QPointF(image->width() / 2, image->height() / 3));
+  QQuickView& qv = window_.view();
+  if (!QRectF(0, 0, qv.width(), qv.height()).contains(at) || !view->item() ||
+      !view->item()->contains(view->item()->mapFromScene(at)))
+    return "marker " + number + " is outside the map area";
+  const QPointF global = qv.mapToGlobal(at.toPoint());
+  QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QGuiApplication::sendEvent(&qv, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QGuiApplication::sendEvent(&qv, &release);
+  settle();
+  return "";
 }
 
 void QtScriptHost::wait(double ms) {
@@ -154,6 +182,13 @@ std::vector<std::string> QtScriptHost::nativeItemLines() const {
     lines.push_back("field " + i->itemId() + " x=" + numberText(f.x) + " y=" + numberText(f.y) +
                     " width=" + numberText(f.width) + " height=" + numberText(f.height) +
                     " text=" + display::quoteText(i->currentText()));
+  }
+  // The map view as the headless engine's dump shows it.
+  if (QtMapView* map = window_.engine().maps().current(); map && map->visible()) {
+    platform::RectF f = map->frame();
+    lines.push_back("map " + map->id() + " x=" + numberText(f.x) + " y=" + numberText(f.y) + " width=" +
+                    numberText(f.width) + " height=" + numberText(f.height) + " type=" +
+                    platform::mapTypeName(map->mapType()) + " markers=" + std::to_string(map->markerCount()));
   }
   return lines;
 }

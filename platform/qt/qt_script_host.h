@@ -16,7 +16,8 @@ class QtScriptHost : public script::ScriptHost {
  public:
   explicit QtScriptHost(QtWindow& window);
 
-  // Commands that steer the headless engine's stand-in services are refused here.
+  // Commands that steer the headless engine's stand-in services are refused here; `marker N`
+  // taps the Nth marker added to the map view.
   void addSteeringCommands(script::ScriptDriver& driver);
 
   void wait(double ms) override;
@@ -31,6 +32,8 @@ class QtScriptHost : public script::ScriptHost {
   bool screenshot(const std::string& path) override;
   void settle() override;
   bool exitRequested() const override { return exitRequested_; }
+  // Taps the nth marker added to the map view (from 1) where it is drawn; "" or why not.
+  std::string tapMarker(int n) override;
 
  private:
   QtWindow& window_;

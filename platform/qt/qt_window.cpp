@@ -48,6 +48,13 @@ QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
   config.assetDirectory = options_.assetDir;
   config.scale = options_.scale;
   config.statusBarHeight = options_.statusBarHeight;
+  config.map.providers = options_.mapProviders;
+  config.map.offlineDirectory = options_.mapOffline;
+  config.map.cacheDirectory = options_.mapCache;
+  if (options_.mapCacheBytes > 0) config.map.cacheBytes = options_.mapCacheBytes;
+  config.map.nmeaFile = options_.nmeaFile;
+  if (!options_.geocoderUrl.empty()) config.map.geocoderUrl = options_.geocoderUrl;
+  if (!options_.mapPlugin.empty()) config.map.pluginName = options_.mapPlugin;
   engine_ = std::make_unique<QtEngine>(*view_, *view_->engine(), *overlay_, config);
   runtime_ = std::make_unique<display::Runtime>(engine_->services());
   engine_->attach(runtime_.get());

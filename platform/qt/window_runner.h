@@ -20,6 +20,14 @@ struct QtWindowOptions {
   bool exitAfterFirstFrame = false;  // print the time to the first frame and quit
   double exitAfterMs = 0;            // quit after this long (0: run until closed)
   bool script = false;               // read script commands from standard input after the first frame
+  // The map view, the position and the addresses; empty: the defaults.
+  std::string mapProviders;  // a folder or URL of tile provider definitions
+  std::string mapOffline;    // a folder of tiles used without a network
+  std::string mapCache;      // the tile cache folder
+  long long mapCacheBytes = 0;  // the cap of the tile cache on disk (0: the default)
+  std::string nmeaFile;      // an NMEA log replayed as the position
+  std::string geocoderUrl;   // a Nominatim-compatible server
+  std::string mapPlugin;     // the QtLocation plugin (tests name a missing one)
 };
 
 using StartApp = std::function<void(display::Runtime&)>;

@@ -134,7 +134,8 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "
 
 share=$prefix/share
 [[ -x $prefix/bin/veyrol ]] || fail "no bin/veyrol"
-for f in Splash.jpg Icon-mdpi.png images/tabBarBg7.png drawable-xhdpi/control-grey.png electrons.json images/electron.png; do
+for f in Splash.jpg Icon-mdpi.png images/tabBarBg7.png drawable-xhdpi/control-grey.png drawable-xhdpi/map_marker.png \
+    electrons.json images/electron.png map-providers/street map-providers/satellite map-providers/labels/street; do
   [[ -f $share/veyrol/$f ]] || fail "share/veyrol/$f not installed"
 done
 

@@ -1,0 +1,35 @@
+// The device's position: the platform's default source, or an NMEA log replayed at the pace
+// of its time stamps. Keeps the last valid fix; QtPositioning loads with the first of these.
+import QtQuick 2.15
+import QtPositioning 5.15
+
+PositionSource {
+    id: source
+
+    property bool hasFix: false
+    property real lastLatitude: 0
+    property real lastLongitude: 0
+    // The source's last error as text, "" while there is none.
+    readonly property string errorText: {
+        switch (sourceError) {
+        case PositionSource.NoError: return ""
+        case PositionSource.AccessError: return "Access to the position was refused"
+        case PositionSource.ClosedError: return "The position source was closed"
+        case PositionSource.SocketError: return "The position source could not be reached"
+        default: return "The position source failed"
+        }
+    }
+
+    active: false
+    updateInterval: 1000
+
+    // The first updates of a source may carry no coordinate at all.
+    onPositionChanged: {
+        if (!position.latitudeValid || !position.longitudeValid) return
+        var c = position.coordinate
+        if (isNaN(c.latitude) || isNaN(c.longitude)) return
+        lastLatitude = c.latitude
+        lastLongitude = c.longitude
+        hasFix = true
+    }
+}

@@ -1,0 +1,147 @@
+#pragma once
+// Position, addresses and the map view of the Qt window. QtLocationing and QtLocation are
+// reached through QML only, created on first use, so neither library loads before the first
+// map view or position read is wanted. Lookups go to a Nominatim server over
+// QNetworkAccessManager and answer through the engine's queue.
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/api/location.h"
+#include "platform/api/map_view.h"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace veyrol::qt {
+
+using namespace veyrol::platform;
+
+class QtEngine;
+class MapBridge;
+
+struct QtMapConfig {
+  // A folder or a URL holding the seven provider files, with the labels layer's own seven
+  // under "labels/"; empty: the map-providers folder of the assets.
+  std::string providers;
+  std::string offlineDirectory;          // tiles to use without a network (empty: none)
+  std::filesystem::path cacheDirectory;  // empty: Veyrol/tiles under the XDG cache folder
+  long long cacheBytes = 50LL * 1024 * 1024;  // the plugin's cap on disk (a quarter more for labels)
+  std::string pluginName = "osm";
+  std::string userAgent = "Veyrol/" VEYROL_VERSION;
+  std::string nmeaFile;                  // replayed instead of the platform's source
+  std::string geocoderUrl = "https://nominatim.openstreetmap.org";
+};
+
+// The two repository addresses the plugins are given, each ending in "/".
+struct ProviderAddresses {
+  std::string base, labels;
+};
+ProviderAddresses providerAddresses(const std::string& providers, const std::filesystem::path& assetDirectory);
+
+class QtLocation : public Location {
+ public:
+  QtLocation(QtEngine& engine, std::string nmeaFile) : engine_(engine), nmeaFile_(std::move(nmeaFile)) {}
+  ~QtLocation() override;
+  void start() override;
+  void stop() override;
+  LocationReading read() override;
+  bool running() const { return running_; }
+
+ private:
+  QObject* source();
+  QtEngine& engine_;
+  std::string nmeaFile_;
+  QPointer<QObject> source_;
+  bool made_ = false;
+  bool running_ = false;
+};
+
+class QtGeocoder : public Geocoder {
+ public:
+  QtGeocoder(QtEngine& engine, std::string baseUrl, std::string userAgent);
+  ~QtGeocoder() override;
+  Subscription nearestAddress(double latitude, double longitude,
+                              std::function<void(const NearestAddressResult&)> onResult) override;
+  Subscription search(const std::string& text, std::function<void(const AddressSearchResult&)> onResult) override;
+  int pending() const { return static_cast<int>(replies_.size()); }
+
+ private:
+  struct Answer {
+    std::string networkError;
+    int httpStatus = 0;
+    std::string body;
+  };
+  Subscription get(const std::string& url, std::function<void(const Answer&)> done);
+  QtEngine& engine_;
+  std::string baseUrl_, userAgent_;
+  std::unique_ptr<QNetworkAccessManager> network_;
+  std::vector<QNetworkReply*> replies_;
+};
+
+class QtMapViews;
+
+class QtMapView : public MapView {
+ public:
+  QtMapView(QtMapViews& owner, QQuickItem* item, MapBridge* bridge);
+  ~QtMapView() override;
+  const std::string& id() const override { return id_; }
+  void setFrame(const RectF& contentRect) override;
+  RectF frame() const override { return frame_; }
+  void setVisible(bool visible) override;
+  bool visible() const override { return visible_; }
+  void setMapType(MapType type) override;
+  void centerOn(double latitude, double longitude) override;
+  MarkerResult addMarker(double latitude, double longitude, std::function<void(const MarkerEvent&)> onTap) override;
+
+  QQuickItem* item() const { return item_; }
+  MapType mapType() const { return type_; }
+  int markerCount() const { return static_cast<int>(markers_.size()); }
+  // The image of the nth marker added (0-based), or nullptr.
+  QQuickItem* markerImage(int index) const;
+  // Draws the nth marker over the others.
+  void raiseMarker(int index);
+
+ private:
+  friend class QtMapViews;
+  void tapped(int markerId);
+  struct Marker {
+    int id;
+    double latitude, longitude;
+    std::function<void(const MarkerEvent&)> onTap;
+  };
+  QtMapViews& owner_;
+  std::string id_ = "myMap";
+  QPointer<QQuickItem> item_;
+  MapBridge* bridge_;
+  RectF frame_;
+  bool visible_ = true;
+  bool centred_ = false;
+  MapType type_ = MapType::Standard;
+  std::vector<Marker> markers_;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+class QtMapViews : public MapViews {
+ public:
+  QtMapViews(QtEngine& engine, QtMapConfig config);
+  std::unique_ptr<MapView> create(const RectF& contentFrame) override;
+  void releaseKeyboard() override;
+
+  QtMapView* current() const { return views_.empty() ? nullptr : views_.back(); }
+  const QtMapConfig& config() const { return config_; }
+
+ private:
+  friend class QtMapView;
+  QtEngine& engine_;
+  QtMapConfig config_;
+  std::vector<QtMapView*> views_;
+  int nextMarkerId_ = 1;
+};
+
+}  // namespace veyrol::qt

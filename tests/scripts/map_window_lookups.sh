@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The Map screen on both engines: the headless stand-ins steered by script commands, and the real
+# window through `veyrol --script` with an NMEA log (--nmea), a Nominatim-style loopback stub
+# (--geocoder) and provider definitions pointing at loopback tiles (--map-providers). Both give
+# the same lookups, alerts, centring, markers and marker taps; the window refuses the headless
+# steering commands.
+set -euo pipefail
+veyrol=$1
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+stub_pid=""
+cleanup() {
+  [ -n "$stub_pid" ] && kill "$stub_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/runtime"
+chmod 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime" XDG_CACHE_HOME="$work/cache"
+
+probe=$(printf 'quit\n' | QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
+  "$veyrol" --script --data-dir "$work/probe" 2>&1 || true)
+if grep -q 'has no window' <<<"$probe"; then
+  echo "this build has no window; nothing to compare"
+  exit 0
+fi
+
+# Nominatim's /reverse and /search, and flat tiles for every other path.
+python3 "$here/map_stub.py" "$work/port" &
+stub_pid=$!
+for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+[ -s "$work/port" ] || { echo "the stub did not start"; exit 1; }
+base="http://127.0.0.1:$(cat "$work/port")"
+
+mkdir -p "$work/providers/labels"
+for type in street satellite cycle transit night-transit terrain hiking; do
+  for layer in "" labels/; do
+    printf '{"UrlTemplate":"%s/tiles/%%z/%%x/%%y.png","ImageFormat":"png","QImageFormat":"RGB32","ID":"t-%s","MaximumZoomLevel":19,"MapCopyRight":"t","DataCopyRight":"t"}\n' \
+      "$base" "$type" >"$work/providers/$layer$type"
+  done
+done
+
+# Waits are generous: on the window they are real milliseconds (the log's first fix included).
+script='wait 1800
+tab 4
+wait 1500
+tap "Locate"
+wait 1000
+alert "OK"
+edit addressField
+type "Zugspitze"
+submit
+wait 1000
+marker 1
+wait 300
+quit
+'
+steering='gps 48.137393 11.575448
+nearest house="8" street="Marienplatz" city="München" postal="80331"
+search 47.421 10.9854
+'
+# What both engines must agree on.
+keep() { grep -E '^@(lookup|alert|marker|map center)|^markerListener' || true; }
+
+headless=$(printf '%s%s' "$steering" "$script" | "$veyrol" --headless --data-dir "$work/h" --clock 10:15:00)
+grep -q '^@error' <<<"$headless" && { echo "headless run reported an error:"; grep '^@error' <<<"$headless"; exit 1; }
+expected=$(keep <<<"$headless")
+grep -q '^@alert title="You are at " message="Latitude: 48.137393, Longitude: 11.575448,\\nAddress: 8 Marienplatz, München, 80331"' \
+  <<<"$expected" || { echo "headless: no address alert"; printf '%s\n' "$headless"; exit 1; }
+
+options=(--nmea "$here/../qt/data/marienplatz.nmea" --geocoder "$base" --map-providers "$work/providers")
+compare() {  # compare NAME OUTPUT
+  if ! diff <(printf '%s\n' "$expected") <(keep <<<"$2") >"$work/diff"; then
+    echo "the window ($1) differs from the headless engine:"
+    cat "$work/diff"
+    exit 1
+  fi
+  grep -q '^@error' <<<"$2" && { echo "window run ($1) reported an error:"; grep '^@error' <<<"$2"; exit 1; }
+  return 0
+}
+window=$(printf '%s' "$script" | QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software timeout 60 \
+  "$veyrol" --script --data-dir "$work/w" "${options[@]}" 2>"$work/w.err")
+compare offscreen "$window"
+# Under Xvfb the map draws through OpenGL (Mesa), as on a desktop.
+if command -v xvfb-run >/dev/null; then
+  window=$(printf '%s' "$script" | timeout 60 xvfb-run -a -s "-screen 0 800x1200x24" \
+    "$veyrol" --script --data-dir "$work/x" "${options[@]}" 2>"$work/x.err")
+  compare Xvfb "$window"
+fi
+
+# The headless engine's stand-ins cannot be steered in the window.
+refused=$(printf '%s' "$steering" | QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software timeout 60 \
+  "$veyrol" --script --data-dir "$work/r" 2>/dev/null || true)
+[ "$(grep -c '^@error' <<<"$refused")" = 3 ] || { echo "the window took a steering command:"; printf '%s\n' "$refused"; exit 1; }
+echo "both engines agree on the Map screen's lookups"
