@@ -19,6 +19,7 @@
 #include <cstdio>
 
 #include "base/console.h"
+#include "base/data_folder.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/qml_bridges.h"
 #include "platform/qt/sms_uri.h"
@@ -56,12 +57,8 @@ std::filesystem::path chooseDocuments(const std::filesystem::path& given) {
     if (QCoreApplication::applicationName().isEmpty()) QCoreApplication::setApplicationName(QStringLiteral("Veyrol"));
     dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
   }
-  std::error_code ec;
-  if (!std::filesystem::exists(dir, ec)) {
-    std::filesystem::create_directories(dir, ec);
-    // What the app keeps is the owner's alone.
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
-  }
+  // The same preparation as the headless engine's: a new folder private, an existing one as it is.
+  prepareDataFolder(dir);
   return dir;
 }
 }  // namespace
