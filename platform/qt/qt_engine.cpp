@@ -191,7 +191,7 @@ bool QtAlerts::click(const std::string& label) {
 
 bool QtSms::compose(const SmsMessage& message) {
   QByteArray uri = smsUri(message.recipients, message.body);
-  return handOver_ ? handOver_(uri) : openSmsUri(uri);
+  return handOver_ ? handOver_(uri) : handler_.open(uri);
 }
 
 // ---- native input --------------------------------------------------------------------------
@@ -388,6 +388,8 @@ QQmlComponent& QtEngine::component(const char* url) {
 void QtEngine::preloadComponents() {
   component("qrc:/veyrol/Field.qml");
   component("qrc:/veyrol/Alert.qml");
+  // The compose sheet's handler too, so no message waits for the desktop entries to be read.
+  sms_.handler().desktopId();
 }
 
 void QtEngine::deliver(std::function<void()> fn) {

@@ -18,6 +18,7 @@
 
 #include "platform/api/event_sink.h"
 #include "platform/api/services.h"
+#include "platform/qt/sms_uri.h"
 
 class QQmlComponent;
 class QQmlEngine;
@@ -109,9 +110,11 @@ class QtSms : public SmsComposer {
   bool compose(const SmsMessage& message) override;
   // Replaces the desktop hand-over of sms: URIs.
   void setHandOver(std::function<bool(const QByteArray& uri)> handOver) { handOver_ = std::move(handOver); }
+  SmsHandler& handler() { return handler_; }
 
  private:
   std::function<bool(const QByteArray&)> handOver_;
+  SmsHandler handler_;
 };
 
 class QtInput;
