@@ -30,8 +30,9 @@
 #include "app/startup.h"
 #include "platform/display/runtime.h"
 #include "platform/display/switch.h"
-#include "platform/headless/driver.h"
 #include "platform/headless/headless_engine.h"
+#include "platform/headless/headless_host.h"
+#include "platform/script/driver.h"
 #include "store/settings_store.h"
 
 namespace {
@@ -39,16 +40,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace veyrol;
 
-// The engine, noting when the compose sheet was asked for.
-class HandOverEngine : public headless::HeadlessEngine {
- public:
-  using HeadlessEngine::HeadlessEngine;
-  bool showSmsComposer(const platform::SmsMessage& message) override {
-    handedOver = Clock::now();
-    ++requests;
-    return HeadlessEngine::showSmsComposer(message);
-  }
-  Clock::time_point handedOver;
+// Notes when the compose sheet was asked for.
+struct HandOver {
+  Clock::time_point at;
   long requests = 0;
 };
 
@@ -64,10 +58,16 @@ class ControlOnScreen {
     config.documentsDirectory = dir_.path();
     config.assetDirectory = dir_.path();
     config.clockAtLaunch = {10, 0, 0};
-    engine_ = std::make_unique<HandOverEngine>(config);
-    runtime_ = std::make_unique<display::Runtime>(*engine_);
-    driver_ = std::make_unique<headless::ScriptDriver>(*engine_, *runtime_);
-    app_ = std::make_unique<App>(*engine_, *runtime_);
+    engine_ = std::make_unique<headless::HeadlessEngine>(config);
+    engine_->sms().setObserver([this](const platform::SmsMessage&) {
+      handOver_.at = Clock::now();
+      ++handOver_.requests;
+    });
+    runtime_ = std::make_unique<display::Runtime>(engine_->services());
+    engine_->attach(*runtime_);
+    host_ = std::make_unique<headless::HeadlessHost>(*engine_, *runtime_);
+    driver_ = std::make_unique<script::ScriptDriver>(*host_, *runtime_);
+    app_ = std::make_unique<App>(*runtime_);
     app_->start();
     engine_->advance(*runtime_, 1750);
     appState().showScreen2();
@@ -80,18 +80,19 @@ class ControlOnScreen {
   ~ControlOnScreen() {
     app_.reset();
     driver_.reset();
+    host_.reset();
     runtime_.reset();
     setConsoleSink({});
   }
 
   // One tap on the switch; answers the time from the release to the hand-over.
   Clock::duration flip() {
-    const long before = engine_->requests;
+    const long before = handOver_.requests;
     runtime_->touch(display::TouchEvent::Phase::Began, x_, y_);
     const Clock::time_point released = Clock::now();
     runtime_->touch(display::TouchEvent::Phase::Ended, x_, y_);
-    if (engine_->requests != before + 1) throw std::runtime_error("the flip sent no relay command");
-    return engine_->handedOver - released;
+    if (handOver_.requests != before + 1) throw std::runtime_error("the flip sent no relay command");
+    return handOver_.at - released;
   }
   // Time passes between two flips by hand: the knob's animation ends.
   void pause() { engine_->advance(*runtime_, 250); }
@@ -99,9 +100,11 @@ class ControlOnScreen {
 
  private:
   BenchDirectory dir_;
-  std::unique_ptr<HandOverEngine> engine_;
+  HandOver handOver_;
+  std::unique_ptr<headless::HeadlessEngine> engine_;
   std::unique_ptr<display::Runtime> runtime_;
-  std::unique_ptr<headless::ScriptDriver> driver_;
+  std::unique_ptr<headless::HeadlessHost> host_;
+  std::unique_ptr<script::ScriptDriver> driver_;
   std::unique_ptr<App> app_;
   double x_ = 0, y_ = 0;
 };

@@ -34,11 +34,14 @@ TEST(LongWaitTest, RepeatingTimerFarBehindFiresOnceForWhatItMissed) {
     auto timer = rig.runtime.every(1000, [&] { ticks.push_back(rig.runtime.now()); });
     rig.runtime.advanceTo(c.advanceTo);
     EXPECT_EQ(ticks.size(), c.ticks);
-    if (!ticks.empty()) EXPECT_EQ(ticks.back(), c.lastTickAt);
-    if (c.nextDue > 1e299)
+    if (!ticks.empty()) {
+      EXPECT_EQ(ticks.back(), c.lastTickAt);
+    }
+    if (c.nextDue > 1e299) {
       EXPECT_GT(rig.runtime.nextTimerDue(), c.advanceTo) << "the timer moved on";
-    else
+    } else {
       EXPECT_EQ(rig.runtime.nextTimerDue(), c.nextDue);
+    }
   }
 }
 

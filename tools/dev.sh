@@ -16,6 +16,7 @@ packages=(
   qml-module-qtquick-templates2
   libqt5location5-plugins libqt5positioning5-plugins
   xdg-utils xvfb fonts-urw-base35 fonts-texgyre fonts-roboto fonts-dejavu-core
+  libglib2.0-dev clang locales
 )
 
 missing=()

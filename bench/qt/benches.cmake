@@ -11,7 +11,7 @@ target_link_libraries(qt_paint_bench PRIVATE veyrol_qt veyrol_qt_sample_scene be
 
 # The window with the sample scene, and a bare Qt Quick window to compare its start-up with.
 add_executable(qt_sample_window ${CMAKE_CURRENT_LIST_DIR}/sample_window.cpp)
-target_link_libraries(qt_sample_window PRIVATE veyrol_qt veyrol_qt_sample_scene)
+target_link_libraries(qt_sample_window PRIVATE veyrol_qt veyrol_qt_sample_scene veyrol_shell)
 
 add_executable(bare_quick_window ${CMAKE_CURRENT_LIST_DIR}/bare_quick_window.cpp)
 target_link_libraries(bare_quick_window PRIVATE Qt5::Gui Qt5::Qml Qt5::Quick Qt5::QuickControls2)

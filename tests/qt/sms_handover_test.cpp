@@ -89,12 +89,12 @@ class SmsHandOverTest : public testing::Test {
   XdgTree& xdg() { return XdgTree::get(); }
   // GIO notices the change by its own file watch; the handler looks again when it says so.
   void expectHandler(const QString& id) {
-    QTest::qWaitFor([&] { return handler().desktopId() == id; }, 10000);
+    (void)QTest::qWaitFor([&] { return handler().desktopId() == id; }, 10000);
     EXPECT_EQ(handler().desktopId().toStdString(), id.toStdString());
   }
   // Waits until GIO has said that something changed and the handler has looked again.
   void expectLookUpAfter(int lookups) {
-    QTest::qWaitFor([&] { return handler().desktopId(), handler().lookups() > lookups; }, 10000);
+    (void)QTest::qWaitFor([&] { return handler().desktopId(), handler().lookups() > lookups; }, 10000);
     EXPECT_GT(handler().lookups(), lookups) << "GIO did not see the change";
   }
 
@@ -105,7 +105,7 @@ class SmsHandOverTest : public testing::Test {
 // The arguments the recorder received, or none if it did not run within the time.
 std::vector<std::string> received(const QString& path, int timeoutMs) {
   QByteArray bytes;
-  QTest::qWaitFor(
+  (void)QTest::qWaitFor(
       [&] {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) return false;

@@ -34,7 +34,7 @@ struct LaunchOptions {
   double pixelsPerUnit = 2;
   std::string buildText = "2026.3001";
   // Runs on the empty documents directory before start-up (to plant store files).
-  std::function<void(const std::filesystem::path&)> prepare;
+  std::function<void(const std::filesystem::path&)> prepare = {};
 };
 
 // Puts the process-wide state back as a launch finds it.
