@@ -38,8 +38,21 @@ if ((${#missing[@]})); then
   fi
 fi
 
+# A decimal-comma locale, so the tests that check numbers under one run instead of skipping.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+  generate=(localedef -i de_DE -c -f UTF-8 de_DE.UTF-8)
+  if [ "$(id -u)" = 0 ]; then
+    "${generate[@]}" || echo "Could not generate de_DE.UTF-8; the locale tests will skip." >&2
+  elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+    sudo "${generate[@]}" || echo "Could not generate de_DE.UTF-8; the locale tests will skip." >&2
+  else
+    echo "No de_DE.UTF-8 locale; the locale tests will skip (sudo ${generate[*]} adds it)." >&2
+  fi
+fi
+
 build=build
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# VEYROL_WERROR=ON (as CI sets it) turns warnings into errors.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEYROL_WERROR="${VEYROL_WERROR:-OFF}" >/dev/null
 cmake --build "$build" --parallel
 
 if [ "$mode" = test ]; then

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <clocale>
+#include <QTemporaryDir>
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+  // A private runtime folder (0700) keeps Qt from warning on every start.
+  QTemporaryDir runtimeDir;
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDir.isValid())
+    qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toUtf8());
   testing::InitGoogleTest(&argc, argv);
+  // The locale stays as QGuiApplication sets it from the environment, as in the app: code that
+  // needs the decimal point must not lean on the process's numeric locale.
   QGuiApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
   return RUN_ALL_TESTS();
 }
