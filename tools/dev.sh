@@ -53,10 +53,11 @@ fi
 build=build
 # VEYROL_WERROR=ON (as CI sets it) turns warnings into errors.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEYROL_WERROR="${VEYROL_WERROR:-OFF}" >/dev/null
-cmake --build "$build" --parallel
+jobs="${JOBS:-$(nproc)}"
+cmake --build "$build" --parallel "$jobs"
 
 if [ "$mode" = test ]; then
-  ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 900
+  ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900
   exit 0
 fi
 

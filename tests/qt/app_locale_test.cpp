@@ -50,7 +50,9 @@ TEST(DecimalCommaWindowTest, NumbersKeepTheDecimalPoint) {
       sawRow = true;
       EXPECT_NE(line.find(" 1.5 "), std::string::npos) << "the stored number in its text form";
     }
-    if (line.rfind("text \"parkingUpdateNo", 0) == 0) EXPECT_NE(line.find(" -0.25 "), std::string::npos);
+    if (line.rfind("text \"parkingUpdateNo", 0) == 0) {
+      EXPECT_NE(line.find(" -0.25 "), std::string::npos);
+    }
     if (line.rfind("field ", 0) == 0) {
       sawField = true;
       // Positions and sizes at a scale of 1.5 are fractions: none may carry a comma.
