@@ -29,6 +29,18 @@ ln -s "$work/target" "$work/link"
 run "$work/link"
 [[ $(mode "$work/target") == 755 ]] || fail "the symlink's target became $(mode "$work/target")"
 
+# The window prepares its folder the same way, when the build has one.
+window() {
+  XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
+    timeout 60 "$veyrol" --data-dir "$1" --exit-after-first-frame >/dev/null 2>"$work/window.err"
+}
+if window "$work/win/new" || ! grep -q 'this build has no window' "$work/window.err"; then
+  [[ $(mode "$work/win/new") == 700 && $(mode "$work/win") == 700 ]] || fail "the window's new folder: $(mode "$work/win/new")"
+  mkdir -m 750 "$work/win/kept"
+  window "$work/win/kept" || fail "the window did not start on a 750 folder: $(cat "$work/window.err")"
+  [[ $(mode "$work/win/kept") == 750 ]] || fail "the window made a 750 folder $(mode "$work/win/kept")"
+fi
+
 # A first app that keeps running, fed through a pipe.
 start_first() {
   rm -f "$work/in" && mkfifo "$work/in"
