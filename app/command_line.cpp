@@ -1,9 +1,50 @@
 #include "app/command_line.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 namespace veyrol {
+namespace {
+
+// Whole numbers from lo to hi, digits only: anything else, or a value that does not fit, is
+// refused rather than wrapped.
+std::optional<int> wholeNumber(std::string_view text, int lo, int hi) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value < lo || value > hi) return std::nullopt;
+  return value;
+}
+
+// "AxB" (or "A:B:C") split at sep into exactly parts numbers within their ranges.
+bool wholeNumbers(std::string_view text, char sep, std::initializer_list<std::pair<int, int>> ranges,
+                  std::vector<int>& out) {
+  out.clear();
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < ranges.size(); ++k) {
+    std::size_t end = k + 1 < ranges.size() ? text.find(sep, start) : text.size();
+    if (end == std::string_view::npos) return false;
+    auto range = *(ranges.begin() + k);
+    auto v = wholeNumber(text.substr(start, end - start), range.first, range.second);
+    if (!v) return false;
+    out.push_back(*v);
+    start = end + 1;
+  }
+  return true;
+}
+
+// A finite number with nothing after it.
+std::optional<double> decimalNumber(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  if (*end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+}  // namespace
 
 std::string usage() {
   return "usage: veyrol [--data-dir DIR] [--size WxH] [--scale S] [--script]\n"
@@ -48,11 +89,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, std::string& 
       cl.exitAfterFirstFrame = true;
     } else if (a == "--exit-after") {
       if (auto v = value("--exit-after")) {
-        char* end = nullptr;
-        cl.exitAfterMs = std::strtod(v->c_str(), &end);
         // A whole day at most: the window's timer counts milliseconds in an int.
-        if (v->empty() || *end || !(cl.exitAfterMs > 0) || cl.exitAfterMs > 86400000)
+        auto ms = decimalNumber(*v);
+        if (!ms || !(*ms >= 1) || *ms > 86400000)
           error = "--exit-after needs milliseconds, from 1 to 86400000";
+        else
+          cl.exitAfterMs = *ms;
       }
     } else if (a == "--map-providers") {
       if (auto v = value("--map-providers")) {
@@ -77,28 +119,29 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, std::string& 
       if (auto v = value("--build")) cl.buildText = *v;
     } else if (a == "--size") {
       if (auto v = value("--size")) {
-        int w = 0, h = 0;
-        char extra = 0;
-        if (std::sscanf(v->c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 100 || h < 200 || w > 10000 || h > 10000)
-          error = "--size needs WxH, such as 320x568";
-        cl.width = w;
-        cl.height = h;
+        std::vector<int> wh;
+        if (!wholeNumbers(*v, 'x', {{100, 10000}, {200, 10000}}, wh)) {
+          error = "--size needs WxH, from 100x200 to 10000x10000, such as 320x568";
+        } else {
+          cl.width = wh[0];
+          cl.height = wh[1];
+        }
       }
     } else if (a == "--scale") {
       if (auto v = value("--scale")) {
-        char* end = nullptr;
-        cl.scale = std::strtod(v->c_str(), &end);
-        if (v->empty() || *end || !(cl.scale > 0) || cl.scale > 8) error = "--scale needs a number from 0 to 8";
+        auto scale = decimalNumber(*v);
+        if (!scale || !(*scale > 0) || *scale > 8)
+          error = "--scale needs a number above 0, up to 8";
+        else
+          cl.scale = *scale;
       }
     } else if (a == "--clock") {
       if (auto v = value("--clock")) {
-        int h = -1, m = -1, s = -1;
-        char extra = 0;
-        if (std::sscanf(v->c_str(), "%d:%d:%d%c", &h, &m, &s, &extra) != 3 || h < 0 || h > 23 || m < 0 || m > 59 ||
-            s < 0 || s > 59)
+        std::vector<int> hms;
+        if (!wholeNumbers(*v, ':', {{0, 23}, {0, 59}, {0, 59}}, hms))
           error = "--clock needs HH:MM:SS";
         else
-          cl.clock = platform::TimeOfDay{h, m, s};
+          cl.clock = platform::TimeOfDay{hms[0], hms[1], hms[2]};
       }
     } else {
       error = "unknown option " + a;

@@ -1,7 +1,6 @@
 // veyrol: the app in its window, or on the headless engine driven by a script. This is the one
 // place that picks an engine and wires its services to the core.
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -12,6 +11,7 @@
 #include "app/command_line.h"
 #include "app/startup.h"
 #include "base/console.h"
+#include "base/data_folder.h"
 #include "platform/display/runtime.h"
 #include "platform/headless/headless_engine.h"
 #include "platform/headless/headless_host.h"
@@ -29,15 +29,6 @@ namespace {
 std::filesystem::path assetDirectory(const veyrol::CommandLine& cl) {
   if (!cl.assetDir.empty()) return cl.assetDir;
   return veyrol::locateAssets(VEYROL_ASSET_DIR);
-}
-
-// The documents directory is private to the owner.
-bool prepareDirectory(const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (!std::filesystem::is_directory(dir, ec)) return false;
-  ::chmod(dir.c_str(), 0700);
-  return true;
 }
 
 veyrol::platform::TimeOfDay localTimeNow() {
@@ -61,8 +52,14 @@ int runHeadless(const veyrol::CommandLine& cl) {
   config.clockAtLaunch = cl.clock ? *cl.clock : localTimeNow();
   config.smsAvailable = !cl.noSms;
   config.mapAvailable = !cl.noMap;
-  if (!prepareDirectory(config.documentsDirectory.string()))
+  if (!prepareDataFolder(config.documentsDirectory))
     std::cerr << "veyrol: cannot use the data directory " << config.documentsDirectory << "; nothing will be saved\n";
+  // One app per data folder: a second one would lose the first one's writes.
+  DataFolderLock lock(config.documentsDirectory);
+  if (lock.state() == DataFolderLock::State::HeldByOther) {
+    std::cerr << "veyrol: " << lock.heldMessage() << "\n";
+    return kExitFolderInUse;
+  }
 
   headless::HeadlessEngine engine(config);
   display::Runtime runtime(engine.services());

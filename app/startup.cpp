@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/console.h"
+#include "base/text_chars.h"
 #include "state/common.h"
 #include "app/init.h"
 #include "state/myapp.h"
@@ -17,8 +18,8 @@ using namespace display;
 ThemeChoice chooseThemeAndFont(const std::string& platformName, const std::string& buildText) {
   if (platformName == "Android") return {WidgetTheme::Flat, "Droid Sans"};
   ThemeChoice choice{WidgetTheme::Flat, "HelveticaNeue-Light"};
-  if (buildText.size() < 6) return choice;
-  std::string part = buildText.substr(5, 7);
+  // Characters, not bytes: a build text may carry any letters before its number.
+  std::string part = characterSlice(buildText, 5, 7);
   auto first = part.find_first_not_of(' ');
   auto last = part.find_last_not_of(' ');
   if (first == std::string::npos) return choice;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/console.h"
+#include "base/text_chars.h"
 #include "state/myapp.h"
 #include "platform/display/theme.h"
 #include "screens/screens.h"
@@ -27,23 +28,19 @@ const std::array<SettingsKey, 3>& settingsKeys() {
   return keys;
 }
 
-std::string padded(std::string text, std::size_t length) {
-  if (text.size() < length) text.append(length - text.size(), ' ');
-  return text;
-}
-
 constexpr double kRowHeight = 40;
 }  // namespace
 
 std::string paddedSettingsKey(const std::string& key) {
-  return padded(key, key.size() < 60 ? 60 - key.size() : 0);
+  const std::size_t length = characterCount(key);
+  return padToCharacters(key, length < 60 ? 60 - length : 0);
 }
 
 std::string settingsValueText(const nlohmann::json& settingValues, const std::string& key) {
   if (!settingValues.is_object()) return " ";
   auto it = settingValues.find(key);
   if (it == settingValues.end() || it->is_null()) return " ";
-  return padded(store::valueText(*it), 30);
+  return padToCharacters(store::valueText(*it), 30);
 }
 
 const std::string& settingsHelpText(const std::string& key) {

@@ -207,6 +207,10 @@ const ThemeCase kThemes[] = {
     {"iPhone OS", "ABCDE", display::WidgetTheme::Flat, "HelveticaNeue-Light"},
     {"iPhone OS", "", display::WidgetTheme::Flat, "HelveticaNeue-Light"},
     {"iPhone OS", "ABCDE     ", display::WidgetTheme::Flat, "HelveticaNeue-Light"},
+    // Characters, not bytes: five letters of two bytes each, or three of three, come before the number.
+    {"iPhone OS", "Grüße1205", display::WidgetTheme::Older, "HelveticaNeue-Light"},
+    {"iPhone OS", "日本語ab1205", display::WidgetTheme::Older, "HelveticaNeue-Light"},
+    {"iPhone OS", "ABCDE120日", display::WidgetTheme::Flat, "HelveticaNeue-Light"},
     {"Linux", "2026.3001", display::WidgetTheme::Flat, "HelveticaNeue-Light"},
     {"Linux", "build", display::WidgetTheme::Flat, "HelveticaNeue-Light"},
 };

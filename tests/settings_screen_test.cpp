@@ -138,11 +138,14 @@ TEST_F(SettingsScreenTest, ValuesAreStoredAndShownExactlyAsTyped) {
 
 TEST_F(SettingsScreenTest, ValueTextOfStoredMembers) {
   const json values = {{"text", "12345"}, {"number", 12345}, {"fraction", 1.5},
-                       {"flag", true},    {"empty", ""},     {"nothing", nullptr}};
+                       {"flag", true},    {"empty", ""},     {"nothing", nullptr},
+                       {"umlauts", "Grüße"}, {"kanji", "日本語"}};
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"text", "12345" + blanks(25)}, {"number", "12345" + blanks(25)}, {"fraction", "1.5" + blanks(27)},
       {"flag", "true" + blanks(26)},  {"empty", blanks(30)},            {"nothing", " "},
       {"missing", " "},
+      // Padded by characters: "Grüße" is 7 bytes, "日本語" 9.
+      {"umlauts", "Grüße" + blanks(25)}, {"kanji", "日本語" + blanks(27)},
   };
   for (auto& [key, expected] : cases) EXPECT_EQ(screens::settingsValueText(values, key), expected) << key;
   // A file that answers nothing: every row a single blank.

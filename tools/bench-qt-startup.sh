@@ -4,6 +4,10 @@
 # scene graph and under Xvfb (software and OpenGL), and prints the figures side by side.
 #
 #   tools/bench-qt-startup.sh [BUILD_DIR]     (default build-qt; RUNS=15 by default)
+#   tools/bench-qt-startup.sh BUILD_DIR first-launch
+#       only the app's first launch (an empty data folder each run) against the bare window, the
+#       two taking turns in one run so both meet the same machine; prints the medians and their
+#       ratio per platform (the goal is at most 1.3).
 #
 # Measured per program and platform:
 # Programs: bare_quick_window, qt_sample_window (a Home-like scene drawn from the display
@@ -15,6 +19,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-qt}"
+mode="${2:-all}"
 runs="${RUNS:-15}"
 
 for tool in hyperfine Xvfb /usr/bin/time; do
@@ -73,6 +78,44 @@ measure() {
   rl="$(printf '%s\n' "${rss_late[@]:-}" | { grep . || true; } | median | awk '{ if ($1 == "-") print "-"; else printf "%.1f", $1 / 1024 }')"
   printf '%-22s %-19s %14s %18s %12s %10s\n' "$platform${backend:+/$backend}" "$label" "$ff" "$wall" "$rf" "$rl"
 }
+
+first_frame() { sed -n 's/^first frame after \([0-9.]*\) ms$/\1/p'; }
+
+# first_launch PLATFORM BACKEND -> one line: the bare window's and the app's medians, the ratio
+first_launch() {
+  local platform="$1" backend="$2"
+  local env=(env QT_QPA_PLATFORM="$platform" DISPLAY="$xdisplay")
+  [ -n "$backend" ] && env+=(QT_QUICK_BACKEND="$backend")
+  local bares=() apps=() i
+  for i in $(seq "$runs"); do
+    local data="$work/first-$platform-$i"
+    # Turn about which goes first, so a slow moment of the machine falls on both alike.
+    if ((i % 2)); then
+      bares+=("$("${env[@]}" "$bare" --exit-after-first-frame 2>/dev/null | first_frame)")
+      apps+=("$("${env[@]}" "$app" --data-dir "$data" --exit-after-first-frame 2>/dev/null | first_frame)")
+    else
+      apps+=("$("${env[@]}" "$app" --data-dir "$data" --exit-after-first-frame 2>/dev/null | first_frame)")
+      bares+=("$("${env[@]}" "$bare" --exit-after-first-frame 2>/dev/null | first_frame)")
+    fi
+    [ -s "$data/settings.json" ] || { echo "bench-qt-startup: the first launch wrote no settings.json" >&2; exit 1; }
+  done
+  local b a
+  b="$(printf '%s\n' "${bares[@]}" | { grep . || true; } | median)"
+  a="$(printf '%s\n' "${apps[@]}" | { grep . || true; } | median)"
+  printf '%-22s %14s %14s %8s\n' "$platform${backend:+/$backend}" "$b" "$a" \
+    "$(awk -v a="$a" -v b="$b" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')"
+}
+
+if [ "$mode" = first-launch ]; then
+  [ -x "$app" ] || { echo "bench-qt-startup: build $app with the window first" >&2; exit 1; }
+  echo "First launch (empty data folder) against a bare Qt Quick window, $runs interleaved runs ($(nproc) cores)"
+  printf '%-22s %14s %14s %8s\n' platform "bare ms" "veyrol ms" ratio
+  for m in "offscreen software" "xcb software" "xcb "; do
+    read -r platform backend <<<"$m"
+    first_launch "$platform" "${backend:-}"
+  done
+  exit 0
+fi
 
 echo "Qt start-up, $runs runs each ($(nproc) cores)"
 printf '%-22s %-19s %14s %18s %12s %10s\n' platform program "first frame ms" "process ms" "RSS first MB" "RSS 1 s MB"

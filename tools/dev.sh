@@ -18,6 +18,7 @@ packages=(
   xdg-utils xvfb fonts-urw-base35 fonts-texgyre fonts-roboto fonts-dejavu-core
   desktop-file-utils appstream
   xauth libgl1-mesa-dri hyperfine
+  libglib2.0-dev clang locales
 )
 
 missing=()
@@ -39,12 +40,26 @@ if ((${#missing[@]})); then
   fi
 fi
 
+# A decimal-comma locale, so the tests that check numbers under one run instead of skipping.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+  generate=(localedef -i de_DE -c -f UTF-8 de_DE.UTF-8)
+  if [ "$(id -u)" = 0 ]; then
+    "${generate[@]}" || echo "Could not generate de_DE.UTF-8; the locale tests will skip." >&2
+  elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+    sudo "${generate[@]}" || echo "Could not generate de_DE.UTF-8; the locale tests will skip." >&2
+  else
+    echo "No de_DE.UTF-8 locale; the locale tests will skip (sudo ${generate[*]} adds it)." >&2
+  fi
+fi
+
 build=build
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel
+# VEYROL_WERROR=ON (as CI sets it) turns warnings into errors.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEYROL_WERROR="${VEYROL_WERROR:-OFF}" >/dev/null
+jobs="${JOBS:-$(nproc)}"
+cmake --build "$build" --parallel "$jobs"
 
 if [ "$mode" = test ]; then
-  ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 900
+  ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900
   exit 0
 fi
 

@@ -1,52 +1,45 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of fuzz/ with clang (libFuzzer, AddressSanitizer, UndefinedBehavior-
-# Sanitizer) in build-fuzz/, and runs each for FUZZ_SECONDS (60 by default) from its seed corpus
-# in fuzz/corpus/<name>/ (the target's name without "_fuzzer"). What a run adds to the corpus
-# stays in build-fuzz/corpus/; an input that breaks an invariant or crashes is written to
-# build-fuzz/findings/ and fails the script.
-#   tools/run-fuzzers.sh [TARGET...]
+# Builds the libFuzzer targets with Debian's clang (AddressSanitizer and UndefinedBehaviorSanitizer
+# on) and runs each for a while from its seed corpus.
+#
+#   tools/run-fuzzers.sh [SECONDS_PER_TARGET] [BUILD_DIR]      (default 60, build-fuzz)
+#
+# Every executable named *_fuzz under BUILD_DIR/fuzz runs on a scratch copy of
+# fuzz/corpus/<target>/ (the seeds in the tree stay as they are), with fuzz/*/<target>.dict when
+# there is one. A crash, a leak, a sanitizer report or a timeout fails the run; the input that
+# did it is left in BUILD_DIR/fuzz-findings/<target>/.
 set -euo pipefail
-
 cd "$(dirname "$0")/.."
-seconds="${FUZZ_SECONDS:-60}"
-jobs="${FUZZ_BUILD_JOBS:-6}"
-targets=("$@")
-((${#targets[@]})) || targets=(store_file_fuzzer key_list_fuzzer)
+seconds="${1:-60}"
+build="${2:-build-fuzz}"
 
-# Debian's clang and its runtime libraries (libFuzzer, the sanitizers).
-packages=(clang libclang-rt-14-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  if [ "$(id -u)" = 0 ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-  else
-    echo "The fuzzers need: sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
-    exit 1
-  fi
-fi
+command -v clang++ >/dev/null || { echo "run-fuzzers: clang++ is missing (apt-get install clang)" >&2; exit 1; }
+cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEYROL_FUZZ=ON \
+  -DVEYROL_QT=OFF -DVEYROL_TESTS=OFF -DVEYROL_BENCH=OFF -DVEYROL_WERROR=ON >/dev/null
+cmake --build "$build" --parallel "${JOBS:-6}"
 
-build=build-fuzz
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ \
-  -DVEYROL_FUZZ=ON -DVEYROL_QT=OFF -DVEYROL_TESTS=OFF -DVEYROL_BENCH=OFF >/dev/null
-cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
-
-status=0
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+failed=0
+mapfile -t targets < <(find "$build/fuzz" -type f -name '*_fuzz' -perm -u+x | sort)
+((${#targets[@]})) || { echo "run-fuzzers: no fuzz targets in $build/fuzz" >&2; exit 1; }
 for target in "${targets[@]}"; do
-  seeds="fuzz/corpus/${target%_fuzzer}"
-  corpus="$build/corpus/$target"
-  findings="$build/findings/$target"
-  mkdir -p "$corpus" "$findings"
-  echo "== $target: ${seconds}s"
-  # New inputs go to the first folder; the committed seeds are only read.
-  if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -dict=fuzz/json.dict -artifact_prefix="$findings/" "$corpus" "$seeds"; then
-    echo "$target: FAILED, see $findings/" >&2
-    status=1
+  name="$(basename "$target")"
+  corpus="$scratch/$name"
+  mkdir -p "$corpus" "$build/fuzz-findings/$name"
+  [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
+  args=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1
+        -artifact_prefix="$build/fuzz-findings/$name/")
+  dict="$(find fuzz -name "$name.dict" | head -n 1)"
+  [ -n "$dict" ] && args+=(-dict="$dict")
+  echo "== $name, ${seconds}s"
+  if ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      "$target" "${args[@]}" "$corpus" >"$scratch/$name.log" 2>&1; then
+    grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$scratch/$name.log" || true
+  else
+    failed=1
+    tail -n 60 "$scratch/$name.log"
+    echo "run-fuzzers: $name failed; the input is in $build/fuzz-findings/$name/" >&2
   fi
 done
-exit "$status"
+exit "$failed"

@@ -94,6 +94,19 @@ double Runtime::nextTimerDue() const {
   return due;
 }
 
+double Runtime::nextOneShotDue() const {
+  double due = std::numeric_limits<double>::infinity();
+  for (auto& [id, t] : timers_)
+    if (t.period <= 0) due = std::min(due, t.due);
+  return due;
+}
+
+bool Runtime::repeatingTimerFallsBehind(double nowMs) const {
+  for (auto& [id, t] : timers_)
+    if (t.period > 0 && nowMs - t.due > kCatchUpPeriods * t.period) return true;
+  return false;
+}
+
 void Runtime::advanceTo(double nowMs) {
   for (;;) {
     auto next = timers_.end();
@@ -101,13 +114,28 @@ void Runtime::advanceTo(double nowMs) {
       if (it->second.due <= nowMs && (next == timers_.end() || it->second.due < next->second.due))
         next = it;
     if (next == timers_.end()) break;
-    now_ = std::max(now_, next->second.due);
+    Timer& timer = next->second;
+    double firesAt = timer.due;
     // Keep the callable alive while it runs: it may cancel its own timer.
-    auto fn = next->second.fn;
-    if (next->second.period > 0) {
-      next->second.due += next->second.period;
+    auto fn = timer.fn;
+    if (timer.period > 0) {
+      double missed = std::floor((nowMs - timer.due) / timer.period);
+      double nextDue = timer.due + timer.period;
+      if (missed > kCatchUpPeriods) {
+        // One tick for all it missed, at the last of them; the next one after nowMs.
+        firesAt = timer.due + missed * timer.period;
+        nextDue = firesAt + timer.period;
+        if (nextDue <= nowMs) nextDue = nowMs + timer.period;
+      }
+      // At times so large that a period is lost in rounding, the next tick is the next
+      // representable time: the timer must move on or it would fire for ever.
+      if (!(nextDue > timer.due) || (missed > kCatchUpPeriods && !(nextDue > nowMs)))
+        nextDue = std::nextafter(std::max(timer.due, nowMs), std::numeric_limits<double>::infinity());
+      timer.due = nextDue;
+      now_ = std::max(now_, std::min(firesAt, nowMs));
     } else {
-      if (next->second.token) next->second.token->finished = true;
+      now_ = std::max(now_, firesAt);
+      if (timer.token) timer.token->finished = true;
       timers_.erase(next);
     }
     fn();

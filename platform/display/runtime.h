@@ -96,8 +96,15 @@ class Runtime : public platform::EventSink {
   void cancelTransitions(Node& node);
 
   // Driven by the backend.
-  void advanceTo(double nowMs);     // runs every timer due up to nowMs, in order
+  // Runs every timer due up to nowMs, in order. A repeating timer more than kCatchUpPeriods
+  // periods behind (a machine that slept, a long wait) fires once for the ticks it missed and
+  // goes on from its next tick after nowMs, so no gap costs more than one call.
+  void advanceTo(double nowMs);
+  static constexpr double kCatchUpPeriods = 1000;
   double nextTimerDue() const;      // infinity when none
+  double nextOneShotDue() const;    // the next timer that does not repeat; infinity when none
+  // Whether advancing straight to nowMs would leave a repeating timer to catch up.
+  bool repeatingTimerFallsBehind(double nowMs) const;
   bool hasFrameWork() const { return !frameListeners_.empty() || !transitions_.empty(); }
   void frame();                     // one display frame: transitions, then frame listeners
   void touch(TouchEvent::Phase phase, double x, double y);

@@ -9,7 +9,7 @@
 namespace veyrol::display {
 
 SegmentedControl::SegmentedControl(Runtime& runtime, SegmentedControlOptions options)
-    : runtime_(runtime), options_(std::move(options)) {
+    : options_(std::move(options)) {
   // Built before it joins the stage: its texts measure in the runtime's fonts from the start.
   setRootContext(&runtime.displayContext());
   setId(options_.id);

@@ -73,7 +73,6 @@ class SegmentedControl : public Group {
   int segmentAt(double contentX) const;
   void press(int k);
 
-  Runtime& runtime_;
   SegmentedControlOptions options_;
   Color selectedFill_, unselectedFill_, selectedLabel_, unselectedLabel_;
   std::vector<Segment> segments_;

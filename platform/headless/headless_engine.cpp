@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace veyrol::headless {
 
@@ -10,7 +11,9 @@ namespace veyrol::headless {
 TimeOfDay HeadlessClock::localTimeOfDay() const {
   ++reads_;
   long long start = atLaunch_.hour * 3600LL + atLaunch_.minute * 60LL + atLaunch_.second;
-  long long seconds = (start + static_cast<long long>(std::floor(now_ / 1000))) % 86400;
+  // The seconds run within the day before any integer sees them: a wait of any size stays in range.
+  double elapsed = std::fmod(std::floor(std::max(0.0, now_) / 1000), 86400.0);
+  long long seconds = (start + static_cast<long long>(elapsed)) % 86400;
   return {static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60)};
 }
 
@@ -371,27 +374,58 @@ void HeadlessEngine::attach(display::Runtime& runtime) {
   maps_.attach(&runtime);
 }
 
+namespace {
+
+// The frame after `frame` on the grid, or the first representable time after `now` when the
+// interval is lost in rounding (waits of astronomic length).
+double frameAfter(double frame, double now) {
+  double next = frame + display::kFrameIntervalMs;
+  if (next > now) return next;
+  return std::nextafter(now, std::numeric_limits<double>::infinity());
+}
+
+// The last frame on the grid from `frame` at or before `until`.
+double lastFrameBefore(double frame, double until) {
+  if (!(until > frame)) return frame;
+  double frames = std::floor((until - frame) / display::kFrameIntervalMs);
+  return frames > 0 ? frame + frames * display::kFrameIntervalMs : frame;
+}
+
+}  // namespace
+
 void HeadlessEngine::advance(display::Runtime& runtime, double ms) {
   const double target = clock_.nowMs() + std::max(0.0, ms);
+  // Frames drawn since the last one-shot timer: past a thousand of them (some 17 s) nothing
+  // settles any more (transitions last well under a second), so frames then only keep listeners
+  // like a native item's anchor in place, and one before each timer does that as well.
+  int framesSinceOneShot = 0;
   for (;;) {
     input_.deliverPending();
-    double now = clock_.nowMs();
-    // With nothing moving, frames change nothing: go straight to the next timer.
-    if (!runtime.hasFrameWork()) {
-      double due = runtime.nextTimerDue();
-      if (due > nextFrame_) {
-        double skipTo = std::min(due, target);
-        double frames = std::floor((skipTo - nextFrame_) / display::kFrameIntervalMs);
-        if (frames > 0) nextFrame_ += frames * display::kFrameIntervalMs;
+    const double now = clock_.nowMs();
+    const bool framesIdle =
+        !runtime.hasFrameWork() || framesSinceOneShot >= static_cast<int>(display::Runtime::kCatchUpPeriods);
+    if (framesIdle) {
+      nextFrame_ = lastFrameBefore(nextFrame_, std::min(runtime.nextTimerDue(), target));
+      // A repeating timer (a clock) that would tick more than a thousand times before the next
+      // one-shot timer or the end of the wait: one jump, the timer catching up at once.
+      double jumpTo = std::min(runtime.nextOneShotDue(), target);
+      if (jumpTo > now && runtime.repeatingTimerFallsBehind(jumpTo)) {
+        clock_.setNow(jumpTo);
+        runtime.advanceTo(jumpTo);
+        nextFrame_ = lastFrameBefore(nextFrame_, jumpTo);
+        if (nextFrame_ < jumpTo) nextFrame_ = frameAfter(nextFrame_, jumpTo);
+        continue;
       }
     }
     double next = std::min(nextFrame_, runtime.nextTimerDue());
     if (next > target) break;
     clock_.setNow(std::max(now, next));
+    if (runtime.nextOneShotDue() <= clock_.nowMs()) framesSinceOneShot = 0;
     runtime.advanceTo(clock_.nowMs());
     if (nextFrame_ <= clock_.nowMs()) {
       runtime.frame();
-      nextFrame_ += display::kFrameIntervalMs;
+      ++framesSinceOneShot;
+      nextFrame_ = frameAfter(nextFrame_, clock_.nowMs());
     }
   }
   clock_.setNow(target);

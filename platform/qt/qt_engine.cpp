@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "base/console.h"
+#include "base/data_folder.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/qml_bridges.h"
 #include "platform/qt/sms_uri.h"
@@ -45,12 +46,8 @@ std::filesystem::path chooseDocuments(const std::filesystem::path& given) {
     if (QCoreApplication::applicationName().isEmpty()) QCoreApplication::setApplicationName(QStringLiteral("Veyrol"));
     dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
   }
-  std::error_code ec;
-  if (!std::filesystem::exists(dir, ec)) {
-    std::filesystem::create_directories(dir, ec);
-    // What the app keeps is the owner's alone.
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
-  }
+  // The same preparation as the headless engine's: a new folder private, an existing one as it is.
+  prepareDataFolder(dir);
   return dir;
 }
 }  // namespace
@@ -167,7 +164,7 @@ bool QtAlerts::click(const std::string& label) {
 
 bool QtSms::compose(const SmsMessage& message) {
   QByteArray uri = smsUri(message.recipients, message.body);
-  return handOver_ ? handOver_(uri) : openSmsUri(uri);
+  return handOver_ ? handOver_(uri) : handler_.open(uri);
 }
 
 // ---- native input --------------------------------------------------------------------------
@@ -374,6 +371,8 @@ void QtEngine::preloadComponents() {
   component("qrc:/veyrol/Field.qml");
   component("qrc:/veyrol/Box.qml");
   component("qrc:/veyrol/Alert.qml");
+  // The compose sheet's handler too, so no message waits for the desktop entries to be read.
+  sms_.handler().desktopId();
 }
 
 void QtEngine::deliver(std::function<void()> fn) {

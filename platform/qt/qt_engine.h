@@ -21,6 +21,7 @@
 #include "platform/qt/qt_effects.h"
 #include "platform/qt/qt_facts.h"
 #include "platform/qt/qt_location.h"
+#include "platform/qt/sms_uri.h"
 
 class QQmlComponent;
 class QQmlEngine;
@@ -116,9 +117,11 @@ class QtSms : public SmsComposer {
   bool compose(const SmsMessage& message) override;
   // Replaces the desktop hand-over of sms: URIs.
   void setHandOver(std::function<bool(const QByteArray& uri)> handOver) { handOver_ = std::move(handOver); }
+  SmsHandler& handler() { return handler_; }
 
  private:
   std::function<bool(const QByteArray&)> handOver_;
+  SmsHandler handler_;
 };
 
 class QtInput;

@@ -1,5 +1,7 @@
 #include "platform/qt/qt_script_host.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -19,11 +21,16 @@
 namespace veyrol::qt {
 
 namespace {
-// Runs the event loop for ms of real time.
+// Runs the event loop for ms of real time, in steps a timer's int can count.
 void runFor(double ms) {
-  QEventLoop loop;
-  QTimer::singleShot(static_cast<int>(ms), &loop, &QEventLoop::quit);
-  loop.exec();
+  constexpr double kStep = 1e9;  // some eleven days
+  while (ms > 0) {
+    const double step = std::min(ms, kStep);
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(step), &loop, &QEventLoop::quit);
+    loop.exec();
+    ms -= step;
+  }
 }
 
 QtTextItem* focusedTextItem(QtWindow& window, QQuickItem** quick = nullptr) {

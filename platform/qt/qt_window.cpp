@@ -3,10 +3,14 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSGRendererInterface>
 #include <QScreen>
+#include <QStandardPaths>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +21,7 @@
 #include <iostream>
 
 #include "base/console.h"
+#include "base/data_folder.h"
 #include "platform/qt/qt_script_host.h"
 #include "platform/qt/stage_item.h"
 
@@ -147,6 +152,31 @@ QImage QtWindow::grab() {
 
 // ---- running from main ---------------------------------------------------------------------
 
+namespace {
+
+// Qt Quick has no fallback of its own: without an OpenGL context the window aborts. Ask for one
+// first and, when there is none, draw with the software scene graph instead. A backend the user
+// chose (QT_QUICK_BACKEND) is left alone.
+void chooseSceneGraphBackend() {
+  if (!QQuickWindow::sceneGraphBackend().isEmpty()) return;
+  if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QMLSCENE_DEVICE")) return;
+  QOpenGLContext context;
+  bool usable = context.create();
+  if (usable) {
+    // A context that cannot be made current on a surface draws nothing either.
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    usable = surface.isValid() && context.makeCurrent(&surface);
+    if (usable) context.doneCurrent();
+  }
+  if (usable) return;
+  QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+  std::fprintf(stderr, "veyrol: no OpenGL on this display; drawing with the software scene graph\n");
+}
+
+}  // namespace
+
 int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const StartApp& startApp) {
   QElapsedTimer sinceStart;
   sinceStart.start();
@@ -156,7 +186,21 @@ int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const St
   // Qt set the whole locale from the environment; numbers in text stay with the C rules.
   std::setlocale(LC_NUMERIC, "C");
 
-  QtWindow window(options);
+  QtWindowOptions resolved = options;
+  if (resolved.dataDir.empty())
+    resolved.dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+  if (!prepareDataFolder(resolved.dataDir))
+    std::fprintf(stderr, "veyrol: cannot use the data directory %s; nothing will be saved\n", resolved.dataDir.c_str());
+  // One app per data folder, as on the headless engine: a second window would lose the first
+  // one's writes, so it says so and goes before it reads or writes anything.
+  DataFolderLock lock(resolved.dataDir);
+  if (lock.state() == DataFolderLock::State::HeldByOther) {
+    std::fprintf(stderr, "veyrol: %s\n", lock.heldMessage().c_str());
+    return kExitFolderInUse;
+  }
+
+  chooseSceneGraphBackend();
+  QtWindow window(resolved);
   std::unique_ptr<QtScriptHost> host;
   std::unique_ptr<script::ScriptDriver> driver;
   // The driver listens before the app starts, so the script sees every event line.

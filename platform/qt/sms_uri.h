@@ -1,30 +1,53 @@
 #pragma once
-// Handing a message to the desktop's SMS app: an RFC 5724 "sms:" URI opened through the URL
-// handler the user registered for x-scheme-handler/sms.
+// Handing a message to the desktop's SMS app: an RFC 5724 "sms:" URI given to the application
+// registered for x-scheme-handler/sms.
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
-#include <QStringList>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace veyrol::qt {
 
+namespace gio {
+class SchemeHandler;
+}
+
 // "sms:<recipient>[,<recipient>...]?body=<body>". Recipients and body are percent-encoded as
 // UTF-8, every byte but A-Z a-z 0-9 - . _ ~, so no text can add a recipient or a field or cut
-// the URI short.
+// the URI short; a recipient's "+" stays as it is, as in RFC 5724's own examples, since some
+// handlers take the number without decoding it.
 QByteArray smsUri(const std::vector<std::string>& recipients, const std::string& body);
 QByteArray smsUri(const std::string& recipient, const std::string& body);
 
-// The desktop entry that handles sms: URIs ("org.example.Messages.desktop"), or empty when none
-// is registered. Asks xdg-mime, which follows the XDG data and config directories.
-QString smsHandlerDesktopId();
+// The desktop's handler for sms: URIs. Reading the desktop entries takes milliseconds to
+// seconds, so it is done once, after the window's first frame (or at the first message, if that
+// comes sooner), and again only when GIO sees the applications folders or the default lists
+// change; a message uses what was found.
+class SmsHandler : public QObject {
+  Q_OBJECT
+ public:
+  explicit SmsHandler(QObject* parent = nullptr);
+  ~SmsHandler() override;
 
-// The command line of a desktop entry's Exec key for one URI: field codes replaced, quoting
-// undone. Empty when the entry has no usable Exec line.
-QStringList desktopEntryCommand(const QString& desktopFilePath, const QString& uri);
+  // The handler's desktop id ("org.example.Messages.desktop"), empty when none is registered.
+  QString desktopId();
+  // Starts the handler with the URI; false when there is none or it could not start.
+  bool open(const QByteArray& uri);
+  // How often the desktop entries were read (once, plus once per change).
+  int lookups() const { return lookups_; }
 
-// Opens the URI with the registered handler; answers whether it was handed over.
-bool openSmsUri(const QByteArray& uri);
+ signals:
+  void lookedUp();
+
+ private:
+  void lookUpIfStale();
+  std::unique_ptr<gio::SchemeHandler> handler_;
+  bool stale_ = true;
+  bool scheduled_ = false;
+  int lookups_ = 0;
+};
 
 }  // namespace veyrol::qt

@@ -126,7 +126,9 @@ TEST_F(AppWindowTest, AnOpenAlertKeepsTheTabBarFromTouches) {
   click(290, 568 / 2.0 - 2 * 72);  // the Control row's info button
   QTRY_COMPARE(window_->engine().alerts().openCount(), 1);
   click(320.0 / 6 * 1.5, 543);  // the Control tab, under the alert's dimmed overlay
-  EXPECT_FALSE(QTest::qWaitFor([&] { return app_->scenes().currentName() != "menu"; }, 300));
+  // Nothing may happen: give the screen switch the time it would take, and see it not come.
+  EXPECT_FALSE(QTest::qWaitFor([this] { return app_->scenes().currentName() != "menu"; }, 300));
+  EXPECT_EQ(app_->scenes().currentName(), "menu");
   EXPECT_EQ(appState().tabBar->selected(), 1);
 }
 

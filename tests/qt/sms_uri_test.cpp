@@ -3,8 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <string>
 #include <tuple>
@@ -13,7 +11,6 @@
 #include "platform/qt/sms_uri.h"
 
 namespace {
-using veyrol::qt::desktopEntryCommand;
 using veyrol::qt::smsUri;
 
 // A decoder of our own, so the test does not lean on the encoder's library.
@@ -120,58 +117,18 @@ INSTANTIATE_TEST_SUITE_P(RecipientsTimesBodies, SmsUriTest,
                          testing::Combine(testing::ValuesIn(kRecipients), testing::ValuesIn(kBodies)));
 
 TEST(SmsUri, OnlyUnreservedCharactersStayUnencoded) {
-  EXPECT_EQ(smsUri("+1 (555) 0101", "Hi there!").toStdString(), "sms:%2B1%20%28555%29%200101?body=Hi%20there%21");
+  EXPECT_EQ(smsUri("+1 (555) 0101", "Hi there!").toStdString(), "sms:+1%20%28555%29%200101?body=Hi%20there%21");
   EXPECT_EQ(smsUri("Az09-._~", "Az09-._~").toStdString(), "sms:Az09-._~?body=Az09-._~");
+  // The recipient's plus is literal, as in RFC 5724's examples; the body's is encoded, since a
+  // query's "+" may be read as a blank.
+  EXPECT_EQ(smsUri("+15105550101", "1+1").toStdString(), "sms:+15105550101?body=1%2B1");
 }
 
 TEST(SmsUri, SeveralRecipientsAreJoinedWithCommasAfterEncoding) {
   std::string uri = smsUri(std::vector<std::string>{"+1", "2,3", ""}, "x").toStdString();
-  EXPECT_EQ(uri, "sms:%2B1,2%2C3,?body=x");
+  EXPECT_EQ(uri, "sms:+1,2%2C3,?body=x");
   Parsed p = parse(uri);
   EXPECT_THAT(p.recipients, testing::ElementsAre("+1", "2,3", ""));
 }
-
-// ---- the command line of the handler's desktop entry -----------------------------------------
-
-struct ExecCase {
-  const char* name;
-  const char* entry;
-  std::vector<std::string> expected;  // "URI" stands for the URI
-};
-
-class DesktopEntryTest : public testing::TestWithParam<ExecCase> {};
-
-TEST_P(DesktopEntryTest, ExecLineBecomesArguments) {
-  const ExecCase& c = GetParam();
-  QTemporaryDir dir;
-  QFile file(dir.filePath("handler.desktop"));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(c.entry);
-  file.close();
-  const QString uri = QStringLiteral("sms:%2B1%20%25u?body=a%26b");
-  std::vector<std::string> args;
-  for (const QString& a : desktopEntryCommand(file.fileName(), uri))
-    args.push_back(a == uri ? "URI" : a.toStdString());
-  EXPECT_EQ(args, c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DesktopEntryTest,
-    testing::Values(
-        ExecCase{"plain", "[Desktop Entry]\nType=Application\nExec=/opt/sms/send %u\n", {"/opt/sms/send", "URI"}},
-        ExecCase{"quoted_program", "[Desktop Entry]\nExec=\"/path with space/app\" --open %U\n",
-                 {"/path with space/app", "--open", "URI"}},
-        ExecCase{"escaped_quotes", "[Desktop Entry]\nExec=app \"say \\\\\"hi\\\\\"\" %u\n", {"app", "say \"hi\"", "URI"}},
-        ExecCase{"percent_sign", "[Desktop Entry]\nExec=app --share=100%% %u\n", {"app", "--share=100%", "URI"}},
-        ExecCase{"codes_dropped", "[Desktop Entry]\nExec=app %i %c %k %u\n", {"app", "URI"}},
-        ExecCase{"code_inside_argument", "[Desktop Entry]\nExec=app --url=%u\n",
-                 {"app", "--url=sms:%2B1%20%25u?body=a%26b"}},
-        ExecCase{"other_groups_ignored",
-                 "[Desktop Action compose]\nExec=wrong %u\n[Desktop Entry]\nName=x\nExec=right %u\n"
-                 "[Desktop Action other]\nExec=wrong too\n",
-                 {"right", "URI"}},
-        ExecCase{"no_exec", "[Desktop Entry]\nName=x\n", {}},
-        ExecCase{"exec_key_lookalike", "[Desktop Entry]\nExecutable=nope\nExec = app %u\n", {"app", "URI"}}),
-    [](const testing::TestParamInfo<ExecCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,7 +3,7 @@
 // every name; a free position is free in both forms; and the texts in the input, taken as
 // positions, may stand anywhere in the list.
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz/store/fuzz_support.h"
 #include "store/json_values.h"
 #include "store/key_list.h"
 

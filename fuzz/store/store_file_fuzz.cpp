@@ -3,7 +3,7 @@
 // leaves a file that decodes and holds exactly the old record plus the change, and content that
 // did not decode is kept byte for byte beside it; no temp file stays behind.
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz/store/fuzz_support.h"
 #include "store/file_replacement.h"
 #include "store/json_values.h"
 #include "store/key_value_file_store.h"

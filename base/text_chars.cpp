@@ -1,0 +1,56 @@
+#include "base/text_chars.h"
+
+namespace veyrol {
+namespace {
+
+// The byte length of the character that starts at text[i]: a well-formed UTF-8 sequence (no
+// overlong forms, no surrogates, nothing past U+10FFFF), else 1.
+std::size_t characterLength(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char b = byte(i);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+  if (b < 0x80) return 1;
+  if (b >= 0xC2 && b <= 0xDF) {
+    length = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3;
+    if (b == 0xE0) low = 0xA0;
+    if (b == 0xED) high = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4;
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;
+  } else {
+    return 1;
+  }
+  if (i + length > text.size()) return 1;
+  if (byte(i + 1) < low || byte(i + 1) > high) return 1;
+  for (std::size_t k = 2; k < length; ++k)
+    if ((byte(i + k) & 0xC0) != 0x80) return 1;
+  return length;
+}
+
+}  // namespace
+
+std::size_t characterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); i += characterLength(text, i)) ++count;
+  return count;
+}
+
+std::string characterSlice(std::string_view text, std::size_t first, std::size_t count) {
+  std::size_t i = 0;
+  for (std::size_t n = 0; n < first && i < text.size(); ++n) i += characterLength(text, i);
+  std::size_t end = i;
+  for (std::size_t n = 0; n < count && end < text.size(); ++n) end += characterLength(text, end);
+  return std::string(text.substr(i, end - i));
+}
+
+std::string padToCharacters(std::string text, std::size_t length) {
+  const std::size_t have = characterCount(text);
+  if (have < length) text.append(length - have, ' ');
+  return text;
+}
+
+}  // namespace veyrol

@@ -1,0 +1,21 @@
+#pragma once
+// Texts are UTF-8; lengths the owner sees count characters (Unicode code points), not bytes.
+// A byte that does not start or continue a well-formed sequence counts as one character, so a
+// bad text is measured and cut without being lost.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace veyrol {
+
+// The number of characters in text.
+std::size_t characterCount(std::string_view text);
+
+// Up to count characters from the character at index first (0-based); empty past the end.
+std::string characterSlice(std::string_view text, std::size_t first, std::size_t count);
+
+// text followed by blanks up to length characters; a longer text is kept whole.
+std::string padToCharacters(std::string text, std::size_t length);
+
+}  // namespace veyrol
