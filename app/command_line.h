@@ -22,11 +22,15 @@ struct CommandLine {
   bool exitAfterFirstFrame = false;  // for start-up measurements
   double exitAfterMs = 0;
   bool help = false;
+  bool version = false;
 };
 
 // Answers the options, or an error message in error.
 CommandLine parseCommandLine(const std::vector<std::string>& args, std::string& error);
+// Every option, for --help and after a bad one.
 std::string usage();
+// "Veyrol 0.1.0", for --version.
+std::string versionLine();
 
 // ~/.local/share/Veyrol (or under XDG_DATA_HOME), as the window uses.
 std::string defaultDocumentsDirectory();

@@ -95,6 +95,10 @@ int main(int argc, char** argv) {
     std::cout << veyrol::usage();
     return 0;
   }
+  if (cl.version) {
+    std::cout << veyrol::versionLine() << "\n";
+    return 0;
+  }
   if (cl.headless) return runHeadless(cl);
 #ifdef VEYROL_WITH_QT
   veyrol::qt::QtWindowOptions options;
@@ -102,7 +106,7 @@ int main(int argc, char** argv) {
   options.assetDir = assetDirectory(cl);
   options.width = cl.width;
   options.height = cl.height;
-  options.scale = cl.scale > 0 ? cl.scale : 1;
+  options.scale = cl.scale;  // 0: as large as fits the screen
   options.exitAfterFirstFrame = cl.exitAfterFirstFrame;
   options.exitAfterMs = cl.exitAfterMs;
   options.script = cl.script;

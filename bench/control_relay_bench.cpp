@@ -30,7 +30,7 @@
 #include "app/startup.h"
 #include "platform/display/runtime.h"
 #include "platform/display/switch.h"
-#include "platform/headless/driver.h"
+#include "platform/display/render.h"
 #include "platform/headless/headless_engine.h"
 #include "store/settings_store.h"
 
@@ -39,18 +39,30 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace veyrol;
 
-// The engine, noting when the compose sheet was asked for.
-class HandOverEngine : public headless::HeadlessEngine {
+// The engine's compose sheet, noting when it was asked for.
+class HandOverSms : public platform::SmsComposer {
  public:
-  using HeadlessEngine::HeadlessEngine;
-  bool showSmsComposer(const platform::SmsMessage& message) override {
+  explicit HandOverSms(platform::SmsComposer& inner) : inner_(inner) {}
+  bool compose(const platform::SmsMessage& message) override {
     handedOver = Clock::now();
     ++requests;
-    return HeadlessEngine::showSmsComposer(message);
+    return inner_.compose(message);
   }
   Clock::time_point handedOver;
   long requests = 0;
+
+ private:
+  platform::SmsComposer& inner_;
 };
+
+display::Node* findById(display::Group& root, const std::string& id) {
+  display::Node* found = nullptr;
+  display::forEachVisible(root, [&](const display::Node& n) {
+    for (const display::Node* p = &n; p && !found; p = p->parent())
+      if (p->id() == id) found = const_cast<display::Node*>(p);
+  });
+  return found;
+}
 
 // The app on the Control screen, with the numbers set as after some use.
 class ControlOnScreen {
@@ -64,34 +76,36 @@ class ControlOnScreen {
     config.documentsDirectory = dir_.path();
     config.assetDirectory = dir_.path();
     config.clockAtLaunch = {10, 0, 0};
-    engine_ = std::make_unique<HandOverEngine>(config);
-    runtime_ = std::make_unique<display::Runtime>(*engine_);
-    driver_ = std::make_unique<headless::ScriptDriver>(*engine_, *runtime_);
-    app_ = std::make_unique<App>(*engine_, *runtime_);
+    engine_ = std::make_unique<headless::HeadlessEngine>(config);
+    sms_ = std::make_unique<HandOverSms>(engine_->sms());
+    platform::Services services = engine_->services();
+    services.sms = sms_.get();
+    runtime_ = std::make_unique<display::Runtime>(services);
+    engine_->attach(*runtime_);
+    app_ = std::make_unique<App>(*runtime_);
     app_->start();
     engine_->advance(*runtime_, 1750);
     appState().showScreen2();
     engine_->advance(*runtime_, 300);
-    auto* sw = dynamic_cast<display::Switch*>(driver_->find("#onOffSwitchR2"));
+    auto* sw = dynamic_cast<display::Switch*>(findById(runtime_->stage(), "onOffSwitchR2"));
     if (!sw) throw std::runtime_error("no R2 switch on the Control screen");
     x_ = sw->contentX();
     y_ = sw->contentY();
   }
   ~ControlOnScreen() {
     app_.reset();
-    driver_.reset();
     runtime_.reset();
     setConsoleSink({});
   }
 
   // One tap on the switch; answers the time from the release to the hand-over.
   Clock::duration flip() {
-    const long before = engine_->requests;
+    const long before = sms_->requests;
     runtime_->touch(display::TouchEvent::Phase::Began, x_, y_);
     const Clock::time_point released = Clock::now();
     runtime_->touch(display::TouchEvent::Phase::Ended, x_, y_);
-    if (engine_->requests != before + 1) throw std::runtime_error("the flip sent no relay command");
-    return engine_->handedOver - released;
+    if (sms_->requests != before + 1) throw std::runtime_error("the flip sent no relay command");
+    return sms_->handedOver - released;
   }
   // Time passes between two flips by hand: the knob's animation ends.
   void pause() { engine_->advance(*runtime_, 250); }
@@ -99,9 +113,9 @@ class ControlOnScreen {
 
  private:
   BenchDirectory dir_;
-  std::unique_ptr<HandOverEngine> engine_;
+  std::unique_ptr<headless::HeadlessEngine> engine_;
+  std::unique_ptr<HandOverSms> sms_;
   std::unique_ptr<display::Runtime> runtime_;
-  std::unique_ptr<headless::ScriptDriver> driver_;
   std::unique_ptr<App> app_;
   double x_ = 0, y_ = 0;
 };

@@ -31,7 +31,8 @@ struct Entry {
 
 // A Settings-like table: full width, 284 high, rows 40 high, each drawn as one text.
 struct Bench {
-  explicit Bench(double height = 284) : engine(benchConfig()), runtime(engine) {
+  explicit Bench(double height = 284) : engine(benchConfig()), runtime(engine.services()) {
+    engine.attach(runtime);
     display::TableViewOptions o;
     o.top = 70;
     o.height = height;

@@ -16,16 +16,17 @@ using namespace veyrol;
 
 struct Scene {
   QTemporaryDir assets;
+  // Texts are laid out with the fonts they are drawn with.
+  display::DisplayContext context{[](const platform::TextStyle& style, std::string_view text, double wrap) {
+    return qt::measureText(style, text, wrap, 1);
+  }};
   display::Group stage;
   platform::DisplayMetrics metrics;
   std::unique_ptr<qt::ImageCache> images;
 
   Scene() {
     qt::sample::writeAssets(assets.path());
-    // Texts are laid out with the fonts they are drawn with.
-    display::setTextMeasurer([](const platform::TextStyle& style, std::string_view text, double wrap) {
-      return qt::measureText(style, text, wrap, 1);
-    });
+    stage.setRootContext(&context);
     qt::sample::buildHomeLikeScene(stage, metrics.contentWidth, metrics.contentHeight);
     images = std::make_unique<qt::ImageCache>(assets.path());
   }

@@ -2,6 +2,7 @@
 // against a bare Qt Quick window (tools/bench-qt-startup.sh).
 #include <QString>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,16 +13,28 @@ int main(int argc, char** argv) {
   using namespace veyrol;
   std::vector<std::string> args(argv + 1, argv + argc);
   qt::QtWindowOptions options;
-  std::string error;
-  if (!qt::takeQtWindowArguments(args, options, error)) {
-    std::fprintf(stderr, "qt_sample_window: %s\n", error.c_str());
-    return 2;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "--make-assets" && hasValue) {
+      // Writes the scene's images and stops.
+      return qt::sample::writeAssets(QString::fromStdString(args[i + 1])) ? 0 : 1;
+    } else if (a == "--assets" && hasValue) {
+      options.assetDir = args[++i];
+    } else if (a == "--scale" && hasValue) {
+      options.scale = std::atof(args[++i].c_str());
+    } else if (a == "--exit-after-first-frame") {
+      options.exitAfterFirstFrame = true;
+    } else if (a == "--exit-after" && hasValue) {
+      options.exitAfterMs = std::atof(args[++i].c_str());
+    } else {
+      std::fprintf(stderr, "qt_sample_window: unknown option %s\n", a.c_str());
+      return 2;
+    }
   }
-  // --make-assets DIR writes the scene's images and stops.
-  if (args.size() == 2 && args[0] == "--make-assets")
-    return qt::sample::writeAssets(QString::fromStdString(args[1])) ? 0 : 1;
-  return qt::runQtWindow(argc, argv, options, [&](display::Runtime& runtime, platform::Engine& engine) {
-    (void)engine;
+  if (options.scale <= 0) options.scale = 1;
+  int qtArgc = 1;
+  return qt::runQtWindow(qtArgc, argv, options, [&](display::Runtime& runtime) {
     if (options.assetDir.empty()) std::fprintf(stderr, "qt_sample_window: no --assets, images left out\n");
     qt::sample::buildHomeLikeScene(runtime.stage(), runtime.contentWidth(), runtime.contentHeight());
   });

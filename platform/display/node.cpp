@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/display/accessibility.h"
+
 namespace veyrol::display {
 
 DisplayContext::~DisplayContext() { flushRemoved(); }
@@ -231,6 +233,19 @@ void TextNode::remeasure() {
   measured_ = context() ? context()->measureText(style_, text_, wrapWidth_) : Size{};
   changed();
 }
+bool Node::accessibleParts(std::vector<AccessiblePart>&) const { return false; }
+
+bool TextNode::accessibleParts(std::vector<AccessiblePart>& parts) const {
+  std::string name = accessibleName().empty() ? visibleText(*this) : accessibleName();
+  if (name.empty()) return true;
+  AccessiblePart part;
+  part.role = title_ ? AccessibleRole::Title : AccessibleRole::Text;
+  part.name = std::move(name);
+  part.frame = contentBounds();
+  parts.push_back(std::move(part));
+  return true;
+}
+
 Size TextNode::boxSize() const {
   return {wrapWidth_ > 0 ? wrapWidth_ : measured_.width, measured_.height};
 }

@@ -23,6 +23,7 @@ using platform::Size;
 using platform::TextStyle;
 
 class Node;
+struct AccessiblePart;
 
 // How texts are measured: the engine's metrics.
 using TextMeasurer = std::function<Size(const TextStyle&, std::string_view text, double wrapWidth)>;
@@ -118,6 +119,8 @@ class Node {
  public:
   enum class Kind { Group, Rect, Image, Text };
   using TouchHandler = std::function<bool(const TouchEvent&)>;
+  // dy: content units to scroll by, positive to see further down; answers whether it scrolled.
+  using ScrollHandler = std::function<bool(double dy)>;
 
   explicit Node(Kind kind) : kind_(kind) {}
   virtual ~Node();
@@ -149,6 +152,9 @@ class Node {
   // took the began phase receives the rest of that touch.
   void setTouchHandler(TouchHandler handler) { touch_ = std::move(handler); }
   const TouchHandler& touchHandler() const { return touch_; }
+  // A mouse wheel or a touchpad over the object.
+  void setScrollHandler(ScrollHandler handler) { scroll_ = std::move(handler); }
+  const ScrollHandler& scrollHandler() const { return scroll_; }
   // An object with alpha 0 takes touches only when this is on.
   bool hitTestable() const { return hitTestable_; }
   void setHitTestable(bool v) { hitTestable_ = v; }
@@ -163,6 +169,13 @@ class Node {
 
   // A widget's state in one line for scripts ("switch onOffSwitchR1 on"); empty for plain objects.
   virtual std::string describe() const { return {}; }
+
+  // What a screen reader and the keyboard see of the object (accessibility.h): answers true
+  // when the parts added stand for the object and everything in it, false to look inside.
+  virtual bool accessibleParts(std::vector<AccessiblePart>& parts) const;
+  // The name a screen reader gives the object, where its own text does not say it.
+  const std::string& accessibleName() const { return accessibleName_; }
+  void setAccessibleName(std::string name) { accessibleName_ = std::move(name); }
 
   // Detaches from the parent at once; the object is destroyed after the current event.
   void removeSelf();
@@ -201,7 +214,9 @@ class Node {
   bool hitTestable_ = false;
   bool detachedNotified_ = false;
   std::string id_;
+  std::string accessibleName_;
   TouchHandler touch_;
+  ScrollHandler scroll_;
   Group* parent_ = nullptr;
   DisplayContext* context_ = nullptr;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
@@ -298,6 +313,9 @@ class TextNode : public Node {
   // The measured size of the text (wrapped when a wrap width is set); nothing until the text
   // is in a runtime's tree, whose engine measures it.
   Size textSize() const { return measured_; }
+  // A screen's title (a screen reader's title role) rather than a plain text.
+  void setTitle(bool title) { title_ = title; }
+  bool accessibleParts(std::vector<AccessiblePart>& parts) const override;
 
  protected:
   Size boxSize() const override;
@@ -310,6 +328,7 @@ class TextNode : public Node {
   double wrapWidth_;
   Color color_{0, 0, 0, 1};
   TextAlign align_ = TextAlign::Center;
+  bool title_ = false;
   Size measured_;
 };
 

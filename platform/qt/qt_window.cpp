@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QFileInfo>
 #include <QScreen>
 #include <clocale>
 #include <cmath>
@@ -24,6 +26,31 @@ static void initQmlResources() { Q_INIT_RESOURCE(veyrol_qml); }
 
 namespace veyrol::qt {
 
+namespace {
+// The app's icon in the sizes it comes in, for the window manager and the task switcher.
+QIcon appIcon(const std::filesystem::path& assets) {
+  QIcon icon;
+  for (const char* name : {"Icon-mdpi.png", "Icon-mdpi@2x.png", "Icon-mdpi@3x.png"}) {
+    const QString file = QString::fromStdString((assets / name).string());
+    if (QFileInfo::exists(file)) icon.addFile(file);
+  }
+  return icon;
+}
+}  // namespace
+
+double windowScale(double requested, double contentWidth, double contentHeight, double availableWidth,
+                   double availableHeight) {
+  if (contentWidth <= 0 || contentHeight <= 0 || availableWidth <= 0 || availableHeight <= 0)
+    return requested > 0 ? requested : 1;
+  // Room for the window manager's frame and a panel the free area may not count.
+  const double fits = std::min(availableWidth / contentWidth, (availableHeight - 40) / contentHeight);
+  if (requested > 0) return std::max(0.1, std::min(requested, fits));
+  double scale = 1;
+  for (double s = 1.25; s <= 2; s += 0.25)
+    if (s <= fits * 0.85) scale = s;
+  return std::max(0.1, std::min(scale, fits));
+}
+
 QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
   sinceCreation_.start();
   initQmlResources();
@@ -31,9 +58,13 @@ QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
 
   view_ = std::make_unique<QQuickView>();
   view_->setTitle(QStringLiteral("Veyrol"));
+  view_->setIcon(appIcon(options_.assetDir));
   view_->setColor(Qt::white);
   view_->resize(static_cast<int>(std::lround(options_.width * options_.scale)),
                 static_cast<int>(std::lround(options_.height * options_.scale)));
+  view_->setMinimumSize(
+      QSize(static_cast<int>(std::lround(std::min(options_.width, kMinimumContentWidth) * options_.scale)),
+            static_cast<int>(std::lround(std::min(options_.height, kMinimumContentHeight) * options_.scale))));
 
   QQuickItem* root = view_->contentItem();
   stage_ = new StageItem(root);
@@ -53,6 +84,10 @@ QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
   engine_->attach(runtime_.get());
   // Every event the core finishes (a touch, a timer, a later result) shows what it changed.
   runtime_->setAfterEventListener([this] { refresh(); });
+  // Work added outside an event (a test's timer, say) must not wait for the next event.
+  runtime_->setWorkAddedListener([this] {
+    if (!frameTimer_.isActive()) QTimer::singleShot(0, this, &QtWindow::schedule);
+  });
 
   stage_->attach(runtime_.get(), images_.get(), options_.scale);
   connect(view_.get(), &QWindow::widthChanged, this, &QtWindow::resized);
@@ -69,12 +104,18 @@ QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
   frameTimer_.setTimerType(Qt::PreciseTimer);
   frameTimer_.setInterval(static_cast<int>(display::kFrameIntervalMs));
   connect(&frameTimer_, &QTimer::timeout, this, &QtWindow::tick);
+  wakeTimer_.setTimerType(Qt::PreciseTimer);
+  wakeTimer_.setSingleShot(true);
+  connect(&wakeTimer_, &QTimer::timeout, this, &QtWindow::tick);
 }
 
 QtWindow::~QtWindow() {
   frameTimer_.stop();
+  wakeTimer_.stop();
+  shown_ = false;
   engine_->attach(nullptr);
   runtime_->setAfterEventListener({});
+  runtime_->setWorkAddedListener({});
   // The app's objects hold native fields: they go while the view is still there.
   runtime_.reset();
   engine_.reset();
@@ -83,7 +124,26 @@ QtWindow::~QtWindow() {
 
 void QtWindow::show() {
   view_->show();
-  frameTimer_.start();
+  shown_ = true;
+  schedule();
+}
+
+void QtWindow::schedule() {
+  if (!shown_ || !runtime_) return;
+  // A touch in progress may drag something that follows the frames.
+  if (runtime_->hasFrameWork() || stage_->touching()) {
+    wakeTimer_.stop();
+    if (!frameTimer_.isActive()) frameTimer_.start();
+    return;
+  }
+  frameTimer_.stop();
+  const double due = runtime_->nextTimerDue();
+  if (!std::isfinite(due)) {
+    wakeTimer_.stop();
+    return;
+  }
+  const double wait = std::ceil(std::max(0.0, due - runtime_->clock().nowMs()));
+  wakeTimer_.start(static_cast<int>(std::min(wait, 86400000.0)));
 }
 
 void QtWindow::resized() {
@@ -96,12 +156,14 @@ void QtWindow::resized() {
 
 void QtWindow::tick() {
   runtime_->advanceTo(runtime_->clock().nowMs());
-  runtime_->frame();
+  if (runtime_->hasFrameWork()) runtime_->frame();
   stage_->refreshIfChanged();
+  schedule();
 }
 
 void QtWindow::refresh() {
   if (stage_) stage_->refreshIfChanged();
+  schedule();
 }
 
 bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -112,6 +174,15 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
   const char* name = nullptr;
   if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back) name = "back";
   if (key->key() == Qt::Key_Menu) name = "menu";
+  // While a native field has the keyboard, Tab, Space and Return are the field's own.
+  if (!runtime_->input().keyboardFocus()) {
+    if (key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier)) name = "focusNext";
+    if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier)))
+      name = "focusPrevious";
+    if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+        key->key() == Qt::Key_Select)
+      name = "press";
+  }
   if (!name || key->isAutoRepeat()) return QObject::eventFilter(watched, event);
   // The core decides: an open alert takes the back key before the screens do.
   bool handled = runtime_->key({name, press ? display::KeyEvent::Phase::Down : display::KeyEvent::Phase::Up});
@@ -146,10 +217,21 @@ int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const St
   QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Veyrol"));
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Veyrol"));
+  // The installed desktop entry is veyrol.desktop: shells match the window to it by this id.
+  QGuiApplication::setDesktopFileName(QStringLiteral("veyrol"));
+  QGuiApplication::setWindowIcon(appIcon(options.assetDir));
   // Qt set the whole locale from the environment; numbers in text stay with the C rules.
   std::setlocale(LC_NUMERIC, "C");
 
-  QtWindow window(options);
+  QtWindowOptions fitted = options;
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    fitted.scale = windowScale(options.scale, options.width, options.height, area.width(), area.height());
+  } else if (fitted.scale <= 0) {
+    fitted.scale = 1;
+  }
+  QtWindow window(fitted);
   std::unique_ptr<QtScriptHost> host;
   std::unique_ptr<script::ScriptDriver> driver;
   // The driver listens before the app starts, so the script sees every event line.

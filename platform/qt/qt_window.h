@@ -57,6 +57,8 @@ class QtWindow : public QObject {
  private:
   void resized();
   void refresh();
+  // Frames only while something moves; otherwise one wake-up for the next timer, or none.
+  void schedule();
 
   QtWindowOptions options_;
   QElapsedTimer sinceCreation_;
@@ -67,6 +69,8 @@ class QtWindow : public QObject {
   std::unique_ptr<QtEngine> engine_;
   std::unique_ptr<display::Runtime> runtime_;
   QTimer frameTimer_;
+  QTimer wakeTimer_;
+  bool shown_ = false;
   int framesDrawn_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/qt/stage_item.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QQuickWindow>
 
@@ -59,6 +60,23 @@ void StageItem::mouseReleaseEvent(QMouseEvent* event) {
   if (!pressed_) return;
   pressed_ = false;
   send(display::TouchEvent::Phase::Ended, event->localPos());
+}
+
+void StageItem::wheelEvent(QWheelEvent* event) {
+  if (!runtime_) return;
+  // A touchpad gives pixels; a wheel's notch (120 eighths of a degree) scrolls three lines.
+  double dy = 0;
+  if (!event->pixelDelta().isNull())
+    dy = -event->pixelDelta().y() / scale_;
+  else
+    dy = -event->angleDelta().y() / 120.0 * 40;
+  if (dy == 0) return event->ignore();
+  const QPointF at = event->position();
+  if (runtime_->scroll(at.x() / scale_, at.y() / scale_, dy))
+    event->accept();
+  else
+    event->ignore();
+  emit touched();
 }
 
 void StageItem::mouseUngrabEvent() {

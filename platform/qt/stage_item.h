@@ -21,6 +21,8 @@ class StageItem : public QQuickPaintedItem {
   void refreshIfChanged();
   // How often paint() has run, for tests and measurements.
   int paintCount() const { return paintCount_; }
+  // Whether a mouse button or finger is down on the stage.
+  bool touching() const { return pressed_; }
 
   void paint(QPainter* painter) override;
 
@@ -33,6 +35,7 @@ class StageItem : public QQuickPaintedItem {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseUngrabEvent() override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void send(display::TouchEvent::Phase phase, QPointF position);
