@@ -19,6 +19,7 @@
 #include <iostream>
 
 #include "base/console.h"
+#include "platform/qt/qt_accessible.h"
 #include "platform/qt/qt_script_host.h"
 #include "platform/qt/stage_item.h"
 
@@ -54,6 +55,7 @@ double windowScale(double requested, double contentWidth, double contentHeight, 
 QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
   sinceCreation_.start();
   initQmlResources();
+  installAccessibility();
   if (options_.scale <= 0) options_.scale = 1;
 
   view_ = std::make_unique<QQuickView>();
@@ -186,6 +188,7 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
   if (!name || key->isAutoRepeat()) return QObject::eventFilter(watched, event);
   // The core decides: an open alert takes the back key before the screens do.
   bool handled = runtime_->key({name, press ? display::KeyEvent::Phase::Down : display::KeyEvent::Phase::Up});
+  if (handled && press && std::string_view(name).starts_with("focus")) announceFocus(*stage_);
   // A key the app leaves alone keeps the platform's own meaning.
   return handled;
 }

@@ -21,6 +21,8 @@ class StageItem : public QQuickPaintedItem {
   void refreshIfChanged();
   // How often paint() has run, for tests and measurements.
   int paintCount() const { return paintCount_; }
+  display::Runtime* runtime() const { return runtime_; }
+  double scale() const { return scale_; }
   // Whether a mouse button or finger is down on the stage.
   bool touching() const { return pressed_; }
 
