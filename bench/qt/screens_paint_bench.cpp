@@ -1,12 +1,15 @@
 // Painting one full frame of the app's real screens at 2x with the software painter, as the
 // window's stage does: Home, Control (explanations folded and unfolded, with the clock ticking
-// between frames) and Settings. The screens run on the headless engine with Qt's text metrics,
+// between frames) and Settings; and the Control clock tick drawn where it changed against the
+// whole stage. The screens run on the headless engine with Qt's text metrics,
 // so they lay out exactly as in the window.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "app/startup.h"
@@ -96,6 +99,35 @@ void BM_PaintSettings(benchmark::State& state) {
   paintScreen(state, {"wait 1800", "tab 3", "wait 300", "row 1", "edit numberField", "type \"+49 170 1234\"", "submit"},
               false);
 }
+// The Control screen's clock tick as the window draws it: only the areas the tick touched
+// (partial), against the whole stage (as before the window tracked what changed).
+void paintTick(benchmark::State& state, const std::vector<std::string>& script, bool partial) {
+  RunningApp running(script);
+  QImage picture = running.paint(2);
+  running.runtime->displayContext().takeDamage();
+  double area = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    running.engine->advance(*running.runtime, 1000);  // the clock's next second
+    auto damage = running.runtime->displayContext().takeDamage();
+    state.ResumeTiming();
+    if (partial && !damage.all) {
+      qt::repaintAreas(picture, running.runtime->stage(), damage.areas, 2, *running.images);
+      area = 0;
+      for (auto& a : damage.areas) area += a.width * a.height;
+    } else {
+      picture = running.paint(2);
+      area = running.runtime->contentWidth() * running.runtime->contentHeight();
+    }
+    benchmark::DoNotOptimize(picture.constBits());
+  }
+  state.counters["repainted_share"] = area / (running.runtime->contentWidth() * running.runtime->contentHeight());
+}
+void BM_ControlTickFullStage(benchmark::State& state) { paintTick(state, {"wait 1800", "tab 2", "wait 300"}, false); }
+void BM_ControlTickPartial(benchmark::State& state) { paintTick(state, {"wait 1800", "tab 2", "wait 300"}, true); }
+BENCHMARK(BM_ControlTickFullStage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ControlTickPartial)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_PaintHome)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintControl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintControlUnfolded)->Unit(benchmark::kMillisecond);

@@ -2,8 +2,8 @@
 // The display list: a tree of groups, shapes, images and texts in content coordinates.
 // Positions are relative to the parent group. A shape's (x, y) is its anchor point, by
 // default its centre; a group's (x, y) is its origin. A tree belongs to the DisplayContext of
-// the runtime whose stage holds it: every change bumps that context's revision, so a backend
-// repaints only when something changed.
+// the runtime whose stage holds it: every change bumps that context's revision and notes the
+// area it touched, so a backend repaints only when, and only where, something changed.
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +28,21 @@ struct AccessiblePart;
 // How texts are measured: the engine's metrics.
 using TextMeasurer = std::function<Size(const TextStyle&, std::string_view text, double wrapWidth)>;
 
+// A reference that knows whether its object still exists; timers and transitions hold these.
+template <typename T>
+class NodeRef {
+ public:
+  NodeRef() = default;
+  NodeRef(T* node, std::weak_ptr<int> life) : node_(node), life_(std::move(life)) {}
+  T* get() const { return life_.expired() ? nullptr : node_; }
+  explicit operator bool() const { return get() != nullptr; }
+  T* operator->() const { return get(); }
+
+ private:
+  T* node_ = nullptr;
+  std::weak_ptr<int> life_;
+};
+
 // What a display tree shares with the runtime that shows it: text metrics, the change counter,
 // the objects removed during the current event, and the widget theme. Nothing of it is
 // process-wide, so two runtimes side by side never see each other's state.
@@ -42,7 +57,23 @@ class DisplayContext {
     return measurer_ ? measurer_(style, text, wrapWidth) : Size{};
   }
   std::uint64_t revision() const { return revision_; }
-  void markChanged() { ++revision_; }
+  // Everything changed (a new content size, a new theme).
+  void markChanged() {
+    ++revision_;
+    damageAll_ = true;
+  }
+  // The object changed: where it was last drawn and where it stands now need drawing again.
+  void markChanged(Node& node);
+  // An area, in content coordinates, needs drawing again (an object that left the tree).
+  void markArea(const RectF& area);
+
+  // What needs drawing again since the last call: everything, or these areas (content units).
+  struct Damage {
+    bool all = false;
+    std::vector<RectF> areas;
+    bool empty() const { return !all && areas.empty(); }
+  };
+  Damage takeDamage();
   WidgetTheme theme() const { return theme_; }
   void setTheme(WidgetTheme theme) { theme_ = theme; }
   bool isFlatTheme() const { return theme_ == WidgetTheme::Flat; }
@@ -54,6 +85,9 @@ class DisplayContext {
  private:
   TextMeasurer measurer_;
   std::uint64_t revision_ = 1;
+  bool damageAll_ = true;
+  std::vector<RectF> damaged_;
+  std::vector<NodeRef<Node>> changedNodes_;
   WidgetTheme theme_ = WidgetTheme::Flat;
   std::vector<std::unique_ptr<Node>> removed_;
 };
@@ -100,22 +134,10 @@ struct TouchEvent {
 
 class Group;
 
-// A reference that knows whether its object still exists; timers and transitions hold these.
-template <typename T>
-class NodeRef {
- public:
-  NodeRef() = default;
-  NodeRef(T* node, std::weak_ptr<int> life) : node_(node), life_(std::move(life)) {}
-  T* get() const { return life_.expired() ? nullptr : node_; }
-  explicit operator bool() const { return get() != nullptr; }
-  T* operator->() const { return get(); }
-
- private:
-  T* node_ = nullptr;
-  std::weak_ptr<int> life_;
-};
 
 class Node {
+  friend class DisplayContext;
+
  public:
   enum class Kind { Group, Rect, Image, Text };
   using TouchHandler = std::function<bool(const TouchEvent&)>;
@@ -180,6 +202,13 @@ class Node {
   // Detaches from the parent at once; the object is destroyed after the current event.
   void removeSelf();
 
+  // Where the object (a group: everything in it) was drawn the last time the tree was drawn,
+  // in content coordinates; empty when it was not drawn. The renderer notes it.
+  const RectF& paintedArea() const { return painted_; }
+  void notePainted(const RectF& area) const { painted_ = area; }
+  // The area the object covers now, as it would be drawn (empty while hidden).
+  RectF areaNow() const;
+
   // The context of the tree this object is in; nullptr while it is in no runtime's tree.
   DisplayContext* context() const { return context_; }
   // Makes this object the root of a tree shown through context (the runtime's stage).
@@ -198,7 +227,7 @@ class Node {
   // The tree's context changed (the object joined or left a runtime's tree).
   virtual void onContextChanged() {}
   void changed() {
-    if (context_) context_->markChanged();
+    if (context_) context_->markChanged(*this);
   }
 
  private:
@@ -213,6 +242,8 @@ class Node {
   bool visible_ = true;
   bool hitTestable_ = false;
   bool detachedNotified_ = false;
+  bool markedChanged_ = false;  // in the context's list of changed objects
+  mutable RectF painted_{0, 0, 0, 0};
   std::string id_;
   std::string accessibleName_;
   TouchHandler touch_;

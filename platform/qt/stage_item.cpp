@@ -26,7 +26,19 @@ void StageItem::refreshIfChanged() {
   std::uint64_t revision = runtime_ ? runtime_->displayRevision() : 0;
   if (revision == requested_) return;
   requested_ = revision;
-  update();
+  if (!partialRepaints_) {
+    runtime_->displayContext().takeDamage();
+    update();
+    return;
+  }
+  // Only what changed is drawn again; the item keeps the rest of its last picture.
+  display::DisplayContext::Damage damage = runtime_->displayContext().takeDamage();
+  if (damage.all) {
+    update();
+    return;
+  }
+  for (const auto& a : damage.areas)
+    update(QRectF(a.x * scale_, a.y * scale_, a.width * scale_, a.height * scale_).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 void StageItem::paint(QPainter* painter) {
@@ -34,7 +46,16 @@ void StageItem::paint(QPainter* painter) {
   ++paintCount_;
   const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
   QtCanvas canvas(*painter, scale_, scale_ * dpr, *images_);
-  display::render(runtime_->stage(), canvas);
+  if (painter->hasClipping()) {
+    // The painter's coordinates are the item's pixels (times its contents scale, which is 1).
+    const QRectF clip = painter->clipBoundingRect();
+    lastPaintedArea_ = clip;
+    display::render(runtime_->stage(), canvas,
+                    {clip.x() / scale_, clip.y() / scale_, clip.width() / scale_, clip.height() / scale_});
+  } else {
+    lastPaintedArea_ = QRectF(0, 0, width(), height());
+    display::render(runtime_->stage(), canvas);
+  }
 }
 
 void StageItem::send(display::TouchEvent::Phase phase, QPointF position) {

@@ -19,8 +19,11 @@ class StageItem : public QQuickPaintedItem {
   void attach(display::Runtime* runtime, ImageCache* images, double scale);
   // Asks for a repaint when the display list changed since the last request.
   void refreshIfChanged();
-  // How often paint() has run, for tests and measurements.
+  // How often paint() has run, and the area (item pixels) it last drew, for tests and measurements.
   int paintCount() const { return paintCount_; }
+  QRectF lastPaintedArea() const { return lastPaintedArea_; }
+  // Off: every change draws the whole stage again (for comparing).
+  void setPartialRepaints(bool on) { partialRepaints_ = on; }
   display::Runtime* runtime() const { return runtime_; }
   double scale() const { return scale_; }
   // Whether a mouse button or finger is down on the stage.
@@ -48,6 +51,8 @@ class StageItem : public QQuickPaintedItem {
   bool pressed_ = false;
   QPointF last_;
   int paintCount_ = 0;
+  QRectF lastPaintedArea_;
+  bool partialRepaints_ = true;
 };
 
 }  // namespace veyrol::qt
