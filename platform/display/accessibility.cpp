@@ -71,6 +71,19 @@ void pressElement(Runtime& runtime, const AccessibleElement& element) {
   runtime.touch(TouchEvent::Phase::Ended, x, y);
 }
 
+const TextNode* cutTextAt(const Group& root, double x, double y, const RectF& screen) {
+  const TextNode* found = nullptr;
+  forEachVisible(root, [&](const Node& n) {
+    if (n.kind() != Node::Kind::Text) return;
+    const RectF b = n.contentBounds();
+    if (!b.contains(x, y)) return;
+    // Drawn later means drawn on top: the last one found wins.
+    const bool cut = b.x < screen.x - 0.5 || b.x + b.width > screen.x + screen.width + 0.5;
+    found = cut ? static_cast<const TextNode*>(&n) : nullptr;
+  });
+  return found;
+}
+
 std::string visibleText(const Node& node) {
   std::string out;
   auto add = [&out](const Node& n) {

@@ -50,4 +50,8 @@ void pressElement(Runtime& runtime, const AccessibleElement& element);
 // The text of every visible text object under a node, joined by spaces (a row's name).
 std::string visibleText(const Node& node);
 
+// The topmost visible text at a point that runs past the screen's edge (a long title, a long
+// row): its whole text, for a tooltip; nullptr when the text there shows whole.
+const TextNode* cutTextAt(const Group& root, double x, double y, const RectF& screen);
+
 }  // namespace veyrol::display

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -19,6 +20,7 @@
 #include <iostream>
 
 #include "base/console.h"
+#include "platform/qt/fonts.h"
 #include "platform/qt/qt_accessible.h"
 #include "platform/qt/qt_script_host.h"
 #include "platform/qt/stage_item.h"
@@ -92,6 +94,7 @@ QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
   });
 
   stage_->attach(runtime_.get(), images_.get(), options_.scale);
+  connect(stage_, &StageItem::cutTextHovered, this, &QtWindow::showTip);
   connect(view_.get(), &QWindow::widthChanged, this, &QtWindow::resized);
   connect(view_.get(), &QWindow::heightChanged, this, &QtWindow::resized);
   connect(view_.get(), &QQuickWindow::frameSwapped, this, [this] {
@@ -154,6 +157,28 @@ void QtWindow::resized() {
   overlay_->setSize(size);
   if (runtime_) runtime_->setMetrics(engine_->display().metrics());
   stage_->refreshIfChanged();
+}
+
+void QtWindow::showTip(const QString& text, QPointF at) {
+  if (!tip_) {
+    if (text.isEmpty()) return;
+    QQmlComponent& c = engine_->component("qrc:/veyrol/Tip.qml");
+    tip_ = c.beginCreate(view_->engine()->rootContext());
+    if (!tip_) return;
+    QQmlEngine::setObjectOwnership(tip_, QQmlEngine::CppOwnership);
+    tip_->setParent(overlay_);
+    tip_->setProperty("parent", QVariant::fromValue<QQuickItem*>(overlay_));
+    c.completeCreate();
+  }
+  if (text.isEmpty()) {
+    QMetaObject::invokeMethod(tip_, "close");
+    return;
+  }
+  tip_->setProperty("text", text);
+  tip_->setProperty("font", fontFor(std::string(kSystemFont), 13, options_.scale));
+  tip_->setProperty("x", at.x());
+  tip_->setProperty("y", at.y() + 20 * options_.scale);
+  QMetaObject::invokeMethod(tip_, "open");
 }
 
 void QtWindow::tick() {

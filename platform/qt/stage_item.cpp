@@ -1,5 +1,8 @@
 #include "platform/qt/stage_item.h"
 
+#include "platform/display/accessibility.h"
+
+#include <QHoverEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QPainter>
@@ -11,6 +14,7 @@ StageItem::StageItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
   setFillColor(Qt::white);
   setOpaquePainting(true);
   setAcceptedMouseButtons(Qt::LeftButton);
+  setAcceptHoverEvents(true);
   // Touch screens: Qt turns the first touch point into these mouse events.
 }
 
@@ -98,6 +102,23 @@ void StageItem::wheelEvent(QWheelEvent* event) {
   else
     event->ignore();
   emit touched();
+}
+
+void StageItem::hoverMoveEvent(QHoverEvent* event) {
+  if (!runtime_) return;
+  const QPointF at = event->posF();
+  const display::TextNode* text = display::cutTextAt(runtime_->stage(), at.x() / scale_, at.y() / scale_,
+                                                     {0, 0, runtime_->contentWidth(), runtime_->contentHeight()});
+  QString whole = text ? QString::fromStdString(display::visibleText(*text)) : QString();
+  if (whole == hovered_) return;
+  hovered_ = whole;
+  emit cutTextHovered(whole, at);
+}
+
+void StageItem::hoverLeaveEvent(QHoverEvent*) {
+  if (hovered_.isEmpty()) return;
+  hovered_.clear();
+  emit cutTextHovered(QString(), QPointF());
 }
 
 void StageItem::mouseUngrabEvent() {

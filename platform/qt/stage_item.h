@@ -34,6 +34,9 @@ class StageItem : public QQuickPaintedItem {
  signals:
   // After each touch reached the core: the window refreshes what the touch changed.
   void touched();
+  // The pointer rests on a text that runs past the screen's edge (empty: on none); at is in
+  // item pixels.
+  void cutTextHovered(const QString& text, QPointF at);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -41,6 +44,8 @@ class StageItem : public QQuickPaintedItem {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseUngrabEvent() override;
   void wheelEvent(QWheelEvent* event) override;
+  void hoverMoveEvent(QHoverEvent* event) override;
+  void hoverLeaveEvent(QHoverEvent* event) override;
 
  private:
   void send(display::TouchEvent::Phase phase, QPointF position);
@@ -52,6 +57,7 @@ class StageItem : public QQuickPaintedItem {
   QPointF last_;
   int paintCount_ = 0;
   QRectF lastPaintedArea_;
+  QString hovered_;
   bool partialRepaints_ = true;
 };
 

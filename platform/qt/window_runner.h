@@ -25,7 +25,7 @@ struct QtWindowOptions {
 using StartApp = std::function<void(display::Runtime&)>;
 
 // The smallest content size at which the screens' parts keep clear of each other.
-inline constexpr double kMinimumContentWidth = 320, kMinimumContentHeight = 480;
+inline constexpr double kMinimumContentWidth = 320, kMinimumContentHeight = 540;
 
 // Window pixels per content unit for a window of the content size on a screen whose free area
 // is available*: the owner's scale (requested > 0) or the largest of 1, 1.25 .. 2 that leaves a

@@ -185,8 +185,8 @@ TEST_F(AppWindowTest, EscapeWhileTypingEndsTheEditKeepingTheNumberAndStaysOnTheS
 TEST_F(AppWindowTest, TheWindowHasTheAppsIconAndAMinimumSize) {
   EXPECT_FALSE(window_->view().icon().isNull());
   EXPECT_EQ(window_->view().title(), "Veyrol");
-  EXPECT_GE(window_->view().minimumWidth(), 320 * 2);
-  EXPECT_GE(window_->view().minimumHeight(), 480 * 2);
+  EXPECT_EQ(window_->view().minimumWidth(), 320 * 2);
+  EXPECT_EQ(window_->view().minimumHeight(), 540 * 2);
 }
 
 // What a screen reader sees: the window, the painted stage in it, and the stage's objects.
