@@ -2,6 +2,7 @@
 # Measures the window under Xvfb, in one run:
 #   idle CPU   CPU time (all threads) the process uses over 5 idle seconds, the app on Home
 #              (after its splash) against a bare Qt Quick window; the median of RUNS runs
+#   Control    the same on the Control screen, whose clock ticks every second (needs xdotool)
 #   close      the time from a close request (WM_DELETE_WINDOW, as a window manager's close
 #              button sends) to the process's end; median and worst of RUNS runs
 #
@@ -42,14 +43,20 @@ window_of() {
   done
 }
 
-# idle NAME WINDOW_TITLE SETTLE_S COMMAND... -> CPU ms over 5 s after settling
+# idle WINDOW_TITLE SETTLE_S COMMAND... -> CPU ms over 5 s after settling; TAB=N first presses
+# tab N (the window opens at one pixel per unit on this screen)
 idle() {
   local title="$1" settle="$2"
   shift 2
   "$@" >/dev/null 2>&1 &
   local pid=$!
-  window_of "$title" >/dev/null
+  local win
+  win=$(window_of "$title")
   sleep "$settle"
+  if [ -n "${TAB:-}" ]; then
+    xdotool mousemove --window "$win" $((320 * (2 * TAB - 1) / 12)) 543 click 1
+    sleep 1
+  fi
   local before after
   before=$(cpu_ms "$pid")
   sleep 5
@@ -59,10 +66,13 @@ idle() {
   awk -v a="$after" -v b="$before" 'BEGIN { print a - b }'
 }
 
-app_idle=() bare_idle=() closes=()
+app_idle=() bare_idle=() control_idle=() closes=()
 for i in $(seq "$runs"); do
   mkdir -p "$work/data$i"
   app_idle+=("$(idle Veyrol 3 "$app" --data-dir "$work/data$i")")
+  if command -v xdotool >/dev/null; then
+    control_idle+=("$(TAB=2 idle Veyrol 3 "$app" --data-dir "$work/data$i")")
+  fi
   bare_idle+=("$(idle bare_quick_window 1 "$bare")")
   "$app" --data-dir "$work/data$i" >/dev/null 2>&1 &
   pid=$!
@@ -76,5 +86,8 @@ for i in $(seq "$runs"); do
 done
 printf 'idle CPU over 5 s, Home     %6.1f ms  (runs: %s)\n' "$(printf '%s\n' "${app_idle[@]}" | median)" "${app_idle[*]}"
 printf 'idle CPU over 5 s, bare Qt  %6.1f ms  (runs: %s)\n' "$(printf '%s\n' "${bare_idle[@]}" | median)" "${bare_idle[*]}"
+if ((${#control_idle[@]})); then
+  printf 'CPU over 5 s, Control clock %6.1f ms  (runs: %s)\n' "$(printf '%s\n' "${control_idle[@]}" | median)" "${control_idle[*]}"
+fi
 printf 'close to exit, median       %6.0f ms  worst %s ms  (runs: %s)\n' "$(printf '%s\n' "${closes[@]}" | median)" \
   "$(printf '%s\n' "${closes[@]}" | sort -n | tail -n1)" "${closes[*]}"
