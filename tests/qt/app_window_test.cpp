@@ -19,6 +19,8 @@
 #include "platform/qt/qt_window.h"
 #include "platform/qt/stage_item.h"
 
+#include "qt_wait.h"
+
 namespace {
 using namespace veyrol;
 
@@ -117,21 +119,21 @@ TEST_F(AppWindowTest, ANumberTypedIntoTheSettingsFieldIsStored) {
 TEST_F(AppWindowTest, TheBackKeyClosesAnOpenAlertBeforeItReachesTheScreen) {
   qt::QtEngine& engine = window_->engine();
   click(290, 568 / 2.0 - 2 * 72);  // the Control row's info button
-  QTRY_COMPARE(engine.alerts().openCount(), 1);
+  ASSERT_EVENTUALLY(engine.alerts().openCount() == 1);
   QTest::keyClick(&window_->view(), Qt::Key_Escape);
-  QTRY_COMPARE(engine.alerts().openCount(), 0);  // closed by its Cancel, no exit question behind it
+  ASSERT_EVENTUALLY(engine.alerts().openCount() == 0);  // closed by its Cancel, no exit question behind it
   EXPECT_TRUE(window_->runtime().alerts().empty());
 
   QTest::keyClick(&window_->view(), Qt::Key_Escape);
-  QTRY_COMPARE(engine.alerts().openCount(), 1);  // Home asks "Exit Veyrol ?"
+  ASSERT_EVENTUALLY(engine.alerts().openCount() == 1);  // Home asks "Exit Veyrol ?"
   QTest::keyClick(&window_->view(), Qt::Key_Escape);
-  QTRY_COMPARE(engine.alerts().openCount(), 0);
+  ASSERT_EVENTUALLY(engine.alerts().openCount() == 0);
   EXPECT_EQ(app_->scenes().currentName(), "menu");
 }
 
 TEST_F(AppWindowTest, AnOpenAlertKeepsTheTabBarFromTouches) {
   click(290, 568 / 2.0 - 2 * 72);  // the Control row's info button
-  QTRY_COMPARE(window_->engine().alerts().openCount(), 1);
+  ASSERT_EVENTUALLY(window_->engine().alerts().openCount() == 1);
   click(320.0 / 6 * 1.5, 543);  // the Control tab, under the alert's dimmed overlay
   QTest::qWaitFor([] { return false; }, 300);
   EXPECT_EQ(app_->scenes().currentName(), "menu");
@@ -165,16 +167,16 @@ TEST_F(AppWindowTest, EscapeWhileTypingEndsTheEditKeepingTheNumberAndStaysOnTheS
   QQuickItem* item = field->item();
   QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
   QTest::mouseClick(&window_->view(), Qt::LeftButton, {}, centre.toPoint());
-  QTRY_VERIFY(item->hasActiveFocus());
+  ASSERT_EVENTUALLY(item->hasActiveFocus());
   for (char c : std::string("+49 170 99")) QTest::keyClick(&window_->view(), c);
   QTest::keyClick(&window_->view(), Qt::Key_Escape);
-  QTRY_VERIFY(!item->hasActiveFocus());
+  ASSERT_EVENTUALLY(!item->hasActiveFocus());
   auto storedNumber = [this] {
     QFile file(data_.filePath("settings.json"));
     if (!file.open(QIODevice::ReadOnly)) return nlohmann::json();
     return nlohmann::json::parse(file.readAll().toStdString(), nullptr, false).value("iotSimNo", nlohmann::json());
   };
-  QTRY_VERIFY(storedNumber() == nlohmann::json("+49 170 99"));
+  ASSERT_EVENTUALLY(storedNumber() == nlohmann::json("+49 170 99"));
   EXPECT_EQ(app_->scenes().currentName(), "mySettings");
   EXPECT_EQ(window_->engine().alerts().openCount(), 0);
 
@@ -190,6 +192,8 @@ TEST_F(AppWindowTest, TheWindowHasTheAppsIconAndAMinimumSize) {
 }
 
 // What a screen reader sees: the window, the painted stage in it, and the stage's objects.
+// (The Quick Controls fields and alerts join the tree only while a screen reader listens, which
+// the offscreen platform cannot do: tests/scripts/window_atspi.sh checks them over AT-SPI.)
 class AccessibleTree : public AppWindowTest {
  protected:
   QAccessibleInterface* stageInterface() {

@@ -289,3 +289,47 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace partial
+
+// The headless screenshot draws what the window lays over the stage: the fields' text and the
+// open alert over a dimmed screen.
+TEST(NativeOverlayShot, DrawsTheFieldsTextAndTheAlertOverADimmedScreen) {
+  display::DisplayContext context([](const platform::TextStyle& style, std::string_view text, double wrap) {
+    return qt::measureText(style, text, wrap, 1);
+  });
+  Group stage;
+  stage.setRootContext(&context);
+  rectAt(stage, 0, 0, 320, 568, {1, 1, 1, 1});
+  platform::DisplayMetrics metrics;
+  metrics.contentWidth = 320;
+  metrics.contentHeight = 568;
+  metrics.pixelWidth = 640;
+  metrics.pixelHeight = 1136;
+  QTemporaryDir dir;
+  auto shoot = [&](const qt::NativeOverlay& overlay) {
+    const std::string path = dir.filePath("shot.png").toStdString();
+    EXPECT_TRUE(qt::renderToPng(stage, overlay, metrics, 2, dir.path().toStdString(), path));
+    return QImage(QString::fromStdString(path));
+  };
+  auto darkPixels = [](const QImage& image, QRect r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (qGray(image.pixel(x, y)) < 100) ++n;
+    return n;
+  };
+
+  qt::NativeOverlay field;
+  field.fields.push_back({{100, 100, 150, 30}, "+49 170 1234", "", "system", 0, false, false});
+  QImage withField = shoot(field);
+  EXPECT_GT(darkPixels(withField, QRect(200, 200, 300, 60)), 50) << "the field's text";
+  EXPECT_EQ(darkPixels(withField, QRect(0, 400, 640, 300)), 0);
+
+  qt::NativeOverlay alert;
+  alert.alerts.push_back({"Exit Veyrol ?", "", {"OK", "Cancel"}});
+  QImage withAlert = shoot(alert);
+  const QColor corner = withAlert.pixelColor(5, 5);
+  EXPECT_LT(corner.red(), 200) << "dimmed";
+  EXPECT_EQ(corner.red(), corner.blue());
+  EXPECT_EQ(withAlert.pixelColor(320, 568).rgb(), qRgb(255, 255, 255)) << "the box in the middle";
+  EXPECT_GT(darkPixels(withAlert, QRect(40, 400, 560, 336)), 100) << "its title and buttons";
+}

@@ -12,6 +12,7 @@
 #include "platform/qt/qt_window.h"
 #include "platform/qt/stage_item.h"
 #include "qt_assets.h"
+#include "qt_wait.h"
 
 namespace {
 using namespace veyrol;
@@ -167,10 +168,10 @@ TEST_F(WindowTest, ATextCutByTheEdgeShowsWholeInATooltip) {
   window_->tick();
   QTest::mouseMove(&window_->view(), window_->toWindow(100, 100).toPoint());  // on "Hello"
   QTest::mouseMove(&window_->view(), window_->toWindow(100, 150).toPoint());
-  QTRY_VERIFY(window_->tip() && window_->tip()->property("visible").toBool());
+  ASSERT_EVENTUALLY(window_->tip() && window_->tip()->property("visible").toBool());
   EXPECT_EQ(window_->tip()->property("text").toString().toStdString(), whole);
   QTest::mouseMove(&window_->view(), window_->toWindow(100, 100).toPoint());
-  QTRY_VERIFY(!window_->tip()->property("visible").toBool());
+  ASSERT_EVENTUALLY(!window_->tip()->property("visible").toBool());
 }
 
 }  // namespace

@@ -105,4 +105,34 @@ if pyatspi.ROLE_CHECK_BOX not in roles:
     fail("no switch shows as a check box on Control")
 if pyatspi.ROLE_RADIO_BUTTON not in roles:
     fail("no segment shows as a radio button on Control")
-print("atspi: tabs, title, buttons, switches, segments and the press action as a screen reader sees them")
+
+# The Quick Controls items beside the painted stage: the Settings field and an alert.
+def press(acc):
+    act = acc.queryAction()
+    for i in range(act.nActions):
+        if act.getName(i).lower() == "press":
+            act.doAction(i)
+            return
+    fail("%r has no press action" % acc.name)
+
+
+def named(role, name):
+    return [c for c in descendants(window) if c.getRole() == role and c.name == name]
+
+
+press(tabs()["Settings"])
+if not wait_for(lambda: named(pyatspi.ROLE_TABLE_ROW, "iotSimNo") or named(pyatspi.ROLE_ROW_HEADER, "iotSimNo")
+                or any(c.name == "iotSimNo" for c in descendants(window))):
+    fail("no iotSimNo row on Settings")
+row = [c for c in descendants(window) if c.name == "iotSimNo"][0]
+press(row)
+editable = (pyatspi.ROLE_ENTRY, pyatspi.ROLE_TEXT, pyatspi.ROLE_PASSWORD_TEXT)
+if not wait_for(lambda: any(c.getRole() in editable for c in descendants(window))):
+    fail("the Settings field is not in the tree (roles: %s)" % sorted({c.getRoleName() for c in descendants(window)}))
+press(tabs()["Home"])
+if not wait_for(lambda: named(pyatspi.ROLE_PUSH_BUTTON, "Control Info")):
+    fail("no 'Control Info' button on Home")
+press(named(pyatspi.ROLE_PUSH_BUTTON, "Control Info")[0])
+if not wait_for(lambda: any(c.getRole() == pyatspi.ROLE_DIALOG for c in descendants(app))):
+    fail("the alert is not in the tree (roles: %s)" % sorted({c.getRoleName() for c in descendants(app)}))
+print("atspi: tabs, title, buttons, switches, segments, rows, the field, an alert and the press action")
