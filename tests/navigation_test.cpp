@@ -220,21 +220,22 @@ struct SceneLog {
 
 class RecordingScene : public display::Scene {
  public:
-  RecordingScene(display::Group& view, SceneLog& log, std::string name)
-      : Scene(view), log_(log), name_(std::move(name)) {
+  RecordingScene(display::Group& view, std::shared_ptr<SceneLog> log, std::string name)
+      : Scene(view), log_(std::move(log)), name_(std::move(name)) {
     note("set-up");
   }
   void create(const display::SceneParams& params) override {
     note("create");
-    log_.params.push_back({name_, params});
+    log_->params.push_back({name_, params});
   }
   void show(display::Phase phase) override { note(std::string("show ") + display::phaseName(phase)); }
   void hide(display::Phase phase) override { note(std::string("hide ") + display::phaseName(phase)); }
   void destroy() override { note("destroy"); }
 
  private:
-  void note(const std::string& call) { log_.calls.push_back(name_ + " " + call); }
-  SceneLog& log_;
+  void note(const std::string& call) { log_->calls.push_back(name_ + " " + call); }
+  // Shared: the app's teardown still runs the scenes after the fixture's own members are gone.
+  std::shared_ptr<SceneLog> log_;
   std::string name_;
 };
 
@@ -246,7 +247,7 @@ class RecordedNavigationTest : public NavigationTest {
       if (n == 1 && !home) continue;
       std::string scene = name;
       app.scenes().registerScene(scene, [this, scene](display::Group& view) {
-        return std::make_unique<RecordingScene>(view, log, scene);
+        return std::make_unique<RecordingScene>(view, logHolder, scene);
       });
     }
   }
@@ -255,7 +256,8 @@ class RecordedNavigationTest : public NavigationTest {
     mark = log.calls.size();
     return calls;
   }
-  SceneLog log;
+  std::shared_ptr<SceneLog> logHolder = std::make_shared<SceneLog>();
+  SceneLog& log = *logHolder;
 };
 
 TEST_F(RecordedNavigationTest, ScreensLiveByTheSceneContract) {
