@@ -46,18 +46,47 @@ std::optional<double> decimalNumber(const std::string& text) {
 
 }  // namespace
 
-std::string usage() {
-  return "usage: veyrol [--data-dir DIR] [--size WxH] [--scale S] [--script]\n"
-         "              [--map-providers DIR|URL] [--map-offline DIR] [--nmea FILE] [--geocoder URL]\n"
-         "       veyrol --headless [--data-dir DIR] [--platform NAME] [--build TEXT] [--no-sms]\n"
-         "                         [--no-map] [--size WxH] [--clock HH:MM:SS]\n"
-         "  --headless runs the app on the in-memory engine and reads one command per line from\n"
-         "  standard input (see README); --script reads the same commands and drives the window.\n"
-         "  Both: [--assets DIR] [--exit-after MS] [--exit-after-first-frame]\n"
-         "  --version prints the app's name and version.\n";
-}
+#ifndef VEYROL_VERSION
+#define VEYROL_VERSION "unknown"
+#endif
 
 std::string versionLine() { return std::string("Veyrol ") + VEYROL_VERSION; }
+
+std::string usage() {
+  return "usage: veyrol [OPTION]...\n"
+         "       veyrol --headless [OPTION]...\n"
+         "Veyrol switches a remote relay unit and sends parking and start notices by SMS.\n"
+         "\n"
+         "The window:\n"
+         "  --data-dir DIR            keep settings.json and data.json in DIR\n"
+         "                            (default: ~/.local/share/Veyrol)\n"
+         "  --size WxH                content size in units (default: 320x568)\n"
+         "  --scale S                 window pixels per unit, above 0 up to 8 (default: as large as\n"
+         "                            fits the screen); reduced when the window would not fit\n"
+         "  --script                  read script commands from standard input and drive the\n"
+         "                            window with them (the commands of --headless)\n"
+         "  --map-providers DIR|URL   the map's tile provider definitions (default: the app's own)\n"
+         "  --map-offline DIR         draw map tiles from DIR where it has them\n"
+         "  --nmea FILE               replay an NMEA log as the position\n"
+         "  --geocoder URL            a Nominatim-compatible server for addresses\n"
+         "                            (default: https://nominatim.openstreetmap.org)\n"
+         "\n"
+         "The headless driver (no display needed):\n"
+         "  --headless                run on the in-memory engine, one command per line from\n"
+         "                            standard input (see README)\n"
+         "  --platform NAME           the platform name the app reports\n"
+         "  --build TEXT              the build text the app reports\n"
+         "  --no-sms                  no SMS compose sheet\n"
+         "  --no-map                  the platform makes no map view\n"
+         "  --clock HH:MM:SS          the virtual time of day at start (default: now)\n"
+         "\n"
+         "Both:\n"
+         "  --assets DIR              take the images from DIR\n"
+         "  --exit-after MS           end after MS milliseconds\n"
+         "  --exit-after-first-frame  print the time to the first frame and end\n"
+         "  --version                 print the version and end\n"
+         "  -h, --help                print this help and end\n";
+}
 
 CommandLine parseCommandLine(const std::vector<std::string>& args, std::string& error) {
   CommandLine cl;

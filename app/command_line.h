@@ -30,6 +30,7 @@ struct CommandLine {
 
 // Answers the options, or an error message in error.
 CommandLine parseCommandLine(const std::vector<std::string>& args, std::string& error);
+// Every option, for --help and after a bad one.
 std::string usage();
 // "Veyrol <version>", the text `--version` prints.
 std::string versionLine();

@@ -71,7 +71,26 @@ int runHeadless(const veyrol::CommandLine& cl) {
   engine.setOutput(writeLine);
 #ifdef VEYROL_WITH_QT
   host.setScreenshotter([&](const std::string& path) {
-    return qt::renderToPng(runtime.stage(), runtime.metrics(), 2.0, config.assetDirectory, path);
+    // The native items too, as the window lays them over the stage.
+    qt::NativeOverlay overlay;
+    for (const auto* item : engine.input().items()) {
+      auto& native = const_cast<headless::HeadlessTextItem*>(item)->item();
+      if (!native.visible()) continue;
+      qt::NativeOverlay::Field field;
+      field.frame = native.frame();
+      field.text = item->currentText();
+      field.font = item->font().empty() ? std::string("system") : item->font();
+      field.nativeSize = item->fontSize();
+      field.multiline = item->multiline();
+      if (const auto* f = engine.input().textField(item->itemId())) {
+        field.placeholder = f->placeholder();
+        field.secure = f->secure();
+      }
+      overlay.fields.push_back(std::move(field));
+    }
+    for (const auto& shown : engine.alerts().shown())
+      overlay.alerts.push_back({shown.content.title, shown.content.message, shown.content.buttons});
+    return qt::renderToPng(runtime.stage(), overlay, runtime.metrics(), 2.0, config.assetDirectory, path);
   });
 #endif
   App app(runtime);
@@ -104,7 +123,7 @@ int main(int argc, char** argv) {
   options.assetDir = assetDirectory(cl);
   options.width = cl.width;
   options.height = cl.height;
-  options.scale = cl.scale > 0 ? cl.scale : 1;
+  options.scale = cl.scale;  // 0: as large as fits the screen
   options.exitAfterFirstFrame = cl.exitAfterFirstFrame;
   options.exitAfterMs = cl.exitAfterMs;
   options.script = cl.script;

@@ -81,6 +81,7 @@ void Control::create(const SceneParams&) {
     scrollDetails(e);
     return true;
   });
+  lower.setScrollHandler([this](double dy) { return details_ && scrollDetailsTo(details_->y() - dy); });
 }
 
 void Control::show(Phase phase) {
@@ -245,9 +246,16 @@ void Control::scrollDetails(const TouchEvent& event) {
   if (!details_ || !less_->visible()) return;
   if (event.phase == TouchEvent::Phase::Began) scrollStart_ = details_->y();
   if (event.phase != TouchEvent::Phase::Moved) return;
+  scrollDetailsTo(scrollStart_ + event.y - event.yStart);
+}
+
+bool Control::scrollDetailsTo(double y) {
+  if (!details_ || !less_->visible()) return false;
   const double visibleHeight = context_.runtime.contentHeight() - 50 - detailsTop_;
   const double lowest = std::min(0.0, visibleHeight - detailsHeight_);
-  details_->setY(std::clamp(scrollStart_ + event.y - event.yStart, lowest, 0.0));
+  const double before = details_->y();
+  details_->setY(std::clamp(y, lowest, 0.0));
+  return details_->y() != before;
 }
 
 }  // namespace veyrol::screens

@@ -38,6 +38,8 @@ class Control : public display::Scene {
   void hideDetails(display::TextNode& text);
   static void showHide(display::TextNode& text, bool visible);
   void scrollDetails(const display::TouchEvent& event);
+  // Moves the unfolded explanations to a scroll position, kept within their panel.
+  bool scrollDetailsTo(double y);
 
   ScreenContext& context_;
   std::string iotSimNo_, parkingUpdateNo_, locationSosNo_;

@@ -103,7 +103,10 @@ void Menu::create(const SceneParams&) {
       showInfo(row);
       return true;
     };
-    view().add<Button>(info).setPosition(w - 30, y);
+    auto& infoButton = view().add<Button>(info);
+    infoButton.setPosition(w - 30, y);
+    // The picture says "information" to the eye; a screen reader says what it opens.
+    infoButton.setAccessibleName(row.alertTitle);
   }
 }
 

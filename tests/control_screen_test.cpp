@@ -298,6 +298,26 @@ TEST_F(ControlScreenTest, MoreShowsTheExplanationsAndLessRestoresTheEntryScreen)
   EXPECT_TRUE(engine().smsRequests().empty());
 }
 
+// A mouse wheel or touchpad over the lower panel scrolls the unfolded explanations within it,
+// no further than the last text (and the spacing after it) reaching the tab bar's top; folded,
+// there is nothing to scroll.
+TEST_F(ControlScreenTest, TheWheelScrollsTheUnfoldedExplanationsWithinTheirPanel) {
+  enterControl();
+  auto top = [this](const std::string& id) { return driver().find("#" + id)->contentBounds().y; };
+  EXPECT_FALSE(runtime().scroll(160, 400, 40)) << "folded";
+  run("tap More..");
+  const double headingAt = top("heading1");
+  EXPECT_TRUE(runtime().scroll(160, 400, 40));
+  EXPECT_DOUBLE_EQ(top("heading1"), headingAt - 40);
+  runtime().scroll(160, 400, 10000);
+  auto* last = driver().find("#details3");
+  EXPECT_NEAR(last->contentBounds().y + last->contentBounds().height + 10, runtime().contentHeight() - 50, 1e-6);
+  EXPECT_FALSE(runtime().scroll(160, 400, 40)) << "already at the end";
+  runtime().scroll(160, 400, -10000);
+  EXPECT_DOUBLE_EQ(top("heading1"), headingAt);
+  EXPECT_FALSE(runtime().scroll(160, 200, 40)) << "the upper panel does not scroll";
+}
+
 TEST_F(ControlScreenTest, ExplanationsAreFoldedOnEveryEntry) {
   enterControl();
   run("tap More..");

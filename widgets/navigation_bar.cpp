@@ -32,6 +32,7 @@ NavigationBar::NavigationBar(Runtime& runtime, NavigationBarOptions options)
 
   TextStyle style{options_.font.value_or(std::string(platform::kSystemFontBold)), options_.fontSize};
   title_ = &add<TextNode>(options_.title, style);
+  title_->setTitle(true);
   title_->setColor(options_.titleColor);
   const double titleY = cy + statusBarHeight / 2;
   title_->setPosition(cx, titleY);

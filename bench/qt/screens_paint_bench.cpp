@@ -1,12 +1,15 @@
 // Painting one full frame of the app's real screens at 2x with the software painter, as the
 // window's stage does: Home, Control (explanations folded and unfolded, with the clock ticking
-// between frames) and Settings. The screens run on the headless engine with Qt's text metrics,
+// between frames) and Settings; and the Control clock tick drawn where it changed against the
+// whole stage. The screens run on the headless engine with Qt's text metrics,
 // so they lay out exactly as in the window.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "app/startup.h"
@@ -20,19 +23,24 @@
 namespace {
 using namespace veyrol;
 
-// The headless display, measuring texts with the fonts the window draws them with.
-class QtMetricsDisplay : public headless::HeadlessDisplay {
+// The headless display with the window's text metrics.
+class QtMetricsDisplay : public platform::Display {
  public:
-  using HeadlessDisplay::HeadlessDisplay;
+  explicit QtMetricsDisplay(platform::Display& inner) : inner_(inner) {}
+  platform::DisplayMetrics metrics() const override { return inner_.metrics(); }
   platform::Size measureText(const platform::TextStyle& style, std::string_view text, double wrap) const override {
     return qt::measureText(style, text, wrap, 1);
   }
+  void setStatusBarStyle(platform::StatusBarStyle style) override { inner_.setStatusBarStyle(style); }
+
+ private:
+  platform::Display& inner_;
 };
 
 struct RunningApp {
   QTemporaryDir data;
   std::unique_ptr<headless::HeadlessEngine> engine;
-  QtMetricsDisplay display{320, 568, 2};
+  std::unique_ptr<QtMetricsDisplay> display;
   std::unique_ptr<display::Runtime> runtime;
   std::unique_ptr<App> app;
   std::unique_ptr<headless::HeadlessHost> host;
@@ -45,8 +53,9 @@ struct RunningApp {
     config.assetDirectory = VEYROL_ASSET_DIR;
     config.clockAtLaunch = {9, 59, 30};
     engine = std::make_unique<headless::HeadlessEngine>(config);
+    display = std::make_unique<QtMetricsDisplay>(engine->display());
     platform::Services services = engine->services();
-    services.display = &display;
+    services.display = display.get();
     runtime = std::make_unique<display::Runtime>(services);
     engine->attach(*runtime);
     host = std::make_unique<headless::HeadlessHost>(*engine, *runtime);
@@ -60,6 +69,7 @@ struct RunningApp {
   }
   ~RunningApp() {
     app.reset();
+    driver.reset();
     setConsoleSink({});
   }
   QImage paint(double scale) { return qt::renderToImage(runtime->stage(), runtime->metrics(), scale, *images); }
@@ -89,6 +99,35 @@ void BM_PaintSettings(benchmark::State& state) {
   paintScreen(state, {"wait 1800", "tab 3", "wait 300", "row 1", "edit numberField", "type \"+49 170 1234\"", "submit"},
               false);
 }
+// The Control screen's clock tick as the window draws it: only the areas the tick touched
+// (partial), against the whole stage (as before the window tracked what changed).
+void paintTick(benchmark::State& state, const std::vector<std::string>& script, bool partial) {
+  RunningApp running(script);
+  QImage picture = running.paint(2);
+  running.runtime->displayContext().takeDamage();
+  double area = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    running.engine->advance(*running.runtime, 1000);  // the clock's next second
+    auto damage = running.runtime->displayContext().takeDamage();
+    state.ResumeTiming();
+    if (partial && !damage.all) {
+      qt::repaintAreas(picture, running.runtime->stage(), damage.areas, 2, *running.images);
+      area = 0;
+      for (auto& a : damage.areas) area += a.width * a.height;
+    } else {
+      picture = running.paint(2);
+      area = running.runtime->contentWidth() * running.runtime->contentHeight();
+    }
+    benchmark::DoNotOptimize(picture.constBits());
+  }
+  state.counters["repainted_share"] = area / (running.runtime->contentWidth() * running.runtime->contentHeight());
+}
+void BM_ControlTickFullStage(benchmark::State& state) { paintTick(state, {"wait 1800", "tab 2", "wait 300"}, false); }
+void BM_ControlTickPartial(benchmark::State& state) { paintTick(state, {"wait 1800", "tab 2", "wait 300"}, true); }
+BENCHMARK(BM_ControlTickFullStage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ControlTickPartial)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_PaintHome)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintControl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintControlUnfolded)->Unit(benchmark::kMillisecond);

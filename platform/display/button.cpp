@@ -1,5 +1,7 @@
 #include "platform/display/button.h"
 
+#include "platform/display/accessibility.h"
+
 namespace veyrol::display {
 
 Button::Button(ButtonOptions options) : options_(std::move(options)) {
@@ -24,6 +26,26 @@ Button::Button(ButtonOptions options) : options_(std::move(options)) {
     label_->setPosition(options_.labelOffsetX, options_.labelOffsetY);
   }
   setTouchHandler([this](const TouchEvent& e) { return onTouch(e); });
+}
+
+bool Button::accessibleParts(std::vector<AccessiblePart>& parts) const {
+  AccessiblePart part;
+  part.role = AccessibleRole::Button;
+  part.name = accessibleName();
+  if (part.name.empty() && label_) part.name = visibleText(*label_);
+  if (part.name.empty()) part.name = id();
+  part.frame = contentBounds();
+  // The image (or the text button's box) takes the touch; a label beside it may leave a gap.
+  const Node* face = hitArea_;
+  if (normal_) face = normal_->visible() ? static_cast<const Node*>(normal_) : over_;
+  if (face) {
+    RectF b = face->contentBounds();
+    part.hasPressPoint = true;
+    part.pressX = b.x + b.width / 2;
+    part.pressY = b.y + b.height / 2;
+  }
+  parts.push_back(std::move(part));
+  return true;
 }
 
 void Button::setLabel(const std::string& text) {

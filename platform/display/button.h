@@ -41,6 +41,7 @@ class Button : public Group {
   TextNode* labelNode() { return label_; }
   std::string labelText() const { return label_ ? label_->text() : std::string(); }
   void setLabel(const std::string& text);
+  bool accessibleParts(std::vector<AccessiblePart>& parts) const override;
 
  private:
   bool onTouch(const TouchEvent& event);

@@ -6,7 +6,7 @@ NativeAnchor::NativeAnchor(Runtime& runtime, Node& object, platform::NativeItem&
                            WhenHidden whenHidden)
     : object_(object.refAs<Node>()), item_(item), shape_(std::move(shape)), whenHidden_(whenHidden) {
   follow();
-  frames_ = runtime.onFrame([this] { follow(); });
+  frames_ = runtime.afterEachEvent([this] { follow(); });
 }
 
 void NativeAnchor::follow() {

@@ -1,5 +1,5 @@
 #pragma once
-// Keeps a native item on a display object's on-screen frame, every frame: the text fields, the
+// Keeps a native item on a display object's on-screen frame after every event: the text fields, the
 // map view and the particle emitter lie over the part of the display list they belong to and
 // follow it when it moves. While the object is hidden the item is hidden too, unless the shape
 // places it itself (a text field goes off the top of the screen, keeping its text and focus).
@@ -22,7 +22,7 @@ class NativeAnchor {
   NativeAnchor(const NativeAnchor&) = delete;
   NativeAnchor& operator=(const NativeAnchor&) = delete;
 
-  // Places the item now (also done on every frame).
+  // Places the item now (also done after every event).
   void follow();
   // Stops following (the item is about to go).
   void release() { frames_.cancel(); }

@@ -3,9 +3,79 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/display/accessibility.h"
+
 namespace veyrol::display {
 
 DisplayContext::~DisplayContext() { flushRemoved(); }
+
+namespace {
+bool hasArea(const RectF& r) { return r.width > 0 && r.height > 0; }
+RectF unite(const RectF& a, const RectF& b) {
+  if (!hasArea(a)) return b;
+  if (!hasArea(b)) return a;
+  double x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  double x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+bool overlaps(const RectF& a, const RectF& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+// Strokes, glyphs past their box and antialiasing reach a little beyond an object's box.
+RectF inflated(const RectF& r) { return hasArea(r) ? RectF{r.x - 2, r.y - 2, r.width + 4, r.height + 4} : r; }
+// A few areas are cheaper to draw than their union, many are not.
+constexpr std::size_t kMaxAreas = 8;
+}  // namespace
+
+void DisplayContext::markChanged(Node& node) {
+  ++revision_;
+  if (damageAll_ || node.markedChanged_) return;
+  node.markedChanged_ = true;
+  changedNodes_.push_back(node.refAs<Node>());
+}
+
+void DisplayContext::markArea(const RectF& area) {
+  ++revision_;
+  if (!damageAll_ && hasArea(area)) damaged_.push_back(inflated(area));
+}
+
+DisplayContext::Damage DisplayContext::takeDamage() {
+  Damage damage;
+  damage.all = damageAll_;
+  std::vector<RectF> areas = std::move(damaged_);
+  damaged_.clear();
+  for (auto& ref : changedNodes_) {
+    Node* node = ref.get();
+    if (!node) continue;  // gone: its area was noted when it left the tree
+    node->markedChanged_ = false;
+    if (damage.all) continue;
+    RectF before = node->paintedArea(), now = node->areaNow();
+    if (hasArea(before)) areas.push_back(inflated(before));
+    if (hasArea(now)) areas.push_back(inflated(now));
+  }
+  changedNodes_.clear();
+  damageAll_ = false;
+  if (damage.all) return damage;
+  // Overlapping areas become one; past a few, all become one.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < areas.size() && !merged; ++i)
+      for (std::size_t j = i + 1; j < areas.size(); ++j)
+        if (overlaps(areas[i], areas[j])) {
+          areas[i] = unite(areas[i], areas[j]);
+          areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+          merged = true;
+          break;
+        }
+  }
+  if (areas.size() > kMaxAreas) {
+    RectF all = areas.front();
+    for (auto& a : areas) all = unite(all, a);
+    areas = {all};
+  }
+  damage.areas = std::move(areas);
+  return damage;
+}
 
 void DisplayContext::destroyLater(std::unique_ptr<Node> node) { removed_.push_back(std::move(node)); }
 
@@ -68,6 +138,23 @@ RectF Node::contentBounds() const {
   return b;
 }
 
+RectF Node::areaNow() const {
+  for (const Node* n = this; n; n = n->parent_)
+    if (!n->visible_ || n->alpha_ <= 0) return {0, 0, 0, 0};
+  RectF area = contentBounds();
+  // Clips above the object cut what can show of it.
+  for (const Group* p = parent_; p; p = p->parent_)
+    if (p->clip()) {
+      RectF c = *p->clip();
+      c.x += p->contentX();
+      c.y += p->contentY();
+      double x0 = std::max(area.x, c.x), y0 = std::max(area.y, c.y);
+      double x1 = std::min(area.x + area.width, c.x + c.width), y1 = std::min(area.y + area.height, c.y + c.height);
+      area = {x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
+    }
+  return area;
+}
+
 bool Node::effectivelyVisible() const {
   for (const Node* n = this; n; n = n->parent_)
     if (!n->visible_) return false;
@@ -89,6 +176,7 @@ void Node::removeSelf() {
 void Node::setContext(DisplayContext* context) {
   if (context_ == context) return;
   context_ = context;
+  markedChanged_ = false;
   if (kind_ == Kind::Group)
     for (auto& child : static_cast<Group*>(this)->children()) child->setContext(context);
   onContextChanged();
@@ -114,7 +202,8 @@ Node& Group::insert(std::unique_ptr<Node> child) {
   child->detachedNotified_ = false;
   children_.push_back(std::move(child));
   children_.back()->setContext(context_);
-  changed();
+  // Only where the newcomer stands needs drawing, not the whole group.
+  if (context_) context_->markChanged(*children_.back());
   return *children_.back();
 }
 
@@ -123,10 +212,11 @@ std::unique_ptr<Node> Group::detach(Node* child) {
                          [child](const auto& c) { return c.get() == child; });
   if (it == children_.end()) return nullptr;
   auto owned = std::move(*it);
+  // What it drew goes with it.
+  if (context_) context_->markArea(owned->paintedArea());
   children_.erase(it);
   owned->parent_ = nullptr;
   owned->notifyDetached();
-  changed();
   owned->setContext(nullptr);
   return owned;
 }
@@ -138,7 +228,7 @@ void Group::toFront(Node* child) {
   auto owned = std::move(*it);
   children_.erase(it);
   children_.push_back(std::move(owned));
-  changed();
+  if (context_) context_->markChanged(*children_.back());
 }
 
 void Group::setClip(std::optional<RectF> clip) {
@@ -231,6 +321,19 @@ void TextNode::remeasure() {
   measured_ = context() ? context()->measureText(style_, text_, wrapWidth_) : Size{};
   changed();
 }
+bool Node::accessibleParts(std::vector<AccessiblePart>&) const { return false; }
+
+bool TextNode::accessibleParts(std::vector<AccessiblePart>& parts) const {
+  std::string name = accessibleName().empty() ? visibleText(*this) : accessibleName();
+  if (name.empty()) return true;
+  AccessiblePart part;
+  part.role = title_ ? AccessibleRole::Title : AccessibleRole::Text;
+  part.name = std::move(name);
+  part.frame = contentBounds();
+  parts.push_back(std::move(part));
+  return true;
+}
+
 Size TextNode::boxSize() const {
   return {wrapWidth_ > 0 ? wrapWidth_ : measured_.width, measured_.height};
 }

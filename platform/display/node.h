@@ -2,8 +2,8 @@
 // The display list: a tree of groups, shapes, images and texts in content coordinates.
 // Positions are relative to the parent group. A shape's (x, y) is its anchor point, by
 // default its centre; a group's (x, y) is its origin. A tree belongs to the DisplayContext of
-// the runtime whose stage holds it: every change bumps that context's revision, so a backend
-// repaints only when something changed.
+// the runtime whose stage holds it: every change bumps that context's revision and notes the
+// area it touched, so a backend repaints only when, and only where, something changed.
 
 #include <cstdint>
 #include <functional>
@@ -23,9 +23,25 @@ using platform::Size;
 using platform::TextStyle;
 
 class Node;
+struct AccessiblePart;
 
 // How texts are measured: the engine's metrics.
 using TextMeasurer = std::function<Size(const TextStyle&, std::string_view text, double wrapWidth)>;
+
+// A reference that knows whether its object still exists; timers and transitions hold these.
+template <typename T>
+class NodeRef {
+ public:
+  NodeRef() = default;
+  NodeRef(T* node, std::weak_ptr<int> life) : node_(node), life_(std::move(life)) {}
+  T* get() const { return life_.expired() ? nullptr : node_; }
+  explicit operator bool() const { return get() != nullptr; }
+  T* operator->() const { return get(); }
+
+ private:
+  T* node_ = nullptr;
+  std::weak_ptr<int> life_;
+};
 
 // What a display tree shares with the runtime that shows it: text metrics, the change counter,
 // the objects removed during the current event, and the widget theme. Nothing of it is
@@ -41,7 +57,23 @@ class DisplayContext {
     return measurer_ ? measurer_(style, text, wrapWidth) : Size{};
   }
   std::uint64_t revision() const { return revision_; }
-  void markChanged() { ++revision_; }
+  // Everything changed (a new content size, a new theme).
+  void markChanged() {
+    ++revision_;
+    damageAll_ = true;
+  }
+  // The object changed: where it was last drawn and where it stands now need drawing again.
+  void markChanged(Node& node);
+  // An area, in content coordinates, needs drawing again (an object that left the tree).
+  void markArea(const RectF& area);
+
+  // What needs drawing again since the last call: everything, or these areas (content units).
+  struct Damage {
+    bool all = false;
+    std::vector<RectF> areas;
+    bool empty() const { return !all && areas.empty(); }
+  };
+  Damage takeDamage();
   WidgetTheme theme() const { return theme_; }
   void setTheme(WidgetTheme theme) { theme_ = theme; }
   bool isFlatTheme() const { return theme_ == WidgetTheme::Flat; }
@@ -53,6 +85,9 @@ class DisplayContext {
  private:
   TextMeasurer measurer_;
   std::uint64_t revision_ = 1;
+  bool damageAll_ = true;
+  std::vector<RectF> damaged_;
+  std::vector<NodeRef<Node>> changedNodes_;
   WidgetTheme theme_ = WidgetTheme::Flat;
   std::vector<std::unique_ptr<Node>> removed_;
 };
@@ -99,25 +134,15 @@ struct TouchEvent {
 
 class Group;
 
-// A reference that knows whether its object still exists; timers and transitions hold these.
-template <typename T>
-class NodeRef {
- public:
-  NodeRef() = default;
-  NodeRef(T* node, std::weak_ptr<int> life) : node_(node), life_(std::move(life)) {}
-  T* get() const { return life_.expired() ? nullptr : node_; }
-  explicit operator bool() const { return get() != nullptr; }
-  T* operator->() const { return get(); }
-
- private:
-  T* node_ = nullptr;
-  std::weak_ptr<int> life_;
-};
 
 class Node {
+  friend class DisplayContext;
+
  public:
   enum class Kind { Group, Rect, Image, Text };
   using TouchHandler = std::function<bool(const TouchEvent&)>;
+  // dy: content units to scroll by, positive to see further down; answers whether it scrolled.
+  using ScrollHandler = std::function<bool(double dy)>;
 
   explicit Node(Kind kind) : kind_(kind) {}
   virtual ~Node();
@@ -149,6 +174,9 @@ class Node {
   // took the began phase receives the rest of that touch.
   void setTouchHandler(TouchHandler handler) { touch_ = std::move(handler); }
   const TouchHandler& touchHandler() const { return touch_; }
+  // A mouse wheel or a touchpad over the object.
+  void setScrollHandler(ScrollHandler handler) { scroll_ = std::move(handler); }
+  const ScrollHandler& scrollHandler() const { return scroll_; }
   // An object with alpha 0 takes touches only when this is on.
   bool hitTestable() const { return hitTestable_; }
   void setHitTestable(bool v) { hitTestable_ = v; }
@@ -164,8 +192,22 @@ class Node {
   // A widget's state in one line for scripts ("switch onOffSwitchR1 on"); empty for plain objects.
   virtual std::string describe() const { return {}; }
 
+  // What a screen reader and the keyboard see of the object (accessibility.h): answers true
+  // when the parts added stand for the object and everything in it, false to look inside.
+  virtual bool accessibleParts(std::vector<AccessiblePart>& parts) const;
+  // The name a screen reader gives the object, where its own text does not say it.
+  const std::string& accessibleName() const { return accessibleName_; }
+  void setAccessibleName(std::string name) { accessibleName_ = std::move(name); }
+
   // Detaches from the parent at once; the object is destroyed after the current event.
   void removeSelf();
+
+  // Where the object (a group: everything in it) was drawn the last time the tree was drawn,
+  // in content coordinates; empty when it was not drawn. The renderer notes it.
+  const RectF& paintedArea() const { return painted_; }
+  void notePainted(const RectF& area) const { painted_ = area; }
+  // The area the object covers now, as it would be drawn (empty while hidden).
+  RectF areaNow() const;
 
   // The context of the tree this object is in; nullptr while it is in no runtime's tree.
   DisplayContext* context() const { return context_; }
@@ -185,7 +227,7 @@ class Node {
   // The tree's context changed (the object joined or left a runtime's tree).
   virtual void onContextChanged() {}
   void changed() {
-    if (context_) context_->markChanged();
+    if (context_) context_->markChanged(*this);
   }
 
  private:
@@ -200,8 +242,12 @@ class Node {
   bool visible_ = true;
   bool hitTestable_ = false;
   bool detachedNotified_ = false;
+  bool markedChanged_ = false;  // in the context's list of changed objects
+  mutable RectF painted_{0, 0, 0, 0};
   std::string id_;
+  std::string accessibleName_;
   TouchHandler touch_;
+  ScrollHandler scroll_;
   Group* parent_ = nullptr;
   DisplayContext* context_ = nullptr;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
@@ -298,6 +344,9 @@ class TextNode : public Node {
   // The measured size of the text (wrapped when a wrap width is set); nothing until the text
   // is in a runtime's tree, whose engine measures it.
   Size textSize() const { return measured_; }
+  // A screen's title (a screen reader's title role) rather than a plain text.
+  void setTitle(bool title) { title_ = title; }
+  bool accessibleParts(std::vector<AccessiblePart>& parts) const override;
 
  protected:
   Size boxSize() const override;
@@ -310,6 +359,7 @@ class TextNode : public Node {
   double wrapWidth_;
   Color color_{0, 0, 0, 1};
   TextAlign align_ = TextAlign::Center;
+  bool title_ = false;
   Size measured_;
 };
 

@@ -1,28 +1,69 @@
 #include "platform/display/render.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace veyrol::display {
 
 namespace {
-void renderGroup(const Group& group, Canvas& canvas, double ox, double oy, double opacity) {
-  if (!group.visible() || opacity * group.alpha() <= 0) return;
+constexpr RectF kNothing{0, 0, 0, 0};
+
+bool hasArea(const RectF& r) { return r.width > 0 && r.height > 0; }
+RectF unite(const RectF& a, const RectF& b) {
+  if (!hasArea(a)) return b;
+  if (!hasArea(b)) return a;
+  double x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  double x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+RectF intersect(const RectF& a, const RectF& b) {
+  double x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  double x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  return {x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
+}
+// Within this distance an object's drawing may reach past its box (strokes, glyphs).
+bool reaches(const RectF& box, const RectF* area) {
+  if (!area) return true;
+  return box.x - 2 < area->x + area->width && area->x < box.x + box.width + 2 && box.y - 2 < area->y + area->height &&
+         area->y < box.y + box.height + 2;
+}
+
+// Answers where the group was drawn.
+RectF renderGroup(const Group& group, Canvas& canvas, double ox, double oy, double opacity, const RectF* area) {
+  if (!group.visible() || opacity * group.alpha() <= 0) {
+    group.notePainted(kNothing);
+    return kNothing;
+  }
   double gx = ox + group.x(), gy = oy + group.y();
   double alpha = opacity * group.alpha();
+  std::optional<RectF> clip;
   if (group.clip()) {
     RectF c = *group.clip();
-    canvas.pushClip({gx + c.x, gy + c.y, c.width, c.height});
+    clip = RectF{gx + c.x, gy + c.y, c.width, c.height};
+    canvas.pushClip(*clip);
   }
+  RectF painted = kNothing;
   for (auto& child : group.children()) {
     const Node& node = *child;
-    if (!node.visible()) continue;
+    if (!node.visible()) {
+      node.notePainted(kNothing);
+      continue;
+    }
     if (node.kind() == Node::Kind::Group) {
-      renderGroup(static_cast<const Group&>(node), canvas, gx, gy, alpha);
+      painted = unite(painted, renderGroup(static_cast<const Group&>(node), canvas, gx, gy, alpha, area));
       continue;
     }
     double a = alpha * node.alpha();
-    if (a <= 0) continue;
+    if (a <= 0) {
+      node.notePainted(kNothing);
+      continue;
+    }
     RectF box = node.bounds();
     box.x += gx;
     box.y += gy;
+    node.notePainted(box);
+    painted = unite(painted, box);
+    if (!reaches(box, area)) continue;
     switch (node.kind()) {
       case Node::Kind::Rect: canvas.drawRect(static_cast<const RectNode&>(node), box, a); break;
       case Node::Kind::Image: canvas.drawImage(static_cast<const ImageNode&>(node), box, a); break;
@@ -30,7 +71,12 @@ void renderGroup(const Group& group, Canvas& canvas, double ox, double oy, doubl
       case Node::Kind::Group: break;
     }
   }
-  if (group.clip()) canvas.popClip();
+  if (clip) {
+    canvas.popClip();
+    painted = intersect(painted, *clip);
+  }
+  group.notePainted(painted);
+  return painted;
 }
 
 void visitGroup(const Group& group, const std::function<void(const Node&)>& visit) {
@@ -45,7 +91,11 @@ void visitGroup(const Group& group, const std::function<void(const Node&)>& visi
 }
 }  // namespace
 
-void render(const Group& root, Canvas& canvas) { renderGroup(root, canvas, 0, 0, 1); }
+void render(const Group& root, Canvas& canvas) { renderGroup(root, canvas, 0, 0, 1, nullptr); }
+
+void render(const Group& root, Canvas& canvas, const RectF& onlyArea) {
+  renderGroup(root, canvas, 0, 0, 1, &onlyArea);
+}
 
 void forEachVisible(const Group& root, const std::function<void(const Node&)>& visit) {
   visitGroup(root, visit);

@@ -20,7 +20,10 @@ class Canvas {
   virtual void drawText(const TextNode& text, const RectF& box, double opacity) = 0;
 };
 
+// Draws the tree and notes where each object was drawn (Node::paintedArea). With an area, only
+// objects that reach into it are handed to the canvas (which clips to it itself).
 void render(const Group& root, Canvas& canvas);
+void render(const Group& root, Canvas& canvas, const RectF& onlyArea);
 
 // Visits the visible objects in drawing order (what scripts "dump").
 void forEachVisible(const Group& root, const std::function<void(const Node&)>& visit);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 
+#include "platform/display/focus_ring.h"
 #include "platform/display/render.h"
 
 namespace veyrol::display {
@@ -17,6 +18,7 @@ Runtime::Runtime(const platform::Services& services)
       metrics_(services.display->metrics()), stage_(std::make_unique<Group>()), now_(services.clock->nowMs()) {
   stage_->setRootContext(&context_);
   alerts_ = std::make_unique<AlertStack>(*this, *services_.alerts);
+  focus_ = std::make_unique<FocusRing>(*this);
   std::weak_ptr<int> alive = life_;
   services_.alerts->setButtonListener([this, alive](int alertId, int buttonIndex) {
     if (alive.expired()) return;
@@ -27,11 +29,13 @@ Runtime::Runtime(const platform::Services& services)
 Runtime::~Runtime() {
   services_.alerts->setButtonListener({});
   transitions_.clear();
+  focus_.reset();
   alerts_.reset();
   stage_.reset();
   context_.flushRemoved();
   timers_.clear();
   frameListeners_.clear();
+  afterEventListeners_.clear();
   posted_.clear();
 }
 
@@ -57,6 +61,7 @@ void Runtime::setMetrics(const platform::DisplayMetrics& metrics) {
 std::uint64_t Runtime::addTimer(double ms, double period, std::function<void()> fn, platform::SubscriptionToken token) {
   std::uint64_t id = nextId_++;
   timers_[id] = Timer{now_ + std::max(0.0, ms), period, std::move(fn), std::move(token)};
+  if (workAdded_) workAdded_();
   return id;
 }
 
@@ -67,6 +72,7 @@ Subscription Runtime::makeTimer(double ms, double period, std::function<void()> 
     if (!alive.expired()) cancelTimer(id);
   });
   timers_[id] = Timer{now_ + std::max(0.0, ms), period, std::move(fn), token};
+  if (workAdded_) workAdded_();
   return std::move(handle);
 }
 
@@ -85,6 +91,17 @@ Subscription Runtime::onFrame(std::function<void()> fn) {
     if (!alive.expired()) frameListeners_.erase(id);
   });
   frameListeners_[id] = FrameListener{std::move(fn), token};
+  if (workAdded_) workAdded_();
+  return std::move(handle);
+}
+
+Subscription Runtime::afterEachEvent(std::function<void()> fn) {
+  std::uint64_t id = nextId_++;
+  std::weak_ptr<int> alive = life_;
+  auto [handle, token] = Subscription::make([this, alive, id] {
+    if (!alive.expired()) afterEventListeners_.erase(id);
+  });
+  afterEventListeners_[id] = FrameListener{std::move(fn), token};
   return std::move(handle);
 }
 
@@ -246,6 +263,8 @@ void Runtime::touch(TouchEvent::Phase phase, double x, double y) {
   event.y = y;
   if (phase == TouchEvent::Phase::Began) {
     touchOwner_ = {};
+    // A touch puts the keyboard's focus away, as a pointer does on a desktop.
+    focus_->clear();
     // An open alert is modal: nothing beneath it takes the touch, nor the rest of it.
     touchBlocked_ = !alerts_->empty();
     if (touchBlocked_) {
@@ -285,12 +304,48 @@ void Runtime::touch(TouchEvent::Phase phase, double x, double y) {
 
 bool Runtime::key(const KeyEvent& event) {
   bool handled = false;
-  if (event.keyName == "back" && !alerts_->empty()) {
+  const bool down = event.phase == KeyEvent::Phase::Down;
+  if (event.keyName == "back" && !down && backTookKeyboard_) {
+    backTookKeyboard_ = false;
+    handled = true;
+  } else if (event.keyName == "back" && down && alerts_->empty() && services_.input->keyboardFocus()) {
+    // The keyboard goes first; the field's ended event keeps what was typed.
+    services_.input->setKeyboardFocus(nullptr);
+    backTookKeyboard_ = true;
+    handled = true;
+  } else if (event.keyName == "focusNext" || event.keyName == "focusPrevious" || event.keyName == "press") {
+    if (down) {
+      if (event.keyName == "focusNext") handled = focus_->next();
+      else if (event.keyName == "focusPrevious") handled = focus_->previous();
+      else handled = focus_->press();
+    } else {
+      handled = focus_->current().has_value();
+    }
+  } else if (event.keyName == "back" && !alerts_->empty()) {
     // The alert takes the back key as a phone's dialog does; the screens never see it.
     if (event.phase == KeyEvent::Phase::Up) alerts_->backKey();
     handled = true;
   } else if (keyHandler_) {
     handled = keyHandler_(event);
+  }
+  afterEvent();
+  return handled;
+}
+
+bool Runtime::scroll(double x, double y, double dy) {
+  bool handled = false;
+  if (alerts_->empty()) {
+    std::vector<Node*> hits;
+    collectHits(*stage_, x, y, hits);
+    std::set<Node*> asked;
+    for (Node* leaf : hits) {
+      for (Node* n = leaf; n && !handled; n = n->parent()) {
+        if (!n->scrollHandler() || !asked.insert(n).second) continue;
+        auto handler = n->scrollHandler();
+        handled = handler(dy);
+      }
+      if (handled) break;
+    }
   }
   afterEvent();
   return handled;
@@ -308,6 +363,17 @@ void Runtime::afterEvent() {
     for (auto& fn : batch) fn();
   }
   context_.flushRemoved();
+  if (!afterEventListeners_.empty()) {
+    std::vector<std::uint64_t> ids;
+    for (auto& [id, listener] : afterEventListeners_) ids.push_back(id);
+    for (auto id : ids) {
+      auto it = afterEventListeners_.find(id);
+      if (it == afterEventListeners_.end()) continue;
+      auto fn = it->second.fn;
+      fn();
+    }
+  }
+  if (focus_) focus_->follow();
   if (afterEventListener_) afterEventListener_();
 }
 

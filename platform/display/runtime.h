@@ -32,7 +32,8 @@ struct TransitionTarget {
 enum class Easing { Linear, OutQuad, InOutQuad };
 
 struct KeyEvent {
-  std::string keyName;  // "back", "menu", ...
+  // "back", "menu", ...; the keyboard's focus takes "focusNext", "focusPrevious" and "press".
+  std::string keyName;
   enum class Phase { Down, Up } phase = Phase::Down;
 };
 
@@ -43,6 +44,8 @@ struct TraceEvent {
   int number = 0;
   bool preformatted = false;  // text is already in the script form (name=value pairs)
 };
+
+class FocusRing;
 
 class Runtime : public platform::EventSink {
  public:
@@ -89,6 +92,9 @@ class Runtime : public platform::EventSink {
   void post(std::function<void()> fn);
 
   [[nodiscard]] Subscription onFrame(std::function<void()> fn);
+  // Runs fn at the end of every event the core finishes (a touch, a timer, a frame, a result),
+  // once what it changed is in place; unlike onFrame it keeps no frames coming.
+  [[nodiscard]] Subscription afterEachEvent(std::function<void()> fn);
 
   // Moves or fades an object over ms; the target is reached exactly when the time is up.
   void transition(Node& node, TransitionTarget target, double ms, Easing easing = Easing::Linear,
@@ -108,10 +114,18 @@ class Runtime : public platform::EventSink {
   bool hasFrameWork() const { return !frameListeners_.empty() || !transitions_.empty(); }
   void frame();                     // one display frame: transitions, then frame listeners
   void touch(TouchEvent::Phase phase, double x, double y);
-  bool key(const KeyEvent& event);  // answers whether a handler took it
+  // Answers whether a handler took it. The back key first takes the keyboard from a native
+  // field that has it (ending its editing, as a phone's back key closes the keyboard).
+  bool key(const KeyEvent& event);
+  // A mouse wheel or touchpad at a point: the topmost object there with a scroll handler.
+  bool scroll(double x, double y, double dy);
+  FocusRing& focus() { return *focus_; }
   void setKeyHandler(std::function<bool(const KeyEvent&)> handler) { keyHandler_ = std::move(handler); }
   // A later result from the engine: runs it, then finishes the event.
   void deliver(std::function<void()> handler) override;
+  // Runs when a timer, a frame listener or a transition is added, so a backend that sleeps
+  // while nothing is due can wake up for it.
+  void setWorkAddedListener(std::function<void()> listener) { workAdded_ = std::move(listener); }
   // Runs after every event the core finished (the window repaints what changed).
   void setAfterEventListener(std::function<void()> listener) { afterEventListener_ = std::move(listener); }
 
@@ -162,6 +176,9 @@ class Runtime : public platform::EventSink {
   std::uint64_t nextId_ = 1;
   std::map<std::uint64_t, Timer> timers_;
   std::map<std::uint64_t, FrameListener> frameListeners_;
+  std::map<std::uint64_t, FrameListener> afterEventListeners_;
+  std::unique_ptr<FocusRing> focus_;
+  bool backTookKeyboard_ = false;  // the back key's release belongs to that press
   std::vector<Transition> transitions_;
   std::vector<std::function<void()>> posted_;
   NodeRef<Node> touchOwner_;
@@ -171,6 +188,7 @@ class Runtime : public platform::EventSink {
   std::function<void(const TraceEvent&)> trace_;
   std::function<void()> resized_;
   std::function<void()> afterEventListener_;
+  std::function<void()> workAdded_;
 };
 
 }  // namespace veyrol::display

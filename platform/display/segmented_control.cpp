@@ -1,5 +1,7 @@
 #include "platform/display/segmented_control.h"
 
+#include "platform/display/accessibility.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -77,6 +79,23 @@ bool SegmentedControl::onTouch(const TouchEvent& event) {
   if (event.phase == TouchEvent::Phase::Ended && event.inside && options_.enabled &&
       options_.reportOn == SegmentedControlOptions::ReportOn::Release)
     press(segmentAt(event.x));
+  return true;
+}
+
+bool SegmentedControl::accessibleParts(std::vector<AccessiblePart>& parts) const {
+  if (!options_.enabled) return true;
+  const double w = options_.width / std::max(1, segmentCount());
+  const double left = contentX() - options_.width / 2, top = contentY() - options_.height / 2;
+  for (int k = 1; k <= segmentCount(); ++k) {
+    AccessiblePart part;
+    part.role = AccessibleRole::RadioButton;
+    part.name = options_.segments[k - 1];
+    part.frame = {left + w * (k - 1), top, w, options_.height};
+    part.checkable = true;
+    part.checked = k == selected_;
+    part.part = k;
+    parts.push_back(std::move(part));
+  }
   return true;
 }
 

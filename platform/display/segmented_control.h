@@ -63,6 +63,8 @@ class SegmentedControl : public Group {
 
   // For scripts: segments "Lvl -2|Lvl -1|..." selected=4
   std::string describe() const override;
+  // One radio button per segment.
+  bool accessibleParts(std::vector<AccessiblePart>& parts) const override;
 
  private:
   struct Segment {

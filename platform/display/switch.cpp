@@ -1,5 +1,7 @@
 #include "platform/display/switch.h"
 
+#include "platform/display/accessibility.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -63,6 +65,17 @@ void Switch::setState(bool on, bool animated) {
     runtime_.transition(*knob_, {.x = knobX(on)}, kAnimationMs, Easing::OutQuad);
   else
     knob_->setX(knobX(on));
+}
+
+bool Switch::accessibleParts(std::vector<AccessiblePart>& parts) const {
+  AccessiblePart part;
+  part.role = AccessibleRole::CheckBox;
+  part.name = accessibleName().empty() ? id() : accessibleName();
+  part.frame = contentBounds();
+  part.checkable = true;
+  part.checked = on_;
+  parts.push_back(std::move(part));
+  return true;
 }
 
 std::string Switch::describe() const { return "switch " + id() + (on_ ? " on" : " off"); }

@@ -47,6 +47,7 @@ class Switch : public Group {
 
   // For scripts: "switch <id> on" or "switch <id> off".
   std::string describe() const override;
+  bool accessibleParts(std::vector<AccessiblePart>& parts) const override;
 
  private:
   bool onTouch(const TouchEvent& event);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/display/accessibility.h"
+
 namespace veyrol::display {
 
 TabBar::TabBar(Runtime& runtime, TabBarOptions options) : runtime_(runtime), options_(std::move(options)) {
@@ -80,6 +82,21 @@ void TabBar::setSelected(int n) {
   frameMiddle_->setPosition(left + options_.frameWidth + inner / 2, cy);
   frameRight_->setPosition(left + tabWidth - options_.frameWidth / 2, cy);
   if (changed) runtime_.trace({"tab", "", n});
+}
+
+bool TabBar::accessibleParts(std::vector<AccessiblePart>& parts) const {
+  const double tabWidth = options_.width / std::max(1, tabCount());
+  const double left = contentX(), top = contentY();
+  for (int n = 1; n <= tabCount(); ++n) {
+    AccessiblePart part;
+    part.role = AccessibleRole::PageTab;
+    part.name = options_.tabs[n - 1].label;
+    part.frame = {left + tabWidth * (n - 1), top, tabWidth, options_.height};
+    part.selected = n == selected_;
+    part.part = n;
+    parts.push_back(std::move(part));
+  }
+  return true;
 }
 
 void TabBar::press(int n) {

@@ -40,6 +40,8 @@ class TabBar : public Group {
   std::pair<double, double> tabCentre(int n) const;
   // Lays the bar out again for a new content width and bottom.
   void layout(double top, double width);
+  // One page tab per tab, the selected one marked.
+  bool accessibleParts(std::vector<AccessiblePart>& parts) const override;
 
  private:
   struct Tab {

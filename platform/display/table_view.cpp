@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/display/accessibility.h"
+
 namespace veyrol::display {
 
 const char* rowTouchPhaseName(RowTouchEvent::Phase phase) {
@@ -30,6 +32,31 @@ TableView::TableView(Runtime& runtime, TableViewOptions options)
   background_->setHitTestable(true);
   content_ = &add<Group>();
   setTouchHandler([this](const TouchEvent& e) { return onTouch(e); });
+  // A mouse wheel or touchpad scrolls as a drag would, without touching a row.
+  setScrollHandler([this](double dy) {
+    if (maxScrollY() <= 0) return false;
+    stopScrollAnimation();
+    setScroll(scrollY_ + dy);
+    return true;
+  });
+}
+
+bool TableView::accessibleParts(std::vector<AccessiblePart>& parts) const {
+  const double left = contentX(), top = contentY();
+  for (std::size_t i : drawn_) {
+    const TableRow& r = rows_[i];
+    const double y0 = std::max(top, top + r.top_ - scrollY_);
+    const double y1 = std::min(top + options_.height, top + r.top_ - scrollY_ + r.height_);
+    if (y1 <= y0 || !r.group()) continue;
+    AccessiblePart part;
+    part.role = AccessibleRole::Row;
+    part.name = visibleText(*r.group());
+    part.frame = {left, y0, width_, y1 - y0};
+    part.part = r.index_;
+    parts.push_back(std::move(part));
+  }
+  std::sort(parts.begin(), parts.end(), [](const AccessiblePart& a, const AccessiblePart& b) { return a.part < b.part; });
+  return true;
 }
 
 TableRow& TableView::insertRow(TableRowOptions options) {

@@ -123,6 +123,8 @@ class TableView : public Group {
   int drawnRowCount() const { return static_cast<int>(drawn_.size()); }
   // The row at a point in content coordinates, or nullptr.
   TableRow* rowAt(double contentX, double contentY);
+  // One row per drawn row that shows within the table's box.
+  bool accessibleParts(std::vector<AccessiblePart>& parts) const override;
 
  private:
   bool onTouch(const TouchEvent& event);

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QString>
+#include <vector>
 
 #include "platform/api/types.h"
 #include "platform/display/node.h"
@@ -13,6 +14,11 @@ namespace veyrol::qt {
 // An image of the content area at scale pixels per content unit, on white.
 QImage renderToImage(const display::Group& root, const platform::DisplayMetrics& metrics, double scale,
                      ImageCache& images);
+
+// Draws only these areas (content units) of an image renderToImage made, as the window's stage
+// draws what changed: each area is cleared to white and drawn again.
+void repaintAreas(QImage& image, const display::Group& root, const std::vector<platform::RectF>& areas, double scale,
+                  ImageCache& images);
 
 bool renderToPng(const display::Group& root, const platform::DisplayMetrics& metrics, double scale,
                  const QString& assetDir, const QString& path);

@@ -124,6 +124,9 @@ void QtScriptHost::touch(display::TouchEvent::Phase phase, double x, double y) {
 
 void QtScriptHost::key(const std::string& name) {
   int code = name == "back" ? Qt::Key_Escape : name == "menu" ? Qt::Key_Menu : 0;
+  if (name == "focusNext") code = Qt::Key_Tab;
+  if (name == "focusPrevious") code = Qt::Key_Backtab;
+  if (name == "press") code = Qt::Key_Space;
   if (!code) return;
   QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
   QGuiApplication::sendEvent(&window_.view(), &press);

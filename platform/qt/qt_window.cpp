@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QFileInfo>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -22,6 +25,8 @@
 
 #include "base/console.h"
 #include "base/data_folder.h"
+#include "platform/qt/fonts.h"
+#include "platform/qt/qt_accessible.h"
 #include "platform/qt/qt_script_host.h"
 #include "platform/qt/stage_item.h"
 
@@ -29,16 +34,49 @@ static void initQmlResources() { Q_INIT_RESOURCE(veyrol_qml); }
 
 namespace veyrol::qt {
 
+namespace {
+// The app's icon in the sizes it comes in, for the window manager and the task switcher.
+QIcon appIcon(const std::filesystem::path& assets) {
+  QIcon icon;
+  for (const char* name : {"Icon-mdpi.png", "Icon-mdpi@2x.png", "Icon-mdpi@3x.png"}) {
+    const QString file = QString::fromStdString((assets / name).string());
+    if (QFileInfo::exists(file)) icon.addFile(file);
+  }
+  return icon;
+}
+}  // namespace
+
+double windowScale(double requested, double contentWidth, double contentHeight, double availableWidth,
+                   double availableHeight) {
+  if (contentWidth <= 0 || contentHeight <= 0 || availableWidth <= 0 || availableHeight <= 0)
+    return requested > 0 ? requested : 1;
+  // Room for the window manager's frame and a panel the free area may not count.
+  const double fits = std::min(availableWidth / contentWidth, (availableHeight - 40) / contentHeight);
+  // Cut down to a multiple of 1/8, so the window's pixels hold whole content units (320 and 568
+  // times an eighth are whole numbers) and layouts stay exactly as on the phone.
+  const double fitsOnGrid = std::max(0.125, std::floor(fits * 8) / 8);
+  if (requested > 0) return requested <= fits ? requested : fitsOnGrid;
+  double scale = 1;
+  for (double s = 1.25; s <= 2; s += 0.25)
+    if (s <= fits * 0.85) scale = s;
+  return scale <= fits ? scale : fitsOnGrid;
+}
+
 QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
   sinceCreation_.start();
   initQmlResources();
+  installAccessibility();
   if (options_.scale <= 0) options_.scale = 1;
 
   view_ = std::make_unique<QQuickView>();
   view_->setTitle(QStringLiteral("Veyrol"));
+  view_->setIcon(appIcon(options_.assetDir));
   view_->setColor(Qt::white);
   view_->resize(static_cast<int>(std::lround(options_.width * options_.scale)),
                 static_cast<int>(std::lround(options_.height * options_.scale)));
+  view_->setMinimumSize(
+      QSize(static_cast<int>(std::lround(std::min(options_.width, kMinimumContentWidth) * options_.scale)),
+            static_cast<int>(std::lround(std::min(options_.height, kMinimumContentHeight) * options_.scale))));
 
   QQuickItem* root = view_->contentItem();
   stage_ = new StageItem(root);
@@ -65,8 +103,13 @@ QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
   engine_->attach(runtime_.get());
   // Every event the core finishes (a touch, a timer, a later result) shows what it changed.
   runtime_->setAfterEventListener([this] { refresh(); });
+  // Work added outside an event (a test's timer, say) must not wait for the next event.
+  runtime_->setWorkAddedListener([this] {
+    if (!frameTimer_.isActive()) QTimer::singleShot(0, this, &QtWindow::schedule);
+  });
 
   stage_->attach(runtime_.get(), images_.get(), options_.scale);
+  connect(stage_, &StageItem::cutTextHovered, this, &QtWindow::showTip);
   connect(view_.get(), &QWindow::widthChanged, this, &QtWindow::resized);
   connect(view_.get(), &QWindow::heightChanged, this, &QtWindow::resized);
   connect(view_.get(), &QQuickWindow::frameSwapped, this, [this] {
@@ -81,12 +124,18 @@ QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
   frameTimer_.setTimerType(Qt::PreciseTimer);
   frameTimer_.setInterval(static_cast<int>(display::kFrameIntervalMs));
   connect(&frameTimer_, &QTimer::timeout, this, &QtWindow::tick);
+  wakeTimer_.setTimerType(Qt::PreciseTimer);
+  wakeTimer_.setSingleShot(true);
+  connect(&wakeTimer_, &QTimer::timeout, this, &QtWindow::tick);
 }
 
 QtWindow::~QtWindow() {
   frameTimer_.stop();
+  wakeTimer_.stop();
+  shown_ = false;
   engine_->attach(nullptr);
   runtime_->setAfterEventListener({});
+  runtime_->setWorkAddedListener({});
   // The app's objects hold native fields: they go while the view is still there.
   runtime_.reset();
   engine_.reset();
@@ -95,7 +144,26 @@ QtWindow::~QtWindow() {
 
 void QtWindow::show() {
   view_->show();
-  frameTimer_.start();
+  shown_ = true;
+  schedule();
+}
+
+void QtWindow::schedule() {
+  if (!shown_ || !runtime_) return;
+  // A touch in progress may drag something that follows the frames.
+  if (runtime_->hasFrameWork() || stage_->touching()) {
+    wakeTimer_.stop();
+    if (!frameTimer_.isActive()) frameTimer_.start();
+    return;
+  }
+  frameTimer_.stop();
+  const double due = runtime_->nextTimerDue();
+  if (!std::isfinite(due)) {
+    wakeTimer_.stop();
+    return;
+  }
+  const double wait = std::ceil(std::max(0.0, due - runtime_->clock().nowMs()));
+  wakeTimer_.start(static_cast<int>(std::min(wait, 86400000.0)));
 }
 
 void QtWindow::resized() {
@@ -106,14 +174,38 @@ void QtWindow::resized() {
   stage_->refreshIfChanged();
 }
 
+void QtWindow::showTip(const QString& text, QPointF at) {
+  if (!tip_) {
+    if (text.isEmpty()) return;
+    QQmlComponent& c = engine_->component("qrc:/veyrol/Tip.qml");
+    tip_ = c.beginCreate(view_->engine()->rootContext());
+    if (!tip_) return;
+    QQmlEngine::setObjectOwnership(tip_, QQmlEngine::CppOwnership);
+    tip_->setParent(overlay_);
+    tip_->setProperty("parent", QVariant::fromValue<QQuickItem*>(overlay_));
+    c.completeCreate();
+  }
+  if (text.isEmpty()) {
+    QMetaObject::invokeMethod(tip_, "close");
+    return;
+  }
+  tip_->setProperty("text", text);
+  tip_->setProperty("font", fontFor(std::string(kSystemFont), 13, options_.scale));
+  tip_->setProperty("x", at.x());
+  tip_->setProperty("y", at.y() + 20 * options_.scale);
+  QMetaObject::invokeMethod(tip_, "open");
+}
+
 void QtWindow::tick() {
   runtime_->advanceTo(runtime_->clock().nowMs());
-  runtime_->frame();
+  if (runtime_->hasFrameWork()) runtime_->frame();
   stage_->refreshIfChanged();
+  schedule();
 }
 
 void QtWindow::refresh() {
   if (stage_) stage_->refreshIfChanged();
+  schedule();
 }
 
 bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -124,9 +216,19 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
   const char* name = nullptr;
   if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back) name = "back";
   if (key->key() == Qt::Key_Menu) name = "menu";
+  // While a native field has the keyboard, Tab, Space and Return are the field's own.
+  if (!runtime_->input().keyboardFocus()) {
+    if (key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier)) name = "focusNext";
+    if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier)))
+      name = "focusPrevious";
+    if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+        key->key() == Qt::Key_Select)
+      name = "press";
+  }
   if (!name || key->isAutoRepeat()) return QObject::eventFilter(watched, event);
   // The core decides: an open alert takes the back key before the screens do.
   bool handled = runtime_->key({name, press ? display::KeyEvent::Phase::Down : display::KeyEvent::Phase::Up});
+  if (handled && press && std::string_view(name).starts_with("focus")) announceFocus(*stage_);
   // A key the app leaves alone keeps the platform's own meaning.
   return handled;
 }
@@ -183,6 +285,10 @@ int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const St
   QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Veyrol"));
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Veyrol"));
+  // The installed desktop entry is veyrol.desktop: shells match the window to it by this id.
+  QGuiApplication::setDesktopFileName(QStringLiteral("veyrol"));
+  QGuiApplication::setWindowIcon(appIcon(options.assetDir));
   // Qt set the whole locale from the environment; numbers in text stay with the C rules.
   std::setlocale(LC_NUMERIC, "C");
 
@@ -200,7 +306,14 @@ int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const St
   }
 
   chooseSceneGraphBackend();
-  QtWindow window(resolved);
+  QtWindowOptions fitted = resolved;
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    fitted.scale = windowScale(options.scale, options.width, options.height, area.width(), area.height());
+  } else if (fitted.scale <= 0) {
+    fitted.scale = 1;
+  }
+  QtWindow window(fitted);
   std::unique_ptr<QtScriptHost> host;
   std::unique_ptr<script::ScriptDriver> driver;
   // The driver listens before the app starts, so the script sees every event line.

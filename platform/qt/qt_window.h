@@ -51,6 +51,8 @@ class QtWindow : public QObject {
   // A point in content units, in window coordinates.
   QPointF toWindow(double x, double y) const { return {x * options_.scale, y * options_.scale}; }
   int framesDrawn() const { return framesDrawn_; }
+  // The tooltip with a long text's whole text, or nullptr before the first.
+  QObject* tip() const { return tip_; }
 
  signals:
   void firstFrameDrawn(double msSinceCreation);
@@ -62,6 +64,9 @@ class QtWindow : public QObject {
  private:
   void resized();
   void refresh();
+  void showTip(const QString& text, QPointF at);
+  // Frames only while something moves; otherwise one wake-up for the next timer, or none.
+  void schedule();
 
   QtWindowOptions options_;
   QElapsedTimer sinceCreation_;
@@ -72,6 +77,9 @@ class QtWindow : public QObject {
   std::unique_ptr<QtEngine> engine_;
   std::unique_ptr<display::Runtime> runtime_;
   QTimer frameTimer_;
+  QTimer wakeTimer_;
+  QObject* tip_ = nullptr;
+  bool shown_ = false;
   int framesDrawn_ = 0;
 };
 

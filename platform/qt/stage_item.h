@@ -19,20 +19,33 @@ class StageItem : public QQuickPaintedItem {
   void attach(display::Runtime* runtime, ImageCache* images, double scale);
   // Asks for a repaint when the display list changed since the last request.
   void refreshIfChanged();
-  // How often paint() has run, for tests and measurements.
+  // How often paint() has run, and the area (item pixels) it last drew, for tests and measurements.
   int paintCount() const { return paintCount_; }
+  QRectF lastPaintedArea() const { return lastPaintedArea_; }
+  // Off: every change draws the whole stage again (for comparing).
+  void setPartialRepaints(bool on) { partialRepaints_ = on; }
+  display::Runtime* runtime() const { return runtime_; }
+  double scale() const { return scale_; }
+  // Whether a mouse button or finger is down on the stage.
+  bool touching() const { return pressed_; }
 
   void paint(QPainter* painter) override;
 
  signals:
   // After each touch reached the core: the window refreshes what the touch changed.
   void touched();
+  // The pointer rests on a text that runs past the screen's edge (empty: on none); at is in
+  // item pixels.
+  void cutTextHovered(const QString& text, QPointF at);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseUngrabEvent() override;
+  void wheelEvent(QWheelEvent* event) override;
+  void hoverMoveEvent(QHoverEvent* event) override;
+  void hoverLeaveEvent(QHoverEvent* event) override;
 
  private:
   void send(display::TouchEvent::Phase phase, QPointF position);
@@ -43,6 +56,9 @@ class StageItem : public QQuickPaintedItem {
   bool pressed_ = false;
   QPointF last_;
   int paintCount_ = 0;
+  QRectF lastPaintedArea_;
+  QString hovered_;
+  bool partialRepaints_ = true;
 };
 
 }  // namespace veyrol::qt

@@ -15,7 +15,7 @@ struct QtWindowOptions {
   std::filesystem::path dataDir;   // empty: the platform's app data folder for "Veyrol"
   std::filesystem::path assetDir;  // the folder holding images/, drawable-xhdpi/, Splash.jpg
   double width = 320, height = 568;  // content units
-  double scale = 1;                  // window pixels per content unit (2 for phone-sized shots)
+  double scale = 1;                  // window pixels per content unit (2 for phone-sized shots); 0: fit the screen
   double statusBarHeight = 20;       // content units kept for a status bar the desktop lacks
   bool exitAfterFirstFrame = false;  // print the time to the first frame and quit
   double exitAfterMs = 0;            // quit after this long (0: run until closed)
@@ -31,6 +31,15 @@ struct QtWindowOptions {
 };
 
 using StartApp = std::function<void(display::Runtime&)>;
+
+// The smallest content size at which the screens' parts keep clear of each other.
+inline constexpr double kMinimumContentWidth = 320, kMinimumContentHeight = 540;
+
+// Window pixels per content unit for a window of the content size on a screen whose free area
+// is available*: the owner's scale (requested > 0) or the largest of 1, 1.25 .. 2 that leaves a
+// margin, in either case no more than the area holds.
+double windowScale(double requested, double contentWidth, double contentHeight, double availableWidth,
+                   double availableHeight);
 
 // Makes the application, the window, the engine and the runtime, runs startApp, shows the
 // window and runs the event loop; answers the exit code.

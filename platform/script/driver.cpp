@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 
+#include "platform/display/accessibility.h"
+#include "platform/display/focus_ring.h"
 #include "platform/display/render.h"
 #include "platform/display/switch.h"
 #include "platform/display/table_view.h"
@@ -178,6 +181,8 @@ std::vector<std::string> ScriptDriver::dumpLines() const {
       lines.push_back("text " + quoteText(static_cast<const TextNode*>(node)->text()));
   }
   for (auto& line : host_.nativeItemLines()) lines.push_back(line);
+  if (auto focused = runtime_.focus().current())
+    lines.push_back(std::string("focus ") + display::accessibleRoleName(focused->role) + " " + quoteText(focused->name));
   return lines;
 }
 
@@ -247,6 +252,15 @@ void ScriptDriver::builtins() {
   });
   addCommand("back", [this](const Args&) -> std::string {
     host_.key("back");
+    return "";
+  });
+  // The keyboard: Tab, Shift+Tab, and Space on what has the focus.
+  addCommand("key", [this](const Args& a) -> std::string {
+    static const std::map<std::string, std::string> keys = {
+        {"tab", "focusNext"}, {"backtab", "focusPrevious"}, {"space", "press"}, {"escape", "back"}};
+    auto it = a.size() == 1 ? keys.find(a[0]) : keys.end();
+    if (it == keys.end()) return "key needs tab, backtab, space or escape";
+    host_.key(it->second);
     return "";
   });
   addCommand("dump", [this](const Args&) -> std::string {

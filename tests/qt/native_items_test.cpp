@@ -11,6 +11,8 @@
 
 #include "platform/qt/qt_window.h"
 
+#include "qt_wait.h"
+
 namespace {
 using namespace veyrol;
 using platform::TextFieldEvent;
@@ -215,7 +217,7 @@ TEST_F(NativeItemsTest, AlertShowsItsTextsAndAnswersTheButtonPressed) {
   EXPECT_EQ(cancel->property("text").toString(), "Cancel");
   QPointF centre = cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2));
   QTest::mouseClick(&window_->view(), Qt::LeftButton, {}, centre.toPoint());
-  QTRY_COMPARE(engine().alerts().openCount(), 0);
+  ASSERT_EVENTUALLY(engine().alerts().openCount() == 0);
   EXPECT_THAT(answers, testing::ElementsAre(1));
   EXPECT_TRUE(alerts().empty());
 }
@@ -231,7 +233,7 @@ TEST_F(NativeItemsTest, AlertsStackAndCloseTopFirst) {
   for (const char* label : {"OK", "Later", "OK"}) {
     const int before = engine().alerts().openCount();
     EXPECT_TRUE(engine().alerts().click(label)) << label;
-    QTRY_COMPARE(engine().alerts().openCount(), before - 1);
+    EXPECT_EVENTUALLY(engine().alerts().openCount() == before - 1) << label;
   }
   EXPECT_FALSE(engine().alerts().click("OK"));
   EXPECT_THAT(answers, testing::ElementsAre("second 2", "first 0"));
@@ -259,7 +261,7 @@ TEST_F(NativeItemsTest, BackKeyClosesTheAlertByCancelBeforeTheScreensHearIt) {
   std::vector<int> answers;
   auto answer = alerts().show({"Exit Veyrol ?", "", {"OK", "Cancel"}, [&answers](int i) { answers.push_back(i); }});
   QTest::keyClick(&window_->view(), Qt::Key_Escape);
-  QTRY_COMPARE(engine().alerts().openCount(), 0);
+  ASSERT_EVENTUALLY(engine().alerts().openCount() == 0);
   EXPECT_THAT(answers, testing::ElementsAre(1));
   EXPECT_TRUE(keys.empty()) << "the alert took the key";
   QTest::keyClick(&window_->view(), Qt::Key_Escape);

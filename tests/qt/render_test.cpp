@@ -208,3 +208,128 @@ TEST(RenderPng, WritesTheContentAreaAtTheScale) {
 }
 
 }  // namespace
+
+// Drawing again only what a change touched gives the same pixels as drawing it all again.
+namespace partial {
+
+struct ChangeCase {
+  const char* name;
+  std::function<void(Group& stage)> change;
+};
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class PartialRepaintTest : public testing::TestWithParam<ChangeCase> {};
+
+TEST_P(PartialRepaintTest, MatchesAFullRepaint) {
+  display::DisplayContext context([](const platform::TextStyle& style, std::string_view text, double wrap) {
+    return qt::measureText(style, text, wrap, 2);
+  });
+  Group stage;
+  stage.setRootContext(&context);
+  rectAt(stage, 0, 0, 320, 568, {0.9, 0.9, 1, 1});
+  auto& moving = rectAt(stage, 20, 40, 60, 30, {1, 0, 0, 1}, 8);
+  moving.setId("moving");
+  auto& group = stage.add<Group>();
+  group.setId("group");
+  rectAt(group, 100, 200, 40, 40, {0, 0, 1, 1});
+  auto& text = group.add<TextNode>("12:00:00", platform::TextStyle{"system", 16});
+  text.setId("text");
+  text.setPosition(200, 300);
+  auto& clipped = stage.add<Group>();
+  clipped.setId("clipped");
+  clipped.setClip(platform::RectF{0, 400, 320, 60});
+  rectAt(clipped, 10, 380, 100, 100, {0, 0.6, 0, 1});
+
+  platform::DisplayMetrics metrics;
+  metrics.contentWidth = 320;
+  metrics.contentHeight = 568;
+  qt::ImageCache images(QString{});
+  QImage picture = qt::renderToImage(stage, metrics, 2, images);
+  context.takeDamage();
+
+  GetParam().change(stage);
+  auto damage = context.takeDamage();
+  ASSERT_FALSE(damage.all);
+  ASSERT_FALSE(damage.areas.empty());
+  qt::repaintAreas(picture, stage, damage.areas, 2, images);
+  QImage full = qt::renderToImage(stage, metrics, 2, images);
+  EXPECT_TRUE(picture == full);
+  double area = 0;
+  for (auto& a : damage.areas) area += a.width * a.height;
+  EXPECT_LT(area, 320 * 568 / 2.0) << "a small change repaints a small part";
+}
+
+display::Node& byId(Group& g, const std::string& id) {
+  for (auto& c : g.children()) {
+    if (c->id() == id) return *c;
+    if (c->kind() == display::Node::Kind::Group)
+      for (auto& cc : static_cast<Group&>(*c).children())
+        if (cc->id() == id) return *cc;
+  }
+  throw std::runtime_error("no " + id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, PartialRepaintTest,
+    testing::Values(
+        ChangeCase{"a shape moves", [](Group& s) { byId(s, "moving").setPosition(150, 90); }},
+        ChangeCase{"a text changes", [](Group& s) { static_cast<TextNode&>(byId(s, "text")).setText("12:00:01"); }},
+        ChangeCase{"a group moves", [](Group& s) { byId(s, "group").setPosition(-30, 40); }},
+        ChangeCase{"a group fades", [](Group& s) { byId(s, "group").setAlpha(0.4); }},
+        ChangeCase{"a group is hidden", [](Group& s) { byId(s, "group").setVisible(false); }},
+        ChangeCase{"a shape is removed", [](Group& s) { byId(s, "moving").removeSelf(); }},
+        ChangeCase{"a clip opens", [](Group& s) { static_cast<Group&>(byId(s, "clipped")).setClip(std::nullopt); }},
+        ChangeCase{"a shape is added",
+                   [](Group& s) { rectAt(static_cast<Group&>(byId(s, "group")), 250, 500, 30, 30, {1, 1, 0, 1}); }}),
+    [](const testing::TestParamInfo<ChangeCase>& info) {
+      std::string name = info.param.name;
+      for (char& c : name)
+        if (c == ' ') c = '_';
+      return name;
+    });
+
+}  // namespace partial
+
+// The headless screenshot draws what the window lays over the stage: the fields' text and the
+// open alert over a dimmed screen.
+TEST(NativeOverlayShot, DrawsTheFieldsTextAndTheAlertOverADimmedScreen) {
+  display::DisplayContext context([](const platform::TextStyle& style, std::string_view text, double wrap) {
+    return qt::measureText(style, text, wrap, 1);
+  });
+  Group stage;
+  stage.setRootContext(&context);
+  rectAt(stage, 0, 0, 320, 568, {1, 1, 1, 1});
+  platform::DisplayMetrics metrics;
+  metrics.contentWidth = 320;
+  metrics.contentHeight = 568;
+  metrics.pixelWidth = 640;
+  metrics.pixelHeight = 1136;
+  QTemporaryDir dir;
+  auto shoot = [&](const qt::NativeOverlay& overlay) {
+    const std::string path = dir.filePath("shot.png").toStdString();
+    EXPECT_TRUE(qt::renderToPng(stage, overlay, metrics, 2, dir.path().toStdString(), path));
+    return QImage(QString::fromStdString(path));
+  };
+  auto darkPixels = [](const QImage& image, QRect r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (qGray(image.pixel(x, y)) < 100) ++n;
+    return n;
+  };
+
+  qt::NativeOverlay field;
+  field.fields.push_back({{100, 100, 150, 30}, "+49 170 1234", "", "system", 0, false, false});
+  QImage withField = shoot(field);
+  EXPECT_GT(darkPixels(withField, QRect(200, 200, 300, 60)), 50) << "the field's text";
+  EXPECT_EQ(darkPixels(withField, QRect(0, 400, 640, 300)), 0);
+
+  qt::NativeOverlay alert;
+  alert.alerts.push_back({"Exit Veyrol ?", "", {"OK", "Cancel"}});
+  QImage withAlert = shoot(alert);
+  const QColor corner = withAlert.pixelColor(5, 5);
+  EXPECT_LT(corner.red(), 200) << "dimmed";
+  EXPECT_EQ(corner.red(), corner.blue());
+  EXPECT_EQ(withAlert.pixelColor(320, 568).rgb(), qRgb(255, 255, 255)) << "the box in the middle";
+  EXPECT_GT(darkPixels(withAlert, QRect(40, 400, 560, 336)), 100) << "its title and buttons";
+}

@@ -12,6 +12,7 @@
 #include "platform/qt/qt_window.h"
 #include "platform/qt/stage_item.h"
 #include "qt_assets.h"
+#include "qt_wait.h"
 
 namespace {
 using namespace veyrol;
@@ -157,6 +158,22 @@ TEST_F(WindowTest, ResizingChangesTheContentArea) {
   platform::DisplayMetrics m = window_->engine().display().metrics();
   EXPECT_EQ(m.pixelsPerUnit(), 2 * window_->view().devicePixelRatio());
   EXPECT_EQ(m.statusBarHeight, 20);
+}
+
+// A text that runs past the screen's edge gives its whole text in a tooltip where the pointer
+// rests on it; one that shows whole gives none.
+TEST_F(WindowTest, ATextCutByTheEdgeShowsWholeInATooltip) {
+  const std::string whole = "Updated parkingUpdateNo to : +49 170 1234567 890";
+  auto& longText = window_->runtime().stage().add<display::TextNode>(whole, platform::TextStyle{"system", 18});
+  longText.setPosition(100, 150);
+  ASSERT_GT(longText.textSize().width, 200);
+  window_->tick();
+  QTest::mouseMove(&window_->view(), window_->toWindow(100, 100).toPoint());  // on "Hello"
+  QTest::mouseMove(&window_->view(), window_->toWindow(100, 150).toPoint());
+  ASSERT_EVENTUALLY(window_->tip() && window_->tip()->property("visible").toBool());
+  EXPECT_EQ(window_->tip()->property("text").toString().toStdString(), whole);
+  QTest::mouseMove(&window_->view(), window_->toWindow(100, 100).toPoint());
+  ASSERT_EVENTUALLY(!window_->tip()->property("visible").toBool());
 }
 
 }  // namespace

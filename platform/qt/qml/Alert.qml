@@ -34,11 +34,28 @@ Dialog {
         rightPadding: 12 * alert.zoom
     }
 
-    contentItem: Label {
-        text: alert.message
-        visible: text.length > 0
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
+    // One label per line of the message, so that a long indented line wraps under its own
+    // indentation rather than at the box's edge.
+    contentItem: Column {
+        visible: alert.message.length > 0
+        Repeater {
+            model: alert.message.length > 0 ? alert.message.split("\n") : []
+            Label {
+                id: line
+                readonly property string lead: modelData.match(/^ */)[0]
+                width: parent ? parent.width : implicitWidth
+                leftPadding: leadWidth.advanceWidth
+                // A blank line keeps its height.
+                text: modelData.length > lead.length ? modelData.substring(lead.length) : " "
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                TextMetrics {
+                    id: leadWidth
+                    font: line.font
+                    text: line.lead
+                }
+            }
+        }
     }
 
     footer: Grid {

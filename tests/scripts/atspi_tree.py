@@ -1,0 +1,141 @@
+#!/usr/bin/python3
+"""What a screen reader sees of the Veyrol window over AT-SPI: the six tabs as page tabs (Home
+selected) with frames inside the window, the title as a heading; the press action on "Control"
+brings the Control screen, whose title then shows. Exits 1 with the reason on a fault."""
+import sys
+import time
+
+import pyatspi
+
+
+def fail(why):
+    print("atspi: " + why)
+    sys.exit(1)
+
+
+def find_app(name, timeout=10):
+    end = time.time() + timeout
+    while time.time() < end:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == name:
+                return app
+        time.sleep(0.1)
+    fail("no application %r on the accessibility bus" % name)
+
+
+def descendants(acc, depth=0):
+    for i in range(acc.childCount):
+        child = acc.getChildAtIndex(i)
+        if child is None:
+            continue
+        yield child
+        if depth < 4:
+            yield from descendants(child, depth + 1)
+
+
+def extents(acc):
+    return tuple(acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+
+
+def inside(inner, outer):
+    x, y, w, h = inner
+    ox, oy, ow, oh = outer
+    return w > 0 and h > 0 and x >= ox and y >= oy and x + w <= ox + ow and y + h <= oy + oh
+
+
+def wait_for(predicate, timeout=5):
+    end = time.time() + timeout
+    while time.time() < end:
+        if predicate():
+            return True
+        time.sleep(0.05)
+    return False
+
+
+app = find_app("Veyrol")
+frames = [c for c in descendants(app) if c.getRole() == pyatspi.ROLE_FRAME]
+if not frames:
+    fail("no window (frame) in the application")
+window = frames[0]
+if window.name != "Veyrol":
+    fail("the window is named %r" % window.name)
+window_box = extents(window)
+
+names = ["Home", "Control", "Settings", "Map", "Data", "About"]
+
+
+def tabs():
+    return {c.name: c for c in descendants(window) if c.getRole() == pyatspi.ROLE_PAGE_TAB}
+
+
+def headings():
+    return [c.name for c in descendants(window) if c.getRole() == pyatspi.ROLE_HEADING]
+
+
+# The splash comes first; Home follows it.
+if not wait_for(lambda: "Veyrol Home" in headings(), timeout=10):
+    fail("no heading 'Veyrol Home' (headings: %s)" % headings())
+found = tabs()
+for n, name in enumerate(names):
+    tab = found.get(name)
+    if tab is None:
+        fail("no page tab %r (found %s)" % (name, sorted(found)))
+    selected = tab.getState().contains(pyatspi.STATE_SELECTED)
+    if selected != (n == 0):
+        fail("tab %r selected=%s" % (name, selected))
+    if not inside(extents(tab), window_box):
+        fail("tab %r at %s, outside the window %s" % (name, extents(tab), window_box))
+if not any(c.getRole() == pyatspi.ROLE_PUSH_BUTTON for c in descendants(window)):
+    fail("no push buttons on Home")
+
+control = found["Control"]
+action = control.queryAction()
+press = [i for i in range(action.nActions) if action.getName(i).lower() == "press"]
+if not press:
+    fail("the Control tab has no press action")
+action.doAction(press[0])
+if not wait_for(lambda: "Veyrol Control" in headings()):
+    fail("the press on Control did not bring its screen (headings: %s)" % headings())
+if not wait_for(lambda: tabs()["Control"].getState().contains(pyatspi.STATE_SELECTED)):
+    fail("the Control tab is not marked selected")
+roles = [c.getRole() for c in descendants(window)]
+if pyatspi.ROLE_CHECK_BOX not in roles:
+    fail("no switch shows as a check box on Control")
+if pyatspi.ROLE_RADIO_BUTTON not in roles:
+    fail("no segment shows as a radio button on Control")
+
+# The Quick Controls items beside the painted stage: the Settings field and an alert.
+def press(acc):
+    act = acc.queryAction()
+    for i in range(act.nActions):
+        if act.getName(i).lower() == "press":
+            act.doAction(i)
+            return
+    fail("%r has no press action" % acc.name)
+
+
+def named(role, name):
+    return [c for c in descendants(window) if c.getRole() == role and c.name == name]
+
+
+# The tree is read again while the Control screen fades in; wait for the Settings tab in it.
+if not wait_for(lambda: "Settings" in tabs()):
+    fail("no Settings tab after the switch to Control")
+press(tabs()["Settings"])
+if not wait_for(lambda: named(pyatspi.ROLE_TABLE_ROW, "iotSimNo") or named(pyatspi.ROLE_ROW_HEADER, "iotSimNo")
+                or any(c.name == "iotSimNo" for c in descendants(window))):
+    fail("no iotSimNo row on Settings")
+row = [c for c in descendants(window) if c.name == "iotSimNo"][0]
+press(row)
+editable = (pyatspi.ROLE_ENTRY, pyatspi.ROLE_TEXT, pyatspi.ROLE_PASSWORD_TEXT)
+if not wait_for(lambda: any(c.getRole() in editable for c in descendants(window))):
+    fail("the Settings field is not in the tree (roles: %s)" % sorted({c.getRoleName() for c in descendants(window)}))
+press(tabs()["Home"])
+if not wait_for(lambda: named(pyatspi.ROLE_PUSH_BUTTON, "Control Info")):
+    fail("no 'Control Info' button on Home")
+press(named(pyatspi.ROLE_PUSH_BUTTON, "Control Info")[0])
+if not wait_for(lambda: any(c.getRole() == pyatspi.ROLE_DIALOG for c in descendants(app))):
+    fail("the alert is not in the tree (roles: %s)" % sorted({c.getRoleName() for c in descendants(app)}))
+print("atspi: tabs, title, buttons, switches, segments, rows, the field, an alert and the press action")

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The keyboard on either engine's script: Tab moves the focus (dump names it), Shift+Tab goes
+# back, Space presses the focused tab; Escape while the Settings field has the keyboard ends the
+# edit keeping the number, and only the next Escape leaves the screen.
+set -euo pipefail
+veyrol=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+out=$(printf 'wait 1750\nkey tab\ndump\nkey backtab\ndump\nkey space\nwait 300\nquit\n' |
+  "$veyrol" --headless --data-dir "$work/a" --clock 09:05:00)
+focus=$(grep '^focus ' <<<"$out")
+[[ $(head -n1 <<<"$focus") == 'focus button "Control"' ]] || { echo "first Tab: $(head -n1 <<<"$focus")"; exit 1; }
+[[ $(tail -n1 <<<"$focus") == 'focus tab "About"' ]] || { echo "then Shift+Tab: $(tail -n1 <<<"$focus")"; exit 1; }
+grep -q '^@scene "help"' <<<"$out" || { echo "Space on the About tab did not open About"; exit 1; }
+
+out=$(printf 'wait 1750\ntab 3\nwait 300\nrow 1\nedit numberField\ntype "+49 170 5"\nkey escape\nwait 700\nkey escape\nwait 300\nquit\n' |
+  "$veyrol" --headless --data-dir "$work/b" --clock 09:05:00)
+grep -q '"iotSimNo" *: *"+49 170 5"' "$work/b/settings.json" || { echo "the number was not kept: $(cat "$work/b/settings.json")"; exit 1; }
+scenes=$(grep '^@scene' <<<"$out" | tr '\n' ' ')
+[[ $scenes == '@scene "menu" @scene "mySettings" @scene "menu" ' ]] || { echo "scenes: $scenes"; exit 1; }
