@@ -3,6 +3,7 @@
 #include <QLibraryInfo>
 #include <QSysInfo>
 
+#include "tests/qt/qt_wait.h"
 #include "tests/qt/about_window.h"
 
 namespace veyrol::qt::testing_about {
@@ -61,7 +62,7 @@ TEST_F(AboutWindowTest, WithTheSoftwareSceneGraphTheToggleWorksAndDrawsNoParticl
   ASSERT_NE(about(), nullptr);
   EXPECT_EQ(about()->iconButton()->labelText(), screens::aboutCreditLine() + ". Tap for more info... ");
   releaseIconButton();
-  QTRY_VERIFY(about()->effectShown());
+  ASSERT_EVENTUALLY(about()->effectShown());
   EXPECT_TRUE(about()->paragraph()->visible());
   EXPECT_EQ(about()->iconButton()->labelText(), screens::aboutCreditLine() + " ");
   ASSERT_NE(about()->emitter(), nullptr);
@@ -70,7 +71,7 @@ TEST_F(AboutWindowTest, WithTheSoftwareSceneGraphTheToggleWorksAndDrawsNoParticl
   EXPECT_EQ(emitter->item(), nullptr);
   EXPECT_FALSE(window_->engine().effects().particlesLoaded());
   releaseIconButton();
-  QTRY_VERIFY(!about()->effectShown());
+  ASSERT_EVENTUALLY(!about()->effectShown());
   EXPECT_TRUE(window_->engine().effects().emitters().empty());
   EXPECT_FALSE(about()->paragraph()->visible());
 }

@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+#include "tests/qt/qt_wait.h"
 #include "tests/qt/about_window.h"
 
 namespace veyrol::qt::testing_about {
@@ -50,7 +51,7 @@ TEST_F(AboutEffectTest, ParticlesLoadAtTheFirstEffectNotAtStartUp) {
   EXPECT_FALSE(particlesLibraryLoaded()) << "loaded with the screen";
   EXPECT_FALSE(window_->engine().effects().particlesLoaded());
   releaseIconButton();
-  QTRY_VERIFY(about()->effectShown());
+  ASSERT_EVENTUALLY(about()->effectShown());
   EXPECT_TRUE(window_->engine().effects().particlesLoaded());
   EXPECT_TRUE(particlesLibraryLoaded());
 }
@@ -59,7 +60,7 @@ TEST_F(AboutEffectTest, ParticlesMoveOverTheIconButtonWhileOnAndStopWhenOff) {
   enterAbout();
   const QImage before = aroundButton();
   releaseIconButton();
-  QTRY_VERIFY(about()->effectShown());
+  ASSERT_EVENTUALLY(about()->effectShown());
   auto* emitter = dynamic_cast<QtEmitter*>(about()->emitter()->emitter());
   ASSERT_TRUE(emitter && emitter->item());
   // The effect's item lies on the button, above the stage.
@@ -74,7 +75,7 @@ TEST_F(AboutEffectTest, ParticlesMoveOverTheIconButtonWhileOnAndStopWhenOff) {
   EXPECT_GT(differingPixels(first, second), 200) << "the particles stand still";
 
   releaseIconButton();
-  QTRY_VERIFY(!about()->effectShown());
+  ASSERT_EVENTUALLY(!about()->effectShown());
   QTest::qWait(100);
   const QImage third = aroundButton();
   QTest::qWait(150);

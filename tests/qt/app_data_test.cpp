@@ -2,6 +2,8 @@
 // keyboard, two lines typed into it reach data.json through Save, and Ctrl+Return submits.
 #include <gtest/gtest.h>
 
+#include "tests/qt/qt_wait.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QQuickItem>
@@ -42,7 +44,7 @@ class AppDataTest : public testing::Test {
     ASSERT_TRUE(settlesOn("menu"));
     click(320.0 / 6 * 4.5, 543);  // the Data tab
     ASSERT_TRUE(settlesOn("database"));
-    QTRY_VERIFY(window_->engine().input().item("valueBox") != nullptr);
+    ASSERT_EVENTUALLY(window_->engine().input().item("valueBox") != nullptr);
   }
   void TearDown() override {
     app_.reset();
@@ -95,23 +97,23 @@ TEST_F(AppDataTest, TwoLinesTypedIntoTheTextAreaReachDataJsonThroughSave) {
   EXPECT_TRUE(box()->inherits("QQuickTextArea"));
   EXPECT_EQ(box()->property("text").toString(), "Select row to Edit Value for existing Key...");
   touchSampleRow();
-  QTRY_VERIFY(box()->hasActiveFocus());
-  QTRY_COMPARE(box()->property("text").toString(), QString("Sample Value"));
+  ASSERT_EVENTUALLY(box()->hasActiveFocus());
+  ASSERT_EVENTUALLY((box()->property("text").toString()) == (QString("Sample Value")));
   typeLines();
-  QTRY_COMPARE(box()->property("text").toString(), QString("first\nsecond"));
+  ASSERT_EVENTUALLY((box()->property("text").toString()) == (QString("first\nsecond")));
   EXPECT_TRUE(stored("sample Key").is_null()) << "typing writes nothing";
   clickId("saveValButton");
-  QTRY_COMPARE(storedText("sample Key"), QString("first\nsecond"));
+  ASSERT_EVENTUALLY((storedText("sample Key")) == (QString("first\nsecond")));
 }
 
 TEST_F(AppDataTest, CtrlReturnSubmitsTheBoxAndClosesTheKeyboard) {
   touchSampleRow();
-  QTRY_VERIFY(box()->hasActiveFocus());
+  ASSERT_EVENTUALLY(box()->hasActiveFocus());
   typeLines();
   QTest::keyClick(&window_->view(), Qt::Key_Return, Qt::ControlModifier);
-  QTRY_VERIFY(!box()->hasActiveFocus());
+  ASSERT_EVENTUALLY(!box()->hasActiveFocus());
   EXPECT_EQ(box()->property("text").toString(), "first\nsecond") << "no line added by the submit";
-  QTRY_COMPARE(storedText("sample Key"), QString("first\nsecond"));
+  ASSERT_EVENTUALLY((storedText("sample Key")) == (QString("first\nsecond")));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@
 #include "platform/qt/qt_script_host.h"
 #include "platform/qt/qt_window.h"
 #include "tests/qt/loopback_http.h"
-#include "tests/qt/wait_for.h"
+#include "tests/qt/qt_wait.h"
 
 namespace {
 using namespace veyrol;
@@ -172,11 +172,11 @@ class AppMapTest : public testing::Test {
 TEST_F(AppMapTest, LocateShowsTheStubsAddressForTheReplayedFix) {
   launch(server_.url());
   ASSERT_TRUE(seen("@map shown")) << transcript();
-  WAIT_FOR(hasFix());
-  WAIT_FOR(redPixels() > 100);  // the loopback tiles, in the map area
+  ASSERT_EVENTUALLY(hasFix());
+  ASSERT_EVENTUALLY(redPixels() > 100);  // the loopback tiles, in the map area
 
   run("tap \"Locate\"");
-  WAIT_FOR(seen("@alert title=\"You are at \" message=\"Latitude: 48.137393, Longitude: 11.575448,\\nAddress: "
+  ASSERT_EVENTUALLY(seen("@alert title=\"You are at \" message=\"Latitude: 48.137393, Longitude: 11.575448,\\nAddress: "
                 "8 Marienplatz, München, 80331\" buttons=\"OK\""));
   EXPECT_TRUE(seen("@title \"Current location:\\n48.137393, 11.575448\"")) << transcript();
   EXPECT_TRUE(seen("@lookup kind=nearest lat=48.137393 lng=11.575448")) << transcript();
@@ -193,7 +193,7 @@ TEST_F(AppMapTest, ASubmittedAddressCentresTheMapOnItsNewMarker) {
   run("edit addressField");
   run("type \"Zugspitze\"");
   run("submit");
-  WAIT_FOR(seen("@title \"setCenter to :\\n47.421  10.9854\""));
+  ASSERT_EVENTUALLY(seen("@title \"setCenter to :\\n47.421  10.9854\""));
   EXPECT_TRUE(seen("@map center lat=47.421 lng=10.9854")) << transcript();
   EXPECT_TRUE(seen("@marker lat=47.421 lng=10.9854")) << transcript();
 
@@ -204,12 +204,12 @@ TEST_F(AppMapTest, ASubmittedAddressCentresTheMapOnItsNewMarker) {
   QQuickItem* pin = view->markerImage(0);
   ASSERT_NE(pin, nullptr);
   const QPointF centre = mapArea().center();
-  WAIT_FOR(QLineF(pin->mapToScene(QPointF(pin->width() / 2, pin->height())), centre).length() < 2);
+  ASSERT_EVENTUALLY(QLineF(pin->mapToScene(QPointF(pin->width() / 2, pin->height())), centre).length() < 2);
 
   // The tap's only effect is the screen's console line.
   StdoutCapture console(temp_.path() + "/console.txt");
   run("marker 1");
-  WAIT_FOR(console.text().find("markerListener\tmarkerTap\t1\t47.421\t10.9854") != std::string::npos);
+  ASSERT_EVENTUALLY(console.text().find("markerListener\tmarkerTap\t1\t47.421\t10.9854") != std::string::npos);
   EXPECT_FALSE(driver_->hadErrors()) << transcript();
 }
 
@@ -221,9 +221,9 @@ TEST_F(AppMapTest, AClosedGeocoderPortReachesTheAlertAndTheStatusLine) {
     port = probe.serverPort();
   }
   launch(QStringLiteral("http://127.0.0.1:%1").arg(port));
-  WAIT_FOR(hasFix());
+  ASSERT_EVENTUALLY(hasFix());
   run("tap \"Locate\"");
-  WAIT_FOR(seen("@alert title=\"Sorry try again and check if location is off..\" message=\"Connection refused\" "
+  ASSERT_EVENTUALLY(seen("@alert title=\"Sorry try again and check if location is off..\" message=\"Connection refused\" "
                 "buttons=\"OK\""));
   EXPECT_TRUE(seen("@title \"Connection refused\"")) << transcript();
 }

@@ -100,7 +100,7 @@ TEST_F(AppWindowTest, ANumberTypedIntoTheSettingsFieldIsStored) {
   QQuickItem* item = field->item();
   QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
   QTest::mouseClick(&window_->view(), Qt::LeftButton, {}, centre.toPoint());
-  QTRY_VERIFY(item->hasActiveFocus());
+  ASSERT_EVENTUALLY(item->hasActiveFocus());
   for (char c : std::string("+49 170 1234")) QTest::keyClick(&window_->view(), c);
   QTest::keyClick(&window_->view(), Qt::Key_Return);
 
@@ -110,7 +110,7 @@ TEST_F(AppWindowTest, ANumberTypedIntoTheSettingsFieldIsStored) {
     auto json = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
     return json.is_object() ? json.value("iotSimNo", nlohmann::json()) : nlohmann::json();
   };
-  QTRY_VERIFY(stored() == nlohmann::json("+49 170 1234"));
+  ASSERT_EVENTUALLY(stored() == nlohmann::json("+49 170 1234"));
 }
 
 TEST_F(AppWindowTest, TheBackKeyClosesAnOpenAlertBeforeItReachesTheScreen) {

@@ -12,7 +12,7 @@
 #include "base/number_text.h"
 #include "platform/qt/nominatim.h"
 #include "platform/qt/qt_window.h"
-#include "tests/qt/wait_for.h"
+#include "tests/qt/qt_wait.h"
 #include "tests/qt/loopback_http.h"
 
 namespace {
@@ -132,7 +132,7 @@ TEST_F(GeocoderTest, ReverseLookupReadsTheStubsAddressLater) {
   platform::Subscription lookup = geocoder().nearestAddress(48.1373968, 11.5754942,
                                                             [&](const platform::NearestAddressResult& r) { result = r; });
   EXPECT_FALSE(result) << "never inside the call that asked";
-  WAIT_FOR(result.has_value());
+  ASSERT_EVENTUALLY(result.has_value());
   EXPECT_EQ(summary(*result), "5|Marienplatz|München|80331");
 
   ASSERT_EQ(stub.requests().size(), 1u);
@@ -158,7 +158,7 @@ TEST_F(GeocoderTest, SearchFindsThePlaceAndANoHitIsAnError) {
   std::optional<platform::AddressSearchResult> found, none;
   auto a = geocoder().search("Zugspitze 1", [&](const platform::AddressSearchResult& r) { found = r; });
   auto b = geocoder().search("", [&](const platform::AddressSearchResult& r) { none = r; });
-  WAIT_FOR(found.has_value() && none.has_value());
+  ASSERT_EVENTUALLY(found.has_value() && none.has_value());
   EXPECT_EQ(summary(*found), "47.421 10.9854");
   EXPECT_EQ(summary(*none), "error: No place found for \"\"");
 }
@@ -173,7 +173,7 @@ TEST_F(GeocoderTest, AClosedPortIsAnErrorWithTheReason) {
   start(QStringLiteral("http://127.0.0.1:%1").arg(port));
   std::optional<platform::NearestAddressResult> result;
   auto lookup = geocoder().nearestAddress(1, 2, [&](const platform::NearestAddressResult& r) { result = r; });
-  WAIT_FOR(result.has_value());
+  ASSERT_EVENTUALLY(result.has_value());
   EXPECT_EQ(summary(*result), "error: Connection refused");
 }
 
@@ -189,8 +189,8 @@ TEST_F(GeocoderTest, ADroppedLookupNeverCallsBack) {
   // A second lookup after it: once its answer is in, the first one's would have been too.
   std::optional<platform::AddressSearchResult> later;
   auto kept = geocoder().search("y", [&](const platform::AddressSearchResult& r) { later = r; });
-  WAIT_FOR(later.has_value());
-  WAIT_FOR(engineGeocoder.pending() == 0);
+  ASSERT_EVENTUALLY(later.has_value());
+  ASSERT_EVENTUALLY(engineGeocoder.pending() == 0);
   EXPECT_FALSE(called);
 }
 

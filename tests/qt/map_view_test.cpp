@@ -25,7 +25,7 @@
 
 #include "platform/qt/qt_script_host.h"
 #include "platform/qt/qt_window.h"
-#include "tests/qt/wait_for.h"
+#include "tests/qt/qt_wait.h"
 #include "tests/qt/loopback_http.h"
 
 namespace {
@@ -174,9 +174,9 @@ TEST_P(MapTypeTest, TilesOfTheTypeAreFetchedFromOurProvidersAndDrawn) {
   ASSERT_NE(view, nullptr);
   view->setMapType(c.type);
 
-  WAIT_FOR(tiles_.http().countPathsStartingWith(c.tilePath) > 0);
+  ASSERT_EVENTUALLY(tiles_.http().countPathsStartingWith(c.tilePath) > 0);
   if (c.labels) {
-    WAIT_FOR(tiles_.http().countPathsStartingWith("/tiles/labels-street/") > 0);
+    ASSERT_EVENTUALLY(tiles_.http().countPathsStartingWith("/tiles/labels-street/") > 0);
   }
   // The tile servers' policies want the app named (the plugin fetches the definitions as Qt).
   for (const auto& r : tiles_.http().requests()) {
@@ -186,7 +186,7 @@ TEST_P(MapTypeTest, TilesOfTheTypeAreFetchedFromOurProvidersAndDrawn) {
   }
   const QRect area(0, 40, 200, 200);
   Counts seen;
-  WAIT_FOR((window_->waitForFrame(), seen = coloursIn(window_->grab(), area),
+  ASSERT_EVENTUALLY((window_->waitForFrame(), seen = coloursIn(window_->grab(), area),
        c.labels ? seen.green > 50 && seen.blue > 50 : (c.type == platform::MapType::Standard ? seen.red : seen.green) > 200));
   if (c.labels) EXPECT_EQ(seen.red, 0);
   else EXPECT_EQ(seen.blue, 0) << "no labels layer outside Hybrid";
@@ -218,12 +218,12 @@ TEST_F(MapViewTest, MarkersAccumulateAndATapReachesItsHandlerLater) {
   // The first marker's pin sits on the map's centre, its point at the marked place.
   QQuickItem* image = qtView->markerImage(0);
   ASSERT_NE(image, nullptr);
-  WAIT_FOR(image->isVisible() && image->width() > 0);
+  ASSERT_EVENTUALLY(image->isVisible() && image->width() > 0);
   EXPECT_EQ(image->size(), QSizeF(40, 60)) << "20 by 30 content units at the window's scale";
-  WAIT_FOR(image->mapToScene(QPointF(image->width() / 2, image->height())).toPoint() == QPoint(200, 300));
+  ASSERT_EVENTUALLY(image->mapToScene(QPointF(image->width() / 2, image->height())).toPoint() == QPoint(200, 300));
   const QPointF pin = image->mapToScene(QPointF(image->width() / 2, image->height() / 3));
   QTest::mouseClick(&window_->view(), Qt::LeftButton, Qt::NoModifier, pin.toPoint());
-  WAIT_FOR(taps.size() == 1u);
+  ASSERT_EVENTUALLY(taps.size() == 1u);
   EXPECT_EQ(taps[0].kind, "markerTap");
   EXPECT_EQ(taps[0].markerId, *first.markerId);
   EXPECT_DOUBLE_EQ(taps[0].latitude, 48.0);
@@ -252,7 +252,7 @@ TEST_F(MapViewTest, RemovingTheViewTakesItAndItsMarkersOffTheWindow) {
   EXPECT_EQ(item->parentItem(), &window_->overlay());
   view.reset();
   EXPECT_EQ(maps().current(), nullptr);
-  WAIT_FOR(!item);
+  ASSERT_EVENTUALLY(!item);
   EXPECT_FALSE(tapped);
 }
 
@@ -260,7 +260,7 @@ TEST_F(MapViewTest, TilesAreCachedUnderTheCacheFolderAndTheCopyrightShows) {
   open(httpRepository());
   auto view = maps().create({0, 0, 200, 200});
   ASSERT_NE(view, nullptr);
-  WAIT_FOR(!QDir(temp_.path() + "/cache/map").entryList(QStringList() << "*.png", QDir::Files).isEmpty());
+  ASSERT_EVENTUALLY(!QDir(temp_.path() + "/cache/map").entryList(QStringList() << "*.png", QDir::Files).isEmpty());
   QQuickItem* base = maps().current()->item()->findChild<QQuickItem*>("baseMap");
   ASSERT_NE(base, nullptr);
   EXPECT_TRUE(base->property("copyrightsVisible").toBool());
@@ -304,7 +304,7 @@ TEST_F(MapViewTest, TheTileCacheOnDiskStaysWithinItsCap) {
   for (int step = 0; step < 8; ++step) {
     const int before = static_cast<int>(server.requests().size());
     view->centerOn(-40 + step * 10.0, -150 + step * 40.0);
-    WAIT_FOR(static_cast<int>(server.requests().size()) > before && window_->waitForFrame(200));
+    ASSERT_EVENTUALLY(static_cast<int>(server.requests().size()) > before && window_->waitForFrame(200));
   }
   ASSERT_GT(server.requests().size() * tile.size(), 4u * 1024 * 1024) << "fetched well past the cap";
   EXPECT_LE(folderBytes(temp_.path() + "/cache"), 1024 * 1024);
@@ -317,7 +317,7 @@ TEST_F(MapViewTest, AnOfflineFolderOfTilesIsDrawnWithoutAServer) {
   {
     auto view = maps().create({0, 0, 200, 200});
     ASSERT_NE(view, nullptr);
-    WAIT_FOR((window_->waitForFrame(), coloursIn(window_->grab(), QRect(0, 0, 200, 200)).red > 200));
+    ASSERT_EVENTUALLY((window_->waitForFrame(), coloursIn(window_->grab(), QRect(0, 0, 200, 200)).red > 200));
   }
   window_.reset();
   const QString offline = temp_.path() + "/offline";
@@ -337,7 +337,7 @@ TEST_F(MapViewTest, AnOfflineFolderOfTilesIsDrawnWithoutAServer) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view()));
   auto view = maps().create({0, 0, 200, 200});
   ASSERT_NE(view, nullptr);
-  WAIT_FOR((window_->waitForFrame(), coloursIn(window_->grab(), QRect(0, 0, 200, 200)).red > 200));
+  ASSERT_EVENTUALLY((window_->waitForFrame(), coloursIn(window_->grab(), QRect(0, 0, 200, 200)).red > 200));
 }
 
 TEST_F(MapViewTest, WithoutAUsableMapPluginThereIsNoViewAndNoCrash) {
@@ -376,7 +376,7 @@ TEST_F(MapViewTest, ScriptsTapMarkersAndCannotSteerTheRealServices) {
   // The third marker covers the first: a place found twice.
   for (double lng : {20.0, 20.002, 20.0})
     view->addMarker(10, lng, [&](const platform::MarkerEvent& e) { tapped.push_back(e.markerId); });
-  WAIT_FOR(maps().current()->markerImage(2) && maps().current()->markerImage(2)->width() > 0);
+  ASSERT_EVENTUALLY(maps().current()->markerImage(2) && maps().current()->markerImage(2)->width() > 0);
   const struct {
     const char* line;
     std::vector<int> tapped;

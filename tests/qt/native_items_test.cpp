@@ -161,7 +161,7 @@ TEST_F(NativeItemsTest, DestroyingTheFieldRemovesItsItem) {
   field.reset();
   EXPECT_EQ(engine().textField("gone"), nullptr);
   EXPECT_TRUE(quick.isNull() || !quick->isVisible());
-  QTRY_VERIFY(quick.isNull());
+  ASSERT_EVENTUALLY(quick.isNull());
   settle();
   EXPECT_TRUE(seen_.empty()) << "a field that goes reports nothing";
 }

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/qt/qt_window.h"
-#include "tests/qt/wait_for.h"
+#include "tests/qt/qt_wait.h"
 
 namespace {
 using namespace veyrol;
@@ -34,7 +34,7 @@ TEST_F(PositionTest, AReplayedLogGivesAFixThatOutlastsStop) {
   EXPECT_EQ(before.longitude, 0);
 
   location().start();
-  WAIT_FOR(location().read().latitude != 0);
+  ASSERT_EVENTUALLY(location().read().latitude != 0);
   platform::LocationReading fix = location().read();
   EXPECT_EQ(fix.errorCode, 0);
   EXPECT_NEAR(fix.latitude, 48.137393, 1e-6);

@@ -101,7 +101,7 @@ TEST_F(WindowTest, RepaintsOnlyWhenTheDisplayListChanged) {
 
   top_->setFillColor({0, 0, 1, 1});
   window_->tick();
-  QTRY_VERIFY(window_->stage().paintCount() > painted);
+  ASSERT_EVENTUALLY(window_->stage().paintCount() > painted);
   EXPECT_EQ(pixelAt(window_->grab(), 100, 20), QColor(0, 0, 255));
 }
 

@@ -14,6 +14,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'echo "map_window_lookups: failed at line $LINENO: $BASH_COMMAND" >&2; for f in "$work"/*.err; do [ -s "$f" ] && tail -n 20 "$f" >&2; done' ERR
 mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" XDG_CACHE_HOME="$work/cache"
