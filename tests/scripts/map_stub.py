@@ -44,7 +44,8 @@ class Stub(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-class Server(http.server.HTTPServer):
+# One thread a connection: a lookup never waits behind the map's tile connections.
+class Server(http.server.ThreadingHTTPServer):
     # The map drops tile requests it no longer needs; that is no error here.
     def handle_error(self, request, client_address):
         pass

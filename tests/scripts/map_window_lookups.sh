@@ -44,16 +44,16 @@ done
 # Waits are generous: on the window they are real milliseconds (the log's first fix included).
 script='wait 1800
 tab 4
-wait 1500
+wait 2500
 tap "Locate"
-wait 1000
+wait 3000
 alert "OK"
 edit addressField
 type "Zugspitze"
 submit
-wait 1000
+wait 3000
 marker 1
-wait 300
+wait 500
 quit
 '
 steering='gps 48.137393 11.575448
@@ -84,8 +84,10 @@ window=$(printf '%s' "$script" | QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=soft
 compare offscreen "$window"
 # Under Xvfb the map draws through OpenGL (Mesa), as on a desktop.
 if command -v xvfb-run >/dev/null; then
+  status=0
   window=$(printf '%s' "$script" | timeout 60 xvfb-run -a -s "-screen 0 800x1200x24" \
-    "$veyrol" --script --data-dir "$work/x" "${options[@]}" 2>"$work/x.err")
+    "$veyrol" --script --data-dir "$work/x" "${options[@]}" 2>"$work/x.err") || status=$?
+  [ "$status" = 0 ] || { echo "the window under Xvfb ended with status $status:"; printf '%s\n' "$window" | tail -n 25; exit 1; }
   compare Xvfb "$window"
 fi
 
