@@ -16,8 +16,8 @@ const char* const kHelpTexts[4] = {
     "To add a new key : ",
     "Type the key word in the single line Edit field \nafter Add Key: and tap Enter/Done. ",
     "To add or update a Value : ",
-    "Select the row in the table by touching and update the Value \nin the multi line Edit field. Save the value by "
-    "tapping the Save button.",
+    ("Select the row in the table by touching and update the Value \nin the multi line Edit field. Save the value by "
+     "tapping the Save button."),
 };
 const double kHelpSizes[4] = {14, 12, 14, 12};
 
