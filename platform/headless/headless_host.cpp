@@ -141,21 +141,11 @@ std::string HeadlessHost::tapMarker(int n) {
 
 std::vector<std::string> HeadlessHost::nativeItemLines() const {
   std::vector<std::string> lines;
-  if (HeadlessMapView* map = engine_.maps().current(); map && map->visible()) {
-    RectF f = map->frame();
-    lines.push_back("map " + map->id() + " x=" + numberText(f.x) + " y=" + numberText(f.y) +
-                    " width=" + numberText(f.width) + " height=" + numberText(f.height) +
-                    " type=" + mapTypeName(map->mapType()) + " markers=" + std::to_string(map->markers().size()));
-  }
-  for (HeadlessTextItem* item : engine_.input().items()) {
-    if (!item->item().visible()) continue;
-    RectF f = item->itemFrame();
-    // A field of a hidden widget stands above the top of the display.
-    if (f.y + f.height <= 0) continue;
-    lines.push_back("field " + item->itemId() + " x=" + numberText(f.x) +
-                    " y=" + numberText(f.y) + " width=" + numberText(f.width) + " height=" + numberText(f.height) +
-                    " text=" + quoteText(item->currentText()));
-  }
+  if (HeadlessMapView* map = engine_.maps().current(); map && map->visible())
+    lines.push_back(script::mapDumpLine(*map, map->mapType(), map->markers().size()));
+  std::string line;
+  for (HeadlessTextItem* item : engine_.input().items())
+    if (script::fieldDumpLine(item->item(), item->currentText(), line)) lines.push_back(line);
   return lines;
 }
 

@@ -185,21 +185,11 @@ std::string QtScriptHost::endEditing() {
 
 std::vector<std::string> QtScriptHost::nativeItemLines() const {
   std::vector<std::string> lines;
-  for (QtTextItem* i : window_.engine().input().items()) {
-    if (!i->native().visible()) continue;
-    platform::RectF f = i->native().frame();
-    if (f.y + f.height <= 0) continue;
-    lines.push_back("field " + i->itemId() + " x=" + numberText(f.x) + " y=" + numberText(f.y) +
-                    " width=" + numberText(f.width) + " height=" + numberText(f.height) +
-                    " text=" + display::quoteText(i->currentText()));
-  }
-  // The map view as the headless engine's dump shows it.
-  if (QtMapView* map = window_.engine().maps().current(); map && map->visible()) {
-    platform::RectF f = map->frame();
-    lines.push_back("map " + map->id() + " x=" + numberText(f.x) + " y=" + numberText(f.y) + " width=" +
-                    numberText(f.width) + " height=" + numberText(f.height) + " type=" +
-                    platform::mapTypeName(map->mapType()) + " markers=" + std::to_string(map->markerCount()));
-  }
+  std::string line;
+  for (QtTextItem* i : window_.engine().input().items())
+    if (script::fieldDumpLine(i->native(), i->currentText(), line)) lines.push_back(line);
+  if (QtMapView* map = window_.engine().maps().current(); map && map->visible())
+    lines.push_back(script::mapDumpLine(*map, map->mapType(), map->markerCount()));
   return lines;
 }
 

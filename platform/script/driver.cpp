@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "base/number_text.h"
 #include "platform/display/accessibility.h"
 #include "platform/display/focus_ring.h"
 #include "platform/display/render.h"
@@ -13,6 +14,25 @@
 #include "platform/display/tab_bar.h"
 
 namespace veyrol::script {
+
+namespace {
+std::string frameText(const platform::RectF& f) {
+  return "x=" + numberText(f.x) + " y=" + numberText(f.y) + " width=" + numberText(f.width) +
+         " height=" + numberText(f.height);
+}
+}  // namespace
+
+bool fieldDumpLine(const platform::NativeItem& item, const std::string& text, std::string& line) {
+  platform::RectF f = item.frame();
+  if (!item.visible() || f.y + f.height <= 0) return false;
+  line = "field " + item.id() + " " + frameText(f) + " text=" + display::quoteText(text);
+  return true;
+}
+
+std::string mapDumpLine(const platform::NativeItem& map, platform::MapType type, std::size_t markers) {
+  return "map " + map.id() + " " + frameText(map.frame()) + " type=" + platform::mapTypeName(type) +
+         " markers=" + std::to_string(markers);
+}
 
 using namespace display;
 

@@ -8,9 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/api/map_view.h"
+#include "platform/api/native_item.h"
 #include "platform/display/node.h"
 
 namespace veyrol::script {
+
+// dump's lines for native items, the same from every host: a field or box on display (false when
+// it stands off the display, as the field of a hidden widget does) and the map view.
+bool fieldDumpLine(const platform::NativeItem& item, const std::string& text, std::string& line);
+std::string mapDumpLine(const platform::NativeItem& map, platform::MapType type, std::size_t markers);
 
 class ScriptHost {
  public:
