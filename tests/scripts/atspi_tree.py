@@ -133,9 +133,11 @@ editable = (pyatspi.ROLE_ENTRY, pyatspi.ROLE_TEXT, pyatspi.ROLE_PASSWORD_TEXT)
 if not wait_for(lambda: any(c.getRole() in editable for c in descendants(window))):
     fail("the Settings field is not in the tree (roles: %s)" % sorted({c.getRoleName() for c in descendants(window)}))
 press(tabs()["Home"])
-if not wait_for(lambda: named(pyatspi.ROLE_PUSH_BUTTON, "Control Info")):
+# Press the button the wait found: the tree is read anew while Home fades in.
+found = []
+if not wait_for(lambda: found.extend(named(pyatspi.ROLE_PUSH_BUTTON, "Control Info")) or found):
     fail("no 'Control Info' button on Home")
-press(named(pyatspi.ROLE_PUSH_BUTTON, "Control Info")[0])
+press(found[0])
 if not wait_for(lambda: any(c.getRole() == pyatspi.ROLE_DIALOG for c in descendants(app))):
     fail("the alert is not in the tree (roles: %s)" % sorted({c.getRoleName() for c in descendants(app)}))
 print("atspi: tabs, title, buttons, switches, segments, rows, the field, an alert and the press action")
