@@ -45,13 +45,20 @@ def inside(inner, outer):
     return w > 0 and h > 0 and x >= ox and y >= oy and x + w <= ox + ow and y + h <= oy + oh
 
 
-def wait_for(predicate, timeout=5):
+def wait_for(find, timeout=5):
+    """The first truthy answer of find() within the timeout, else None. The tree is read anew while
+    a screen fades, so an object seen once may be gone at the next read: callers act on what this
+    returns, never on a second read, and a read that fails mid-rebuild counts as not yet."""
     end = time.time() + timeout
     while time.time() < end:
-        if predicate():
-            return True
+        try:
+            found = find()
+        except Exception:  # an accessible that went away while it was read
+            found = None
+        if found:
+            return found
         time.sleep(0.05)
-    return False
+    return None
 
 
 app = find_app("Veyrol")
@@ -70,43 +77,6 @@ def tabs():
     return {c.name: c for c in descendants(window) if c.getRole() == pyatspi.ROLE_PAGE_TAB}
 
 
-def headings():
-    return [c.name for c in descendants(window) if c.getRole() == pyatspi.ROLE_HEADING]
-
-
-# The splash comes first; Home follows it.
-if not wait_for(lambda: "Veyrol Home" in headings(), timeout=10):
-    fail("no heading 'Veyrol Home' (headings: %s)" % headings())
-found = tabs()
-for n, name in enumerate(names):
-    tab = found.get(name)
-    if tab is None:
-        fail("no page tab %r (found %s)" % (name, sorted(found)))
-    selected = tab.getState().contains(pyatspi.STATE_SELECTED)
-    if selected != (n == 0):
-        fail("tab %r selected=%s" % (name, selected))
-    if not inside(extents(tab), window_box):
-        fail("tab %r at %s, outside the window %s" % (name, extents(tab), window_box))
-if not any(c.getRole() == pyatspi.ROLE_PUSH_BUTTON for c in descendants(window)):
-    fail("no push buttons on Home")
-
-control = found["Control"]
-action = control.queryAction()
-press = [i for i in range(action.nActions) if action.getName(i).lower() == "press"]
-if not press:
-    fail("the Control tab has no press action")
-action.doAction(press[0])
-if not wait_for(lambda: "Veyrol Control" in headings()):
-    fail("the press on Control did not bring its screen (headings: %s)" % headings())
-if not wait_for(lambda: tabs()["Control"].getState().contains(pyatspi.STATE_SELECTED)):
-    fail("the Control tab is not marked selected")
-roles = [c.getRole() for c in descendants(window)]
-if pyatspi.ROLE_CHECK_BOX not in roles:
-    fail("no switch shows as a check box on Control")
-if pyatspi.ROLE_RADIO_BUTTON not in roles:
-    fail("no segment shows as a radio button on Control")
-
-# The Quick Controls items beside the painted stage: the Settings field and an alert.
 def press(acc):
     act = acc.queryAction()
     for i in range(act.nActions):
@@ -116,28 +86,69 @@ def press(acc):
     fail("%r has no press action" % acc.name)
 
 
+def press_found(find, what):
+    """Finds and presses in one try, so an object replaced between the find and the press is found
+    anew rather than pressed stale."""
+    if not wait_for(lambda: (lambda acc: acc and (press(acc) or True))(find())):
+        fail("no " + what)
+
+
 def named(role, name):
     return [c for c in descendants(window) if c.getRole() == role and c.name == name]
 
 
-# The tree is read again while the Control screen fades in; wait for the Settings tab in it.
-if not wait_for(lambda: "Settings" in tabs()):
-    fail("no Settings tab after the switch to Control")
-press(tabs()["Settings"])
-if not wait_for(lambda: named(pyatspi.ROLE_TABLE_ROW, "iotSimNo") or named(pyatspi.ROLE_ROW_HEADER, "iotSimNo")
-                or any(c.name == "iotSimNo" for c in descendants(window))):
-    fail("no iotSimNo row on Settings")
-row = [c for c in descendants(window) if c.name == "iotSimNo"][0]
-press(row)
+def headings():
+    return [c.name for c in descendants(window) if c.getRole() == pyatspi.ROLE_HEADING]
+
+
+# The splash comes first; Home follows it.
+if not wait_for(lambda: "Veyrol Home" in headings(), timeout=10):
+    fail("no heading 'Veyrol Home' (headings: %s)" % headings())
+
+
+def home_fault():
+    """What is wrong with the tabs and buttons of Home as read now, or None."""
+    found = tabs()
+    for n, name in enumerate(names):
+        tab = found.get(name)
+        if tab is None:
+            return "no page tab %r (found %s)" % (name, sorted(found))
+        selected = tab.getState().contains(pyatspi.STATE_SELECTED)
+        if selected != (n == 0):
+            return "tab %r selected=%s" % (name, selected)
+        if not inside(extents(tab), window_box):
+            return "tab %r at %s, outside the window %s" % (name, extents(tab), window_box)
+    if not any(c.getRole() == pyatspi.ROLE_PUSH_BUTTON for c in descendants(window)):
+        return "no push buttons on Home"
+    return None
+
+
+# Read until Home is whole: the tree may still be rebuilt as the splash fades out.
+last = ["never read"]
+if not wait_for(lambda: last.__setitem__(0, home_fault()) or last[0] is None):
+    fail(last[0])
+
+press_found(lambda: tabs().get("Control"), "Control tab on Home")
+if not wait_for(lambda: "Veyrol Control" in headings()):
+    fail("the press on Control did not bring its screen (headings: %s)" % headings())
+if not wait_for(lambda: (lambda t: t and t.getState().contains(pyatspi.STATE_SELECTED))(tabs().get("Control"))):
+    fail("the Control tab is not marked selected")
+# The heading may be read before the rest of the screen is in the tree.
+roles = wait_for(lambda: (lambda r: {pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON} <= r and r)(
+    {c.getRole() for c in descendants(window)})) or {c.getRole() for c in descendants(window)}
+if pyatspi.ROLE_CHECK_BOX not in roles:
+    fail("no switch shows as a check box on Control")
+if pyatspi.ROLE_RADIO_BUTTON not in roles:
+    fail("no segment shows as a radio button on Control")
+
+# The Quick Controls items beside the painted stage: the Settings field and an alert.
+press_found(lambda: tabs().get("Settings"), "Settings tab after the switch to Control")
+press_found(lambda: next((c for c in descendants(window) if c.name == "iotSimNo"), None), "iotSimNo row on Settings")
 editable = (pyatspi.ROLE_ENTRY, pyatspi.ROLE_TEXT, pyatspi.ROLE_PASSWORD_TEXT)
 if not wait_for(lambda: any(c.getRole() in editable for c in descendants(window))):
     fail("the Settings field is not in the tree (roles: %s)" % sorted({c.getRoleName() for c in descendants(window)}))
-press(tabs()["Home"])
-# Press the button the wait found: the tree is read anew while Home fades in.
-found = []
-if not wait_for(lambda: found.extend(named(pyatspi.ROLE_PUSH_BUTTON, "Control Info")) or found):
-    fail("no 'Control Info' button on Home")
-press(found[0])
+press_found(lambda: tabs().get("Home"), "Home tab on Settings")
+press_found(lambda: next(iter(named(pyatspi.ROLE_PUSH_BUTTON, "Control Info")), None), "'Control Info' button on Home")
 if not wait_for(lambda: any(c.getRole() == pyatspi.ROLE_DIALOG for c in descendants(app))):
     fail("the alert is not in the tree (roles: %s)" % sorted({c.getRoleName() for c in descendants(app)}))
 print("atspi: tabs, title, buttons, switches, segments, rows, the field, an alert and the press action")
