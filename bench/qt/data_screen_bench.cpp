@@ -168,6 +168,29 @@ BENCHMARK(BM_EnterDataScreen)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The whole entry (first frame and the rest of the build) over five sizes, with the fitted
+// order of growth: Google Benchmark reports the best fit among its orders and its RMS error.
+void BM_EnterDataScreenWhole(benchmark::State& state) {
+  OnHome app(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    OnHome::Times t = app.enter();
+    state.SetIterationTime(t.core + t.paint + t.rest);
+    state.PauseTiming();
+    app.leave();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_EnterDataScreenWhole)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
