@@ -177,6 +177,8 @@ struct BackKeyCase {
   std::vector<std::string> buttons;
   int answered;  // -1: the alert stays
 };
+// A failing row is named by its case, not its bytes.
+void PrintTo(const BackKeyCase& c, std::ostream* os) { *os << c.name; }
 
 class BackKeyOnAlertTest : public RuntimeTest, public ::testing::WithParamInterface<BackKeyCase> {};
 

@@ -75,6 +75,8 @@ struct ReadCase {
   bool fix;
   const char* text;
 };
+// A failing row is named by its case, not its bytes.
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class MapReadTest : public MapFixture, public ::testing::WithParamInterface<ReadCase> {};
 

@@ -53,6 +53,8 @@ struct AddressCase {
   const char* nearest;
   const char* address;
 };
+// A failing row is named by its case, not its bytes.
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.name; }
 
 class MapAddressPartsTest : public MapFixture, public ::testing::WithParamInterface<AddressCase> {};
 

@@ -31,6 +31,8 @@ struct SizeCase {
   const char* name;
   double width, height;
 };
+// A failing row is named by its case, not its bytes.
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 class MapLayoutTest : public MapFixture, public ::testing::WithParamInterface<SizeCase> {};
 

@@ -38,6 +38,8 @@ struct AfterLocateCase {
   const char* gpsAtSos;
   const char* body;
 };
+// A failing row is named by its case, not its bytes.
+void PrintTo(const AfterLocateCase& c, std::ostream* os) { *os << c.name; }
 
 class MapSosAfterLocateTest : public MapSosTest, public ::testing::WithParamInterface<AfterLocateCase> {};
 

@@ -17,6 +17,8 @@ struct ParseCase {
   bool ok;
   std::vector<std::string> words;
 };
+// A failing row is named by its case, not its bytes.
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptParseTest : public ::testing::TestWithParam<ParseCase> {};
 

@@ -144,6 +144,8 @@ struct EntryCase {
   const char* extra; // lines beside Exec
   bool found;
 };
+// A failing row is named by its case, not its bytes.
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
 
 class HandlerEntryTest : public SmsHandOverTest, public testing::WithParamInterface<EntryCase> {};
 
@@ -198,6 +200,8 @@ struct ExecCase {
   const char* recorderDir;
   std::vector<std::string> expected;
 };
+// A failing row is named by its case, not its bytes.
+void PrintTo(const ExecCase& c, std::ostream* os) { *os << c.name; }
 
 class ExecLineTest : public SmsHandOverTest, public testing::WithParamInterface<ExecCase> {};
 
