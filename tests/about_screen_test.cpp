@@ -224,6 +224,21 @@ TEST_F(AboutScreenTest, LeavingWithTheEffectOnAndComingBackShowsItOff) {
   EXPECT_EQ(emitterLines(), 0);
 }
 
+TEST_F(AboutScreenTest, TheEffectFadesWithTheScreen) {
+  enterAbout();
+  release();
+  ASSERT_EQ(engine().effects().emitters().size(), 1u);
+  const headless::HeadlessEmitter& emitter = *engine().effects().emitters().front();
+  EXPECT_DOUBLE_EQ(emitter.opacity(), 1);
+  run("tab 1");
+  advance(125);  // half the cross-fade
+  ASSERT_EQ(engine().effects().emitters().size(), 1u);
+  EXPECT_GT(emitter.opacity(), 0.2);
+  EXPECT_LT(emitter.opacity(), 0.8);
+  advance(kAfterFadeMs);
+  for (const auto* left : engine().effects().emitters()) EXPECT_FALSE(left->visible());
+}
+
 struct BadDesignCase {
   std::string name;
   std::optional<std::string> file;  // nothing: no electrons.json at all

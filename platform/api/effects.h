@@ -8,8 +8,13 @@
 
 namespace veyrol::platform {
 
-// Plays its effect while it exists and is visible; its frame is the area it emits over.
-class Emitter : public NativeItem {};
+// Plays its effect while it exists and is visible; its frame is the area it emits over. Its
+// particles are drawn at its opacity, so they fade with the screen they belong to.
+class Emitter : public NativeItem {
+ public:
+  virtual void setOpacity(double opacity) = 0;
+  virtual double opacity() const = 0;
+};
 
 class Effects {
  public:

@@ -10,7 +10,10 @@ EffectNode::EffectNode(Runtime& runtime, std::unique_ptr<platform::Emitter> emit
   // The area it plays over: seen by nothing, touched by nothing.
   auto& area = add<RectNode>(width, height);
   area.setAlpha(0);
-  if (emitter_) anchor_.emplace(runtime, *this, *emitter_);
+  if (emitter_) {
+    anchor_.emplace(runtime, *this, *emitter_);
+    anchor_->followOpacity([emitter = emitter_.get()](double opacity) { emitter->setOpacity(opacity); });
+  }
 }
 
 EffectNode::~EffectNode() { onDetached(); }

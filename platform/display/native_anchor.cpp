@@ -9,6 +9,12 @@ NativeAnchor::NativeAnchor(Runtime& runtime, Node& object, platform::NativeItem&
   frames_ = runtime.afterEachEvent([this] { follow(); });
 }
 
+void NativeAnchor::followOpacity(std::function<void(double)> apply) {
+  applyOpacity_ = std::move(apply);
+  opacity_ = -1;
+  follow();
+}
+
 void NativeAnchor::follow() {
   Node* object = object_.get();
   if (!object) {
@@ -20,6 +26,10 @@ void NativeAnchor::follow() {
   if (whenHidden_ == WhenHidden::HideItem) {
     const bool shown = object->effectivelyVisible();
     if (item_.visible() != shown) item_.setVisible(shown);
+  }
+  if (applyOpacity_) {
+    const double opacity = object->effectiveAlpha();
+    if (opacity != opacity_) applyOpacity_(opacity_ = opacity);
   }
 }
 

@@ -22,6 +22,9 @@ class NativeAnchor {
   NativeAnchor(const NativeAnchor&) = delete;
   NativeAnchor& operator=(const NativeAnchor&) = delete;
 
+  // Also hands the object's opacity on screen to `apply` whenever it changes (an item that can
+  // be drawn see-through fades with its screen).
+  void followOpacity(std::function<void(double)> apply);
   // Places the item now (also done after every event).
   void follow();
   // Stops following (the item is about to go).
@@ -32,6 +35,8 @@ class NativeAnchor {
   platform::NativeItem& item_;
   Shape shape_;
   WhenHidden whenHidden_;
+  std::function<void(double)> applyOpacity_;
+  double opacity_ = -1;  // none handed on yet
   Subscription frames_;
 };
 

@@ -161,6 +161,12 @@ bool Node::effectivelyVisible() const {
   return true;
 }
 
+double Node::effectiveAlpha() const {
+  double alpha = 1;
+  for (const Node* n = this; n; n = n->parent_) alpha *= n->alpha_;
+  return alpha;
+}
+
 void Node::removeSelf() {
   if (!parent_) return;
   DisplayContext* context = context_;

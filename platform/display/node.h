@@ -188,6 +188,7 @@ class Node {
   double contentX() const;      // the anchor point in content coordinates
   double contentY() const;
   bool effectivelyVisible() const;  // this and every ancestor visible
+  double effectiveAlpha() const;    // this alpha times every ancestor's
 
   // A widget's state in one line for scripts ("switch onOffSwitchR1 on"); empty for plain objects.
   virtual std::string describe() const { return {}; }

@@ -429,6 +429,8 @@ class HeadlessEmitter : public Emitter {
   RectF frame() const override { return frame_; }
   void setVisible(bool v) override { visible_ = v; }
   bool visible() const override { return visible_; }
+  void setOpacity(double o) override { opacity_ = o; }
+  double opacity() const override { return opacity_; }
   const display::EffectDesign& design() const { return design_; }
 
  private:
@@ -437,6 +439,7 @@ class HeadlessEmitter : public Emitter {
   display::EffectDesign design_;
   RectF frame_;
   bool visible_ = true;
+  double opacity_ = 1;
 };
 
 // Reads designer files from the asset folder as the window does; a file that does not load

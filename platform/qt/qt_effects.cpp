@@ -44,6 +44,11 @@ void QtEmitter::setVisible(bool v) {
   if (item_) item_->setVisible(v);
 }
 
+void QtEmitter::setOpacity(double o) {
+  opacity_ = o;
+  if (item_) item_->setOpacity(o);
+}
+
 bool QtEffects::softwareSceneGraph() const {
   if (QQuickWindow::sceneGraphBackend() == QLatin1String("software")) return true;
   QSGRendererInterface* renderer = engine_.window().rendererInterface();

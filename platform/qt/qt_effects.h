@@ -27,6 +27,8 @@ class QtEmitter : public Emitter {
   RectF frame() const override { return frame_; }
   void setVisible(bool v) override;
   bool visible() const override { return visible_; }
+  void setOpacity(double o) override;
+  double opacity() const override { return opacity_; }
   // The particle system on the overlay; nullptr where particles cannot be drawn.
   QQuickItem* item() const { return item_; }
 
@@ -36,6 +38,7 @@ class QtEmitter : public Emitter {
   QPointer<QQuickItem> item_;
   RectF frame_;
   bool visible_ = true;
+  double opacity_ = 1;
 };
 
 class QtEffects : public Effects {

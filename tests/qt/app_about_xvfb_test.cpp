@@ -1,8 +1,9 @@
 // The About screen's particle effect in a real X window with OpenGL (ctest runs this program
 // under xvfb-run with Mesa): Qt Quick Particles load at the first effect, not at start-up, the
-// particles are drawn over the icon button while the effect is on, and nothing moves once it
-// is off.
+// particles are drawn over the icon button while the effect is on, nothing moves once it is
+// off, and they fade out with the screen when the owner leaves it.
 #include <QFile>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
@@ -82,6 +83,20 @@ TEST_F(AboutEffectTest, ParticlesMoveOverTheIconButtonWhileOnAndStopWhenOff) {
   const QImage fourth = aroundButton();
   EXPECT_EQ(differingPixels(third, fourth), 0) << "something still moves after the effect is off";
   EXPECT_EQ(differingPixels(before, fourth), 0) << "the screen is not as it was before the effect";
+}
+
+TEST_F(AboutEffectTest, ParticlesFadeOutWithTheScreen) {
+  enterAbout();
+  releaseIconButton();
+  ASSERT_EVENTUALLY(about()->effectShown());
+  auto* emitter = dynamic_cast<QtEmitter*>(about()->emitter()->emitter());
+  ASSERT_TRUE(emitter && emitter->item());
+  QPointer<QQuickItem> item = emitter->item();
+  EXPECT_DOUBLE_EQ(item->opacity(), 1);
+  click(320.0 / 6 * 0.5, 543);  // the Home tab
+  EXPECT_EVENTUALLY(item && item->opacity() > 0.05 && item->opacity() < 0.95) << " (the particles do not fade)";
+  ASSERT_TRUE(settlesOn("menu"));
+  EXPECT_TRUE(!item || !item->isVisible()) << "the particles stay over Home";
 }
 
 }  // namespace
