@@ -170,16 +170,26 @@ BENCHMARK(BM_EnterDataScreen)
 
 // The whole entry (first frame and the rest of the build) over five sizes, with the fitted
 // order of growth: Google Benchmark reports the best fit among its orders and its RMS error.
+// `usPerEntry` is the whole entry per entry, `parseUsPerEntry` one parse of the same file per
+// entry: where both grow alike, the growth is the memory's, not the screen's.
 void BM_EnterDataScreenWhole(benchmark::State& state) {
-  OnHome app(static_cast<int>(state.range(0)));
+  const int entries = static_cast<int>(state.range(0));
+  OnHome app(entries);
+  const double parse = parseSeconds(app.dataFile());
+  double whole = 0;
   for (auto _ : state) {
     OnHome::Times t = app.enter();
     state.SetIterationTime(t.core + t.paint + t.rest);
+    whole += t.core + t.paint + t.rest;
     state.PauseTiming();
     app.leave();
     state.ResumeTiming();
   }
-  state.SetComplexityN(state.range(0));
+  const double n = static_cast<double>(state.iterations());
+  state.counters["usPerEntry"] = whole / n / entries * 1e6;
+  state.counters["parseUsPerEntry"] = parse / entries * 1e6;
+  state.counters["vsParse"] = whole / n / parse;
+  state.SetComplexityN(entries);
 }
 BENCHMARK(BM_EnterDataScreenWhole)
     ->Arg(1000)
