@@ -40,7 +40,9 @@ class ElementAccessible : public QAccessibleInterface, public QAccessibleActionI
   ElementAccessible(StageAccessible* stage, display::AccessibleElement element)
       : stage_(stage), element_(std::move(element)) {}
 
-  bool isValid() const override { return valid_ && element_.owner.get(); }
+  // Valid until the stage drops it, even once its object has left the display: what it answers
+  // is its own copy, and its removal must still reach a listening reader.
+  bool isValid() const override { return valid_; }
   QObject* object() const override { return nullptr; }
   QWindow* window() const override;
   QAccessibleInterface* parent() const override;
@@ -81,8 +83,17 @@ class ElementAccessible : public QAccessibleInterface, public QAccessibleActionI
 
 class StageAccessible : public QAccessibleObject {
  public:
-  explicit StageAccessible(StageItem* stage) : QAccessibleObject(stage), stage_(stage) {}
-  ~StageAccessible() override { dropAll(); }
+  explicit StageAccessible(StageItem* stage) : QAccessibleObject(stage), stage_(stage) {
+    // While a screen reader listens, it hears of objects that come, go or change as they do,
+    // not only when it next asks.
+    changes_ = QObject::connect(stage, &StageItem::displayChanged, stage, [this] {
+      if (QAccessible::isActive()) refresh();
+    });
+  }
+  ~StageAccessible() override {
+    QObject::disconnect(changes_);
+    dropAll();
+  }
 
   StageItem* stage() const { return stage_.data(); }
   QWindow* window() const override { return stage_ ? stage_->window() : nullptr; }
@@ -172,7 +183,9 @@ class StageAccessible : public QAccessibleObject {
     revision_ = runtime->displayRevision();
     auto elements =
         display::describeDisplay(runtime->stage(), {0, 0, runtime->contentWidth(), runtime->contentHeight()});
-    std::vector<ElementAccessible*> next;
+    std::vector<ElementAccessible*> next, created;
+    std::vector<std::pair<ElementAccessible*, QAccessible::State>> changedState;
+    std::vector<ElementAccessible*> renamed;
     std::vector<ElementAccessible*> old = std::move(children_);
     for (auto& e : elements) {
       ElementAccessible* kept = nullptr;
@@ -183,16 +196,48 @@ class StageAccessible : public QAccessibleObject {
           break;
         }
       if (kept) {
+        const bool newName = kept->element().name != e.name;
+        const QAccessible::State before = kept->state();
         kept->update(std::move(e));
+        if (newName) renamed.push_back(kept);
+        if (QAccessible::State changed = stateChanges(before, kept->state());
+            changed.checked || changed.selected)
+          changedState.emplace_back(kept, changed);
       } else {
         kept = new ElementAccessible(const_cast<StageAccessible*>(this), std::move(e));
         QAccessible::registerAccessibleInterface(kept);
+        created.push_back(kept);
       }
       next.push_back(kept);
     }
-    for (auto* o : old)
-      if (o) release(o);
     children_ = std::move(next);
+    // Told once the list is whole again: a listener may ask for it while it hears.
+    for (auto* o : old)
+      if (o) {
+        QAccessibleEvent gone(o, QAccessible::ObjectDestroyed);
+        QAccessible::updateAccessibility(&gone);
+        release(o);
+      }
+    for (auto* c : created) {
+      QAccessibleEvent came(c, QAccessible::ObjectCreated);
+      QAccessible::updateAccessibility(&came);
+    }
+    for (auto* r : renamed) {
+      QAccessibleEvent name(r, QAccessible::NameChanged);
+      QAccessible::updateAccessibility(&name);
+    }
+    for (auto& [element, changed] : changedState) {
+      QAccessibleStateChangeEvent state(element, changed);
+      QAccessible::updateAccessibility(&state);
+    }
+  }
+  // The states of the object itself that differ, as a state change event names them (the
+  // keyboard's focus is told by announceFocus).
+  static QAccessible::State stateChanges(const QAccessible::State& a, const QAccessible::State& b) {
+    QAccessible::State changed;
+    changed.checked = a.checked != b.checked;
+    changed.selected = a.selected != b.selected;
+    return changed;
   }
   static void release(ElementAccessible* e) {
     e->invalidate();
@@ -204,6 +249,7 @@ class StageAccessible : public QAccessibleObject {
   }
 
   QPointer<StageItem> stage_;
+  QMetaObject::Connection changes_;
   mutable std::vector<ElementAccessible*> children_;
   mutable std::uint64_t revision_ = 0;
 };

@@ -30,6 +30,7 @@ void StageItem::refreshIfChanged() {
   std::uint64_t revision = runtime_ ? runtime_->displayRevision() : 0;
   if (revision == requested_) return;
   requested_ = revision;
+  emit displayChanged();
   if (!partialRepaints_) {
     runtime_->displayContext().takeDamage();
     update();

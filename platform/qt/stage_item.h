@@ -34,6 +34,8 @@ class StageItem : public QQuickPaintedItem {
  signals:
   // After each touch reached the core: the window refreshes what the touch changed.
   void touched();
+  // The display list changed since it was last drawn (a screen reader hears what changed).
+  void displayChanged();
   // The pointer rests on a text that runs past the screen's edge (empty: on none); at is in
   // item pixels.
   void cutTextHovered(const QString& text, QPointF at);

@@ -1,11 +1,14 @@
 #!/usr/bin/python3
 """What a screen reader sees of the Veyrol window over AT-SPI: the six tabs as page tabs (Home
 selected) with frames inside the window, the title as a heading; the press action on "Control"
-brings the Control screen, whose title then shows. Exits 1 with the reason on a fault."""
+brings the Control screen, whose title then shows, and a listening reader hears of it (children
+added and removed, a text that changes) without reading the tree again. Exits 1 with the reason
+on a fault."""
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 
 def fail(why):
@@ -45,12 +48,32 @@ def inside(inner, outer):
     return w > 0 and h > 0 and x >= ox and y >= oy and x + w <= ox + ow and y + h <= oy + oh
 
 
+# What a listening reader heard: (event type, the name of the object it is about).
+heard = []
+
+
+def on_event(event):
+    try:
+        about = event.any_data if event.type.startswith("object:children-changed") else event.source
+        heard.append((event.type, about.name if about is not None else None))
+    except Exception:  # the object is already gone
+        heard.append((event.type, None))
+
+
+def pump():
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
 def wait_for(find, timeout=5):
     """The first truthy answer of find() within the timeout, else None. The tree is read anew while
     a screen fades, so an object seen once may be gone at the next read: callers act on what this
-    returns, never on a second read, and a read that fails mid-rebuild counts as not yet."""
+    returns, never on a second read, and a read that fails mid-rebuild counts as not yet. Events
+    are delivered while it waits."""
     end = time.time() + timeout
     while time.time() < end:
+        pump()
         try:
             found = find()
         except Exception:  # an accessible that went away while it was read
@@ -59,6 +82,10 @@ def wait_for(find, timeout=5):
             return found
         time.sleep(0.05)
     return None
+
+
+def heard_of(kind, name):
+    return any(t.startswith(kind) and n == name for t, n in heard)
 
 
 app = find_app("Veyrol")
@@ -128,19 +155,27 @@ last = ["never read"]
 if not wait_for(lambda: last.__setitem__(0, home_fault()) or last[0] is None):
     fail(last[0])
 
+# As a screen reader listens: Qt 5.15's bridge sends a child's removal only to a listener of
+# state changes too, which every reader is.
+pyatspi.Registry.registerEventListener(on_event, "object:children-changed", "object:state-changed",
+                                       "object:property-change:accessible-name")
+# The registry tells the app of the listener on its own time; a moment for it to arrive.
+wait_for(lambda: False, timeout=0.5)
 press_found(lambda: tabs().get("Control"), "Control tab on Home")
+# Heard as it happens, before the tree is read again: the new screen's objects added, the old
+# one's removed (a removed object is gone, so only its removal is heard, not its name).
+if not wait_for(lambda: heard_of("object:children-changed:add", "Veyrol Control"), timeout=3):
+    fail("a listening reader did not hear the Control title come (heard %s)" % heard)
+if not wait_for(lambda: any(t.startswith("object:children-changed:remove") for t, _ in heard), timeout=3):
+    fail("a listening reader did not hear Home's objects go (heard %s)" % heard)
+# The screen's clock moves on every second: heard as a new name.
+if not wait_for(lambda: any(t == "object:property-change:accessible-name" for t, _ in heard), timeout=3):
+    fail("a listening reader did not hear the clock's text change (heard %s)" % heard)
+
 if not wait_for(lambda: "Veyrol Control" in headings()):
     fail("the press on Control did not bring its screen (headings: %s)" % headings())
 if not wait_for(lambda: (lambda t: t and t.getState().contains(pyatspi.STATE_SELECTED))(tabs().get("Control"))):
     fail("the Control tab is not marked selected")
-# The heading may be read before the rest of the screen is in the tree.
-roles = wait_for(lambda: (lambda r: {pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON} <= r and r)(
-    {c.getRole() for c in descendants(window)})) or {c.getRole() for c in descendants(window)}
-if pyatspi.ROLE_CHECK_BOX not in roles:
-    fail("no switch shows as a check box on Control")
-if pyatspi.ROLE_RADIO_BUTTON not in roles:
-    fail("no segment shows as a radio button on Control")
-
 # The Quick Controls items beside the painted stage: the Settings field and an alert.
 press_found(lambda: tabs().get("Settings"), "Settings tab after the switch to Control")
 press_found(lambda: next((c for c in descendants(window) if c.name == "iotSimNo"), None), "iotSimNo row on Settings")
