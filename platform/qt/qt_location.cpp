@@ -1,5 +1,6 @@
 #include "platform/qt/qt_location.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -32,13 +33,17 @@ std::string withSlash(std::string address) {
   return address;
 }
 
-std::filesystem::path tileCache(const QtMapConfig& config) {
+}  // namespace
+
+std::filesystem::path tileCacheFolder(const QtMapConfig& config, const ProviderAddresses& addresses) {
   if (!config.cacheDirectory.empty()) return config.cacheDirectory;
   QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
   if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache");
-  return std::filesystem::path(cache.toStdString()) / "Veyrol" / "tiles";
+  const std::filesystem::path own = std::filesystem::path(cache.toStdString()) / "Veyrol" / "tiles";
+  if (config.providers.empty()) return own;
+  const QByteArray key = QCryptographicHash::hash(QByteArray::fromStdString(addresses.base), QCryptographicHash::Sha256);
+  return own / ("providers-" + key.toHex().left(16).toStdString());
 }
-}  // namespace
 
 ProviderAddresses providerAddresses(const std::string& providers, const std::filesystem::path& assetDirectory) {
   std::string base;
@@ -280,7 +285,7 @@ std::unique_ptr<MapView> QtMapViews::create(const RectF& frame) {
     return nullptr;
   }
   const ProviderAddresses addresses = providerAddresses(config_.providers, engine_.assetDirectory());
-  const std::filesystem::path cache = tileCache(config_);
+  const std::filesystem::path cache = tileCacheFolder(config_, addresses);
   std::error_code ec;
   std::filesystem::create_directories(cache / "map", ec);
   std::filesystem::create_directories(cache / "labels", ec);

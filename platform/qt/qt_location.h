@@ -44,6 +44,11 @@ struct ProviderAddresses {
 };
 ProviderAddresses providerAddresses(const std::string& providers, const std::filesystem::path& assetDirectory);
 
+// Where the map's tiles are kept: the config's folder as given, else Veyrol/tiles under the XDG
+// cache folder for the app's own providers and a folder of its own there for any other: the
+// plugin keys its cache by map type only, so tiles of one provider would show for another's.
+std::filesystem::path tileCacheFolder(const QtMapConfig& config, const ProviderAddresses& addresses);
+
 class QtLocation : public Location {
  public:
   QtLocation(QtEngine& engine, std::string nmeaFile) : engine_(engine), nmeaFile_(std::move(nmeaFile)) {}

@@ -413,6 +413,35 @@ TEST_F(MapViewTest, QtLocationAndQtPositioningLoadWithTheFirstMapViewOnly) {
   EXPECT_TRUE(loaded("libQt5Positioning"));
 }
 
+// Tiles of one provider never show for another: the cache folder is the provider's own.
+TEST(TileCacheFolder, TheAppsOwnProvidersKeepTheFolderAndOthersGetOneEach) {
+  QTemporaryDir home;
+  const QByteArray before = qgetenv("XDG_CACHE_HOME");
+  const bool wasSet = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+  qputenv("XDG_CACHE_HOME", home.path().toUtf8());
+  const std::filesystem::path own = std::filesystem::path(home.path().toStdString()) / "Veyrol" / "tiles";
+  auto folderFor = [](const std::string& providers) {
+    qt::QtMapConfig config;
+    config.providers = providers;
+    return qt::tileCacheFolder(config, qt::providerAddresses(providers, VEYROL_ASSET_DIR));
+  };
+  EXPECT_EQ(folderFor(""), own);
+  const std::filesystem::path a = folderFor("http://127.0.0.1:8080/repo");
+  const std::filesystem::path b = folderFor("http://127.0.0.1:8081/repo");
+  EXPECT_EQ(a.parent_path(), own);
+  EXPECT_NE(a, own);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(folderFor("http://127.0.0.1:8080/repo/"), a) << "the same address, with or without its slash";
+  qt::QtMapConfig given;
+  given.providers = "http://127.0.0.1:8080/repo";
+  given.cacheDirectory = "/some/folder";
+  EXPECT_EQ(qt::tileCacheFolder(given, qt::providerAddresses(given.providers, VEYROL_ASSET_DIR)), "/some/folder");
+  if (wasSet)
+    qputenv("XDG_CACHE_HOME", before);
+  else
+    qunsetenv("XDG_CACHE_HOME");
+}
+
 // The definitions the app ships: all seven files the plugin asks for, in both repositories.
 TEST(ShippedProviders, EveryMapTypeHasADefinitionWithoutAKey) {
   const QString root = QStringLiteral(VEYROL_ASSET_DIR "/map-providers");
