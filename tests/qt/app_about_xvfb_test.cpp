@@ -68,21 +68,19 @@ TEST_F(AboutEffectTest, ParticlesMoveOverTheIconButtonWhileOnAndStopWhenOff) {
   const QRectF onWindow = emitter->item()->mapRectToScene(QRectF(0, 0, emitter->item()->width(), emitter->item()->height()));
   EXPECT_EQ(onWindow, QRectF(270, 458, 100, 100));
 
-  QTest::qWait(400);
-  const QImage first = aroundButton();
-  QTest::qWait(150);
-  const QImage second = aroundButton();
-  EXPECT_GT(differingPixels(before, first), 200) << "no particles over the button";
-  EXPECT_GT(differingPixels(first, second), 200) << "the particles stand still";
+  QImage first;
+  EXPECT_EVENTUALLY(differingPixels(before, first = aroundButton()) > 200) << " (no particles over the button)";
+  EXPECT_EVENTUALLY(differingPixels(first, aroundButton()) > 200) << " (the particles stand still)";
 
   releaseIconButton();
   ASSERT_EVENTUALLY(!about()->effectShown());
-  QTest::qWait(100);
+  EXPECT_EVENTUALLY(differingPixels(before, aroundButton()) == 0) << " (the screen is not as it was before the effect)";
+  // Frames drawn one after another (each grab waits for a new frame): nothing moves any more.
   const QImage third = aroundButton();
-  QTest::qWait(150);
   const QImage fourth = aroundButton();
+  const QImage fifth = aroundButton();
   EXPECT_EQ(differingPixels(third, fourth), 0) << "something still moves after the effect is off";
-  EXPECT_EQ(differingPixels(before, fourth), 0) << "the screen is not as it was before the effect";
+  EXPECT_EQ(differingPixels(fourth, fifth), 0) << "something still moves after the effect is off";
 }
 
 TEST_F(AboutEffectTest, ParticlesFadeOutWithTheScreen) {

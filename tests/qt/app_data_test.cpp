@@ -4,7 +4,6 @@
 
 #include "tests/qt/qt_wait.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickView>
@@ -60,13 +59,8 @@ class AppDataTest : public testing::Test {
     click(b.x + b.width / 2, b.y + b.height / 2);
   }
   bool settlesOn(const std::string& scene) {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 5000) {
-      if (app_->scenes().currentName() == scene && !app_->scenes().transitioning()) return true;
-      QTest::qWait(20);
-    }
-    return false;
+    return QTest::qWaitFor(
+        [&] { return app_->scenes().currentName() == scene && !app_->scenes().transitioning(); }, 5000);
   }
   QQuickItem* box() { return window_->engine().input().item("valueBox")->item(); }
   nlohmann::json stored(const std::string& key) {
