@@ -25,12 +25,6 @@ bool isPressable(AccessibleRole role) {
 }
 
 namespace {
-RectF intersect(const RectF& a, const RectF& b) {
-  double x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  double x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
-  return {x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
-}
-
 void collect(const Node& node, double ox, double oy, const RectF& visible, std::vector<AccessibleElement>& out) {
   if (!node.visible()) return;
   // A transparent object that takes touches (a hit area) stands for what it covers.

@@ -10,14 +10,6 @@ namespace veyrol::display {
 DisplayContext::~DisplayContext() { flushRemoved(); }
 
 namespace {
-bool hasArea(const RectF& r) { return r.width > 0 && r.height > 0; }
-RectF unite(const RectF& a, const RectF& b) {
-  if (!hasArea(a)) return b;
-  if (!hasArea(b)) return a;
-  double x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-  double x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
-  return {x0, y0, x1 - x0, y1 - y0};
-}
 bool overlaps(const RectF& a, const RectF& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
@@ -148,9 +140,7 @@ RectF Node::areaNow() const {
       RectF c = *p->clip();
       c.x += p->contentX();
       c.y += p->contentY();
-      double x0 = std::max(area.x, c.x), y0 = std::max(area.y, c.y);
-      double x1 = std::min(area.x + area.width, c.x + c.width), y1 = std::min(area.y + area.height, c.y + c.height);
-      area = {x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
+      area = intersect(area, c);
     }
   return area;
 }

@@ -8,19 +8,6 @@ namespace veyrol::display {
 namespace {
 constexpr RectF kNothing{0, 0, 0, 0};
 
-bool hasArea(const RectF& r) { return r.width > 0 && r.height > 0; }
-RectF unite(const RectF& a, const RectF& b) {
-  if (!hasArea(a)) return b;
-  if (!hasArea(b)) return a;
-  double x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-  double x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-RectF intersect(const RectF& a, const RectF& b) {
-  double x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  double x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
-  return {x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
-}
 // Within this distance an object's drawing may reach past its box (strokes, glyphs).
 bool reaches(const RectF& box, const RectF* area) {
   if (!area) return true;

@@ -27,11 +27,7 @@ QtEmitter::QtEmitter(QtEngine& engine, std::string designerFile, QQuickItem* ite
 
 QtEmitter::~QtEmitter() {
   std::erase(engine_.effects().emitters_, this);
-  if (item_) {
-    item_->setVisible(false);
-    item_->setParentItem(nullptr);
-    item_->deleteLater();
-  }
+  if (item_) removeFromOverlay(*item_);
 }
 
 void QtEmitter::setFrame(const RectF& r) {

@@ -57,6 +57,12 @@ void placeOnOverlay(QQuickItem& item, const RectF& r, double scale) {
   item.setSize(QSizeF(r.width * scale, r.height * scale));
 }
 
+void removeFromOverlay(QQuickItem& item) {
+  item.setVisible(false);
+  item.setParentItem(nullptr);
+  item.deleteLater();
+}
+
 // ---- clock, console, display, lifecycle --------------------------------------------
 
 TimeOfDay QtClock::localTimeOfDay() const {
@@ -181,9 +187,7 @@ QtTextItem::~QtTextItem() {
   if (item_) {
     // Cut the item off first so that losing focus on the way out reports nothing.
     item_->setProperty("bridge", QVariant::fromValue<QObject*>(nullptr));
-    item_->setVisible(false);
-    item_->setParentItem(nullptr);
-    item_->deleteLater();
+    removeFromOverlay(*item_);
   }
   bridge_->deleteLater();
 }

@@ -37,6 +37,9 @@ class AlertBridge;
 
 // Puts an item of the overlay over a box of the content area (content units to window pixels).
 void placeOnOverlay(QQuickItem& item, const RectF& contentRect, double scale);
+// Takes an item off the overlay at once and deletes it from the event loop (a signal it is
+// sending may still be on the stack).
+void removeFromOverlay(QQuickItem& item);
 
 struct QtEngineConfig {
   std::filesystem::path documentsDirectory;  // empty: the platform's app data folder for "Veyrol"

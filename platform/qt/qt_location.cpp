@@ -202,9 +202,7 @@ QtMapView::~QtMapView() {
   bridge_->setTapped({});
   if (item_) {
     item_->setProperty("bridge", QVariant::fromValue<QObject*>(nullptr));
-    item_->setVisible(false);
-    item_->setParentItem(nullptr);
-    item_->deleteLater();
+    removeFromOverlay(*item_);
   }
   bridge_->deleteLater();
 }

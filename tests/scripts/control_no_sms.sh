@@ -7,16 +7,7 @@ veyrol=${1:?usage: control_no_sms.sh /path/to/veyrol}
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-expect() {
-  grep -qxF -- "$2" <<<"$1" || {
-    printf '%s\n' "$1" >&2
-    fail "no line: $2"
-  }
-}
+. "$(dirname "$0")/lib/transcript.sh"
 
 alert='@alert title="Alert!" message="SMS not supported/setup on this device." buttons="OK"'
 

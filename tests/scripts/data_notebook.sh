@@ -7,22 +7,7 @@ veyrol=${1:?usage: data_notebook.sh /path/to/veyrol}
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-expect() {
-  grep -qxF -- "$2" <<<"$1" || {
-    printf '%s\n' "$1" >&2
-    fail "no line: $2"
-  }
-}
-expect_not() {
-  if grep -qF -- "$2" <<<"$1"; then
-    printf '%s\n' "$1" >&2
-    fail "unexpected: $2"
-  fi
-}
+. "$(dirname "$0")/lib/transcript.sh"
 run() { "$veyrol" --headless --data-dir "$data" --clock 10:00:00 || fail "veyrol exited with $?"; }
 
 # First run: add "Locker" and leave the field, touch its new row (row 3, after the blank key

@@ -7,23 +7,7 @@ veyrol=${1:?usage: end_to_end_numbers.sh /path/to/veyrol}
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-# expect TRANSCRIPT LINE: the transcript holds the line exactly.
-expect() {
-  grep -qxF -- "$2" <<<"$1" || {
-    printf '%s\n' "$1" >&2
-    fail "no line: $2"
-  }
-}
-expect_not() {
-  if grep -qF -- "$2" <<<"$1"; then
-    printf '%s\n' "$1" >&2
-    fail "unexpected: $2"
-  fi
-}
+. "$(dirname "$0")/lib/transcript.sh"
 run() { "$veyrol" --headless --data-dir "$data" --clock 10:00:00 || fail "veyrol exited with $?"; }
 
 # First run: save the two numbers, then use them. The splash and fades put the Control

@@ -7,10 +7,7 @@ veyrol=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/lib/transcript.sh"
 
 # --no-map: the placeholder alone; `map on` gives a map view from the next entry on.
 out=$(printf '%s\n' 'wait 1750' 'tab 4' 'wait 300' 'dump' 'map on' 'tab 1' 'wait 300' 'tab 4' 'wait 300' 'dump' 'quit' |

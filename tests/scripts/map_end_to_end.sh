@@ -8,16 +8,7 @@ veyrol=${1:?usage: map_end_to_end.sh /path/to/veyrol}
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-expect() {
-  grep -qxF -- "$2" <<<"$1" || {
-    printf '%s\n' "$1" >&2
-    fail "no line: $2"
-  }
-}
+. "$(dirname "$0")/lib/transcript.sh"
 run() { "$veyrol" --headless --data-dir "$data" --clock 10:00:00 "$@" || fail "veyrol exited with $?"; }
 
 # Save the SOS and parking numbers, take a fix on the Map screen, send the SOS message after
