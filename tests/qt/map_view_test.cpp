@@ -301,12 +301,14 @@ TEST_F(MapViewTest, TheTileCacheOnDiskStaysWithinItsCap) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view()));
   auto view = maps().create({0, 0, 200, 200});
   ASSERT_NE(view, nullptr);
-  for (int step = 0; step < 8; ++step) {
+  // Over new places until well past the cap: on a busy machine a move may fetch only a few tiles.
+  const auto fetched = [&] { return server.requests().size() * tile.size(); };
+  for (int step = 0; step < 40 && fetched() <= 4u * 1024 * 1024; ++step) {
     const int before = static_cast<int>(server.requests().size());
-    view->centerOn(-40 + step * 10.0, -150 + step * 40.0);
+    view->centerOn(-60 + (step % 12) * 10.0, -170 + (step * 37) % 340);
     ASSERT_EVENTUALLY(static_cast<int>(server.requests().size()) > before && window_->waitForFrame(200));
   }
-  ASSERT_GT(server.requests().size() * tile.size(), 4u * 1024 * 1024) << "fetched well past the cap";
+  ASSERT_GT(fetched(), 4u * 1024 * 1024) << "fetched well past the cap";
   EXPECT_LE(folderBytes(temp_.path() + "/cache"), 1024 * 1024);
 }
 
