@@ -314,7 +314,7 @@ void Database::valueFieldHandler(const platform::TextFieldEvent& event) {
       const std::string text = valueBox_->text();
       app.userSettings.insert_or_assign(key, nlohmann::json(text));
       updateSettingsRow(key, text);
-      UserDataStore(context_.store, app).saveValue(key, text);
+      reportIfNotSaved(key, UserDataStore(context_.store, app).saveValue(key, text));
       context_.runtime.input().setKeyboardFocus(nullptr);
       break;
     }
@@ -337,7 +337,7 @@ void Database::keyEditFieldListener(const platform::TextFieldEvent& event) {
       completeRows();  // the add goes after the gathering, and its row after every other
       currentKey_ = name;
       setStatus(" Adding new Key : " + name);
-      UserDataStore(context_.store, appState()).addSettingsRow(name, [this, &name] { addRow(name); });
+      reportIfNotSaved(name, UserDataStore(context_.store, appState()).addSettingsRow(name, [this, &name] { addRow(name); }));
       break;
     }
     case FieldPhase::Editing:
@@ -359,7 +359,15 @@ void Database::saveValButton() {
   AppState& app = appState();
   app.userSettings.insert_or_assign(key, nlohmann::json(text));
   updateSettingsRow(key, text);
-  UserDataStore(context_.store, app).saveValue(key, text);
+  reportIfNotSaved(key, UserDataStore(context_.store, app).saveValue(key, text));
+}
+
+void Database::reportIfNotSaved(const std::string& key, const SaveResult& saved) {
+  // The value stays in the cache and in the box, so the owner can try again; but it is gone at
+  // the next start unless a later save lands, and the owner must know that.
+  if (saved) return;
+  reallyPrint(notSavedLine(kUserDataFileName, key, saved));
+  setStatus("Could not save " + key + " : " + saved.reason);
 }
 
 std::optional<double> Database::panelCentreY() const {

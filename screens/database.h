@@ -78,6 +78,8 @@ class Database : public display::Scene {
   // The key the value box and Save may act on: set, and not one of the store's own names.
   bool editableKey() const;
   void setStatus(const std::string& text);
+  // A save that did not reach data.json: said on the console and in the status.
+  void reportIfNotSaved(const std::string& key, const SaveResult& saved);
 
   ScreenContext& context_;
   std::optional<std::string> currentKey_;
