@@ -45,7 +45,9 @@ class Database : public display::Scene {
   bool backKey(const display::KeyEvent& event) override;
 
   // Refreshes the stored texts of every row of key, and the drawn ones on screen.
-  void updateSettingsRow(const std::string& key, const std::string& value);
+  // `modified` false: the row shows the value, but the status is left for the caller to set (a
+  // value that was not saved is never reported as modified).
+  void updateSettingsRow(const std::string& key, const std::string& value, bool modified = true);
   // Finishes the build now: the rows below the first screenful, and the gathering of names.
   // It runs by itself once the screen's first frame is out.
   void completeRows();

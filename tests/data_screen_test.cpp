@@ -180,6 +180,8 @@ TEST_P(DataScreenNotSavedTest, AValueTheFileDoesNotTakeIsReportedAndStaysInTheBo
   const std::vector<std::string> lines = newConsole();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Could not save Alpha in data.json : data.json is read-only"),
             lines.end());
+  for (const auto& line : output()) EXPECT_EQ(line.find("Modified Alpha to : kept"), std::string::npos) << line;
+  EXPECT_EQ(shown("Alpha"), "Alpha : kept") << "the row shows what the cache holds";
   EXPECT_EQ(dataBytes(), before) << "the file stays whole";
   EXPECT_EQ(box().currentText(), "kept") << "to try again";
   EXPECT_EQ(appState().valueText(appState().userSettings.at("Alpha")), "kept");

@@ -186,6 +186,7 @@ TEST_F(SettingsScreenTest, ANumberTheFileDoesNotTakeIsReportedNotUpdated) {
   const std::vector<std::string> lines = newConsole();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Could not save iotSimNo in settings.json : settings.json is read-only"),
             lines.end());
+  for (const auto& line : output()) EXPECT_EQ(line.find("Updated iotSimNo"), std::string::npos) << line;
   EXPECT_EQ(settingsBytes(), before) << "the file stays as it was";
   EXPECT_EQ(field().text(), "12345") << "the field keeps the number, to try again";
   EXPECT_EQ(engine().keyboardFocus(), nullptr);
