@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,7 @@ struct NotSavedCase {
   const char* name;
   std::vector<std::string> save;  // after the row was touched and "kept" typed
 };
+void PrintTo(const NotSavedCase& c, std::ostream* os) { *os << c.name; }
 
 class DataScreenNotSavedTest : public DataScreenTest, public ::testing::WithParamInterface<NotSavedCase> {};
 
