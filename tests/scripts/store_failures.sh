@@ -52,8 +52,10 @@ else
 fi
 
 # A read-only data.json as a normal user.
-if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
-  as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+if [ "$(id -u)" != 0 ] || ! command -v setpriv >/dev/null || ! "${as_nobody[@]}" test -x "$veyrol"; then
+  echo "store_failures: no other user can run $veyrol here, the normal user's case is left out"
+else
   user="$work/user"
   mkdir -m 700 "$user" && chown 65534:65534 "$user"
   printf '%s\n' 'wait 1750' 'quit' | "${as_nobody[@]}" "$veyrol" --headless --data-dir "$user" >/dev/null
