@@ -56,7 +56,7 @@ int runHeadless(const veyrol::CommandLine& cl) {
     std::cerr << "veyrol: cannot use the data directory " << config.documentsDirectory << "; nothing will be saved\n";
   // One app per data folder: a second one would lose the first one's writes.
   DataFolderLock lock(config.documentsDirectory);
-  if (lock.state() == DataFolderLock::State::HeldByOther) {
+  if (lock.blocksStart()) {
     std::cerr << "veyrol: " << lock.heldMessage() << "\n";
     return kExitFolderInUse;
   }

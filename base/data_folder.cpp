@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,32 @@ bool prepareDataFolder(const std::filesystem::path& dir) {
 
 DataFolderLock::DataFolderLock(const std::filesystem::path& dir) : dir_(dir) {
   const std::string path = (dir / kFileName).string();
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd_ < 0) return;
+  // Never through a link: a symlink planted as the lock would let each app lock a file of its
+  // own choosing (or none, when it dangles), and two apps would run on one folder.
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd_ < 0) {
+    if (errno == ELOOP) {
+      state_ = State::Refused;
+      refusal_ = "is a symbolic link";
+    } else if (errno == EISDIR) {
+      state_ = State::Refused;
+      refusal_ = "is a directory";
+    } else if (errno != ENOENT && errno != ENOTDIR && errno != EACCES && errno != EROFS && errno != EPERM) {
+      state_ = State::Refused;
+      refusal_ = std::string("cannot be opened: ") + std::strerror(errno);
+    }
+    return;
+  }
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    state_ = State::Refused;
+    refusal_ = "is not a plain file";
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
     state_ = State::Held;
     // The holder's process id, for the message a second app gives.
@@ -50,6 +74,9 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& dir) : dir_(dir) {
     char buffer[32] = {};
     ssize_t n = ::pread(fd_, buffer, sizeof buffer - 1, 0);
     if (n > 0) holder_ = std::strtol(buffer, nullptr, 10);
+  } else {
+    state_ = State::Refused;
+    refusal_ = std::string("cannot be locked: ") + std::strerror(errno);
   }
   ::close(fd_);
   fd_ = -1;
@@ -61,6 +88,8 @@ DataFolderLock::~DataFolderLock() {
 }
 
 std::string DataFolderLock::heldMessage() const {
+  if (state_ == State::Refused)
+    return "The lock file " + (dir_ / kFileName).string() + " " + refusal_ + "; not starting (remove it to start)";
   std::string line = "Veyrol is already running on the data folder " + dir_.string();
   if (holder_ > 0) line += " (process " + std::to_string(holder_) + ")";
   return line + "; not starting a second one";

@@ -23,6 +23,7 @@ class DataFolderLock {
   enum class State {
     Held,        // this process holds the folder
     HeldByOther, // another running app holds it
+    Refused,     // the lock file is not one we may lock (a symlink, a directory): not starting
     Unlockable,  // no lock file could be made (a read-only folder): run without one
   };
 
@@ -36,7 +37,10 @@ class DataFolderLock {
   State state() const { return state_; }
   // The process id written by the holder, 0 if it could not be read.
   long holder() const { return holder_; }
-  // A line for the console saying who holds the folder.
+  // Whether the app must not start on this folder (exit status kExitFolderInUse): another app
+  // holds it, or its lock is something that cannot be taken.
+  bool blocksStart() const { return state_ == State::HeldByOther || state_ == State::Refused; }
+  // A line for the console saying who holds the folder, or why its lock cannot be taken.
   std::string heldMessage() const;
 
  private:
@@ -44,6 +48,7 @@ class DataFolderLock {
   int fd_ = -1;
   State state_ = State::Unlockable;
   long holder_ = 0;
+  std::string refusal_;  // with Refused: what is wrong with the lock file
 };
 
 }  // namespace veyrol

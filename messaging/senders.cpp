@@ -6,11 +6,26 @@
 
 namespace veyrol::messaging {
 
+namespace {
+
+// A state the owner set that the file did not take: the console says so, and so does an alert,
+// as the screen will show the old state on its next entry. The message still goes.
+bool stored(display::Runtime& runtime, const SettingsStore& settings, std::string_view key, const SaveResult& saved,
+            const std::string& what) {
+  if (saved) return true;
+  reallyPrint(notSavedLine(settings.fileName(), key, saved));
+  runtime.alerts().show({"Not saved", what + " could not be saved: " + saved.reason, {"OK"}, {}});
+  return false;
+}
+
+}  // namespace
+
 bool sendParkingNotice(display::Runtime& runtime, SettingsStore& settings, int level,
                        const NoticeContext& context, const std::string& recipient) {
   print("event.target.segmentNumber is : " + numberText(level));
-  settings.writeValue("parkingLevel", level);
-  reallyPrint("Inside Segmented Control Listener : Parking Level Stored = " + numberText(level));
+  if (stored(runtime, settings, "parkingLevel", settings.writeValue("parkingLevel", level),
+             "Parking level " + numberText(level)))
+    reallyPrint("Inside Segmented Control Listener : Parking Level Stored = " + numberText(level));
   std::string body = parkingNoticeBody(level, context.clock, context.latitude, context.longitude);
   print(body + "\n");
   return SmsRequest(runtime, recipient, body);
@@ -21,7 +36,7 @@ bool sendRelayCommand(display::Runtime& runtime, SettingsStore& settings, int re
   const std::string key = "r" + std::to_string(relay);
   print("Inside onOffSwitchListener for switch : " + key);
   std::string body = relayCommandBody(relay, on);
-  settings.writeValue(key, on);
+  stored(runtime, settings, key, settings.writeValue(key, on), "R" + std::to_string(relay) + (on ? " on" : " off"));
   reallyPrint("Saving switchState & Sending SMS " + body + " to: " + recipient);
   return SmsRequest(runtime, recipient, body);
 }
@@ -30,7 +45,7 @@ bool sendStartingNotice(display::Runtime& runtime, SettingsStore& settings, bool
                         const NoticeContext& context, const std::string& recipient) {
   print(std::string("Inside onOffSwitchSListener\nswitch.isOn = ") + (on ? "true" : "false"));
   std::string body = startingNoticeBody(context.clock, context.latitude, context.longitude);
-  settings.writeValue("S", on);
+  stored(runtime, settings, "S", settings.writeValue("S", on), on ? "Start on" : "Start off");
   if (!on) return false;
   reallyPrint("Saving switchState & Sending SMS " + body + " to: " + recipient);
   return SmsRequest(runtime, recipient, body);

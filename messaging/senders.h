@@ -1,7 +1,8 @@
 #pragma once
 // The four senders: each stores what must outlive the screen first, then composes the body
-// and hands it to the compose sheet. They answer whether the sheet was shown (false also when
-// nothing was to be sent).
+// and hands it to the compose sheet. A state the file did not take is said on the console and in
+// an alert ("Not saved"); the message still goes. They answer whether the sheet was shown (false
+// also when nothing was to be sent).
 
 #include <string>
 

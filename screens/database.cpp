@@ -154,7 +154,7 @@ void Database::touchRow(const RowTouchEvent& event) {
     context_.runtime.input().setKeyboardFocus(valueBox_.get());
 }
 
-void Database::updateSettingsRow(const std::string& key, const std::string& value) {
+void Database::updateSettingsRow(const std::string& key, const std::string& value, bool modified) {
   completeRows();
   print("Inside updateSettingsRow");
   table_->forEachRow([&](TableRow& row) {
@@ -165,7 +165,7 @@ void Database::updateSettingsRow(const std::string& key, const std::string& valu
     TextNode* text = row.isDrawn() ? data->text.get() : nullptr;
     if (!text) return;
     text->setText(rowText(key, value));
-    setStatus("Modified " + key + " to : " + value);
+    if (modified) setStatus("Modified " + key + " to : " + value);
   });
 }
 
@@ -313,8 +313,9 @@ void Database::valueFieldHandler(const platform::TextFieldEvent& event) {
     case FieldPhase::Submitted: {
       const std::string text = valueBox_->text();
       app.userSettings.insert_or_assign(key, nlohmann::json(text));
-      updateSettingsRow(key, text);
-      UserDataStore(context_.store, app).saveValue(key, text);
+      const SaveResult saved = UserDataStore(context_.store, app).saveValue(key, text);
+      updateSettingsRow(key, text, saved.saved);
+      reportIfNotSaved(key, saved);
       context_.runtime.input().setKeyboardFocus(nullptr);
       break;
     }
@@ -337,7 +338,7 @@ void Database::keyEditFieldListener(const platform::TextFieldEvent& event) {
       completeRows();  // the add goes after the gathering, and its row after every other
       currentKey_ = name;
       setStatus(" Adding new Key : " + name);
-      UserDataStore(context_.store, appState()).addSettingsRow(name, [this, &name] { addRow(name); });
+      reportIfNotSaved(name, UserDataStore(context_.store, appState()).addSettingsRow(name, [this, &name] { addRow(name); }));
       break;
     }
     case FieldPhase::Editing:
@@ -358,8 +359,17 @@ void Database::saveValButton() {
   const std::string text = valueBox_ ? valueBox_->text() : std::string();
   AppState& app = appState();
   app.userSettings.insert_or_assign(key, nlohmann::json(text));
-  updateSettingsRow(key, text);
-  UserDataStore(context_.store, app).saveValue(key, text);
+  const SaveResult saved = UserDataStore(context_.store, app).saveValue(key, text);
+  updateSettingsRow(key, text, saved.saved);
+  reportIfNotSaved(key, saved);
+}
+
+void Database::reportIfNotSaved(const std::string& key, const SaveResult& saved) {
+  // The value stays in the cache and in the box, so the owner can try again; but it is gone at
+  // the next start unless a later save lands, and the owner must know that.
+  if (saved) return;
+  reallyPrint(notSavedLine(kUserDataFileName, key, saved));
+  setStatus("Could not save " + key + " : " + saved.reason);
 }
 
 std::optional<double> Database::panelCentreY() const {

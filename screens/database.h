@@ -45,7 +45,9 @@ class Database : public display::Scene {
   bool backKey(const display::KeyEvent& event) override;
 
   // Refreshes the stored texts of every row of key, and the drawn ones on screen.
-  void updateSettingsRow(const std::string& key, const std::string& value);
+  // `modified` false: the row shows the value, but the status is left for the caller to set (a
+  // value that was not saved is never reported as modified).
+  void updateSettingsRow(const std::string& key, const std::string& value, bool modified = true);
   // Finishes the build now: the rows below the first screenful, and the gathering of names.
   // It runs by itself once the screen's first frame is out.
   void completeRows();
@@ -78,6 +80,8 @@ class Database : public display::Scene {
   // The key the value box and Save may act on: set, and not one of the store's own names.
   bool editableKey() const;
   void setStatus(const std::string& text);
+  // A save that did not reach data.json: said on the console and in the status.
+  void reportIfNotSaved(const std::string& key, const SaveResult& saved);
 
   ScreenContext& context_;
   std::optional<std::string> currentKey_;

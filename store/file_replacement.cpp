@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -105,8 +106,19 @@ bool copyToNewFile(const std::filesystem::path& from, const std::filesystem::pat
   return ok;
 }
 
+// Makes a set-aside copy the owner's alone: the hard link shares the old file's mode, which may
+// have been wider (a file written by hand). The old name is replaced right after, so tightening
+// the shared inode takes nothing from anyone.
+bool makePrivate(const std::filesystem::path& aside) {
+  struct stat info {};
+  if (::lstat(aside.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if ((info.st_mode & 07777) == 0600) return true;
+  return ::chmod(aside.c_str(), 0600) == 0;
+}
+
 // Keeps the current file under a fresh set-aside name. A hard link keeps its bytes without
 // copying them; link() also refuses to overwrite, which makes picking a free name race-free.
+// Where the link cannot be made private (a file of another owner, a symlink), a copy is made.
 bool setAside(const std::filesystem::path& directory, const std::string& name, std::string* asideName) {
   const std::filesystem::path current = directory / name;
   const std::string stem = setAsidePrefix(name) + utcTimestamp();
@@ -116,6 +128,10 @@ bool setAside(const std::filesystem::path& directory, const std::string& name, s
     bool kept = ::link(current.c_str(), aside.c_str()) == 0;
     if (!kept && errno == EEXIST) continue;
     if (!kept && errno == ENOENT) return true;  // nothing left to keep
+    if (kept && !makePrivate(aside)) {
+      ::unlink(aside.c_str());
+      kept = false;
+    }
     if (!kept) kept = copyToNewFile(current, aside);
     if (kept) {
       if (asideName != nullptr) *asideName = candidate;
@@ -127,11 +143,9 @@ bool setAside(const std::filesystem::path& directory, const std::string& name, s
   return false;
 }
 
-// Whether `path` is missing or this process may write it. The replacement would not need write
-// access to the file itself (only to its directory), but a file its owner made read-only must
-// stay as it is.
-bool mayReplace(const std::filesystem::path& path) {
-  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT;
+std::string systemReason(int error) {
+  if (error == 0) return "unknown error";
+  return std::strerror(error);
 }
 
 // A name that would start every temp file fresh can still be taken: by a file this process cannot
@@ -157,6 +171,7 @@ FileContent readWholeFile(const std::filesystem::path& path) {
   if (!file.valid()) {
     content.outcome = (errno == ENOENT || errno == ENOTDIR) ? FileContent::Outcome::Missing
                                                             : FileContent::Outcome::Unreadable;
+    content.error = errno;
     return content;
   }
   struct stat info {};
@@ -176,6 +191,7 @@ FileContent readWholeFile(const std::filesystem::path& path) {
     const ssize_t got = ::read(file.get(), content.bytes.data() + filled, content.bytes.size() - filled);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
+      content.error = errno;
       content.bytes.clear();
       content.outcome = FileContent::Outcome::Unreadable;
       return content;
@@ -188,29 +204,52 @@ FileContent readWholeFile(const std::filesystem::path& path) {
   return content;
 }
 
-bool replaceFile(const std::filesystem::path& directory, const std::string& name,
-                 std::string_view bytes, bool setAsideOld, std::string* setAsideName) {
+bool isReadOnly(const std::filesystem::path& path, std::string* reason) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return false;  // missing: a new file is made
+  // The replacement itself needs write access only to the directory, so the file's own mode is
+  // asked first: root may write anything, but a file without its owner's write bit stays.
+  if (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) {
+    if (reason != nullptr) *reason = path.filename().string() + " is read-only";
+    return true;
+  }
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return false;
+  if (reason != nullptr) *reason = path.filename().string() + " cannot be written: " + systemReason(errno);
+  return true;
+}
+
+Replacement replaceFile(const std::filesystem::path& directory, const std::string& name,
+                        std::string_view bytes, bool setAsideOld, std::string* setAsideName) {
   const std::filesystem::path target = directory / name;
-  if (!mayReplace(target)) return false;
+  Replacement result;
+  if (isReadOnly(target, &result.reason)) return result;
+  auto failed = [&result](int error) {
+    result.reason = systemReason(error);
+    return result;
+  };
   std::filesystem::path temp;
   FileDescriptor file;
   for (int attempt = 0; attempt < kTempNameAttempts && !file.valid(); ++attempt) {
     temp = directory / tempFileName(name);
     // Created 0600: a umask can only take bits away, so it stays the owner's alone.
     file.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!file.valid() && errno != EEXIST) return false;
+    if (!file.valid() && errno != EEXIST) return failed(errno);
   }
-  if (!file.valid()) return false;
-  bool ok = writeAll(file.get(), bytes) && syncFile(file.get());
-  ok = file.close() && ok;
-  ok = ok && (!setAsideOld || setAside(directory, name, setAsideName));
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
+  if (!file.valid()) return failed(EEXIST);
+  // Each step keeps the system's reason of the first that failed; the temp file then goes and
+  // the old file stays whole.
+  int error = 0;
+  if (!writeAll(file.get(), bytes) || !syncFile(file.get())) error = errno;
+  if (!file.close() && error == 0) error = errno;
+  if (error == 0 && setAsideOld && !setAside(directory, name, setAsideName)) error = errno != 0 ? errno : EIO;
+  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) {
     ::unlink(temp.c_str());
-    return false;
+    return failed(error);
   }
   syncDirectory(directory);
-  return true;
+  result.done = true;
+  return result;
 }
 
 void removeStaleTempFilesOnce(const std::filesystem::path& directory, const std::string& name) {

@@ -27,17 +27,30 @@ struct FileContent {
   };
   Outcome outcome = Outcome::Missing;
   std::string bytes;
+  int error = 0;  // with Unreadable: the system's error number, when it gave one
 };
 
 FileContent readWholeFile(const std::filesystem::path& path);
 
+// What became of a replacement: done, or not, and then why in the system's words ("No space
+// left on device"), or "<name> is read-only" when the file's own mode keeps it.
+struct Replacement {
+  bool done = false;
+  std::string reason;
+};
+
 // Replaces `directory`/`name` with `bytes` (mode 0600), as described above. With `setAsideOld`,
-// the current file is first kept beside it under "<name>.corrupt-<UTC time>[-<n>]", never
-// overwriting an earlier one (its name goes to `setAsideName` when given); if that fails, nothing
-// is replaced. A file this process may not write (its owner made it read-only) is not replaced
-// either, and nothing is written. Answers whether the new bytes are in place.
-bool replaceFile(const std::filesystem::path& directory, const std::string& name,
-                 std::string_view bytes, bool setAsideOld, std::string* setAsideName = nullptr);
+// the current file is first kept beside it under "<name>.corrupt-<UTC time>[-<n>]" (0600, as it
+// holds what the file held), never overwriting an earlier one (its name goes to `setAsideName`
+// when given); if that fails, nothing is replaced. A read-only file (see isReadOnly) is not
+// replaced either, and nothing is written.
+Replacement replaceFile(const std::filesystem::path& directory, const std::string& name,
+                        std::string_view bytes, bool setAsideOld, std::string* setAsideName = nullptr);
+
+// Whether the file is there and must be kept as it is: its owner took its write bit away (which
+// holds for root too, who could write it anyway), or this process may not write it. When it is,
+// `reason` (if given) gets the text replaceFile would give.
+bool isReadOnly(const std::filesystem::path& path, std::string* reason = nullptr);
 
 // Removes temp files of `name` left by a process that no longer runs (or by this one).
 void removeStaleTempFiles(const std::filesystem::path& directory, const std::string& name);

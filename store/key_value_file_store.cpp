@@ -5,6 +5,9 @@
 
 #include "base/console.h"
 
+#include <cerrno>
+#include <cstring>
+#include <new>
 #include <utility>
 
 namespace veyrol {
@@ -34,7 +37,12 @@ struct KeyValueFileStore::Loaded {
   std::string bytes;
   bool worthKeeping = false;  // undecodable content that holds something (an empty file does not)
   bool tooManyValues = false;  // undecodable only for holding more values than a file may
+  int error = 0;               // with Unreadable: the system's error number, when known
 };
+
+std::string notSavedLine(std::string_view file, std::string_view key, const SaveResult& result) {
+  return "Could not save " + std::string(key) + " in " + std::string(file) + " : " + result.reason;
+}
 
 KeyValueFileStore::KeyValueFileStore(std::filesystem::path documentsDirectory)
     : directory_(std::move(documentsDirectory)) {}
@@ -48,6 +56,7 @@ KeyValueFileStore::Loaded KeyValueFileStore::load(std::string_view file) const {
       break;
     case FileContent::Outcome::Unreadable:
       loaded.state = Loaded::State::Unreadable;
+      loaded.error = content.error;
       break;
     case FileContent::Outcome::TooLarge:
       loaded.state = Loaded::State::Undecodable;
@@ -73,13 +82,23 @@ KeyValueFileStore::Loaded KeyValueFileStore::load(std::string_view file) const {
 
 // Loads the file, lets `edit` change the record (it answers whether it changed anything), and
 // writes the record back unless the file already holds exactly that. Answers the record the file
-// holds afterwards, or nothing when that is not known to be a decoded record.
+// holds afterwards, or nothing when that is not known to be a decoded record; `result` (when
+// given) says whether the change is in the file, and why not.
 template <typename Edit>
-std::optional<nlohmann::json> KeyValueFileStore::change(std::string_view file, Edit edit) noexcept {
+std::optional<nlohmann::json> KeyValueFileStore::change(std::string_view file, Edit edit, SaveResult* result) noexcept {
+  SaveResult ignored;
+  SaveResult& outcome = result != nullptr ? *result : ignored;
+  auto notSaved = [&outcome](std::string reason) {
+    outcome.saved = false;
+    outcome.reason = std::move(reason);
+    return std::nullopt;
+  };
   try {
-    if (!isPlainFileName(file)) return std::nullopt;
+    if (!isPlainFileName(file)) return notSaved("not a file name");
     Loaded loaded = load(file);
-    if (loaded.state == Loaded::State::Unreadable) return std::nullopt;
+    if (loaded.state == Loaded::State::Unreadable)
+      return notSaved(std::string(file) + " cannot be read" +
+                      (loaded.error != 0 ? ": " + std::string(std::strerror(loaded.error)) : std::string()));
 
     const bool hadDefaults = store::defaultsOf(loaded.record) != nullptr;
     if (!hadDefaults) loaded.record[std::string(store::kDefaultsMember)] = nlohmann::json::object();
@@ -92,16 +111,19 @@ std::optional<nlohmann::json> KeyValueFileStore::change(std::string_view file, E
     if (loaded.state == Loaded::State::Decoded && bytes == loaded.bytes) return std::move(loaded.record);
 
     std::string asideName;
-    if (!store::replaceFile(directory_, name, bytes, loaded.worthKeeping, &asideName)) return std::nullopt;
+    store::Replacement replaced = store::replaceFile(directory_, name, bytes, loaded.worthKeeping, &asideName);
+    if (!replaced.done) return notSaved(std::move(replaced.reason));
     // Other damage is plain to see in the set-aside copy; a valid file that was refused is not.
     if (loaded.tooManyValues && !asideName.empty()) {
       reallyPrint("Set aside " + name + " as " + asideName + ": more than " + numberText(store::kMaxValues) +
                   " values, too many to open");
     }
     return std::move(loaded.record);
+  } catch (const std::bad_alloc&) {
+    // The file is left as it was.
+    return notSaved(std::strerror(ENOMEM));
   } catch (...) {
-    // Silent by design: the caller is not told, and the file is left as it was.
-    return std::nullopt;
+    return notSaved("the value cannot be stored");
   }
 }
 
@@ -116,13 +138,13 @@ nlohmann::json KeyValueFileStore::readValue(std::string_view file, std::string_v
   }
 }
 
-void KeyValueFileStore::writeValue(std::string_view file, std::string_view key,
-                                   const nlohmann::json& value) noexcept {
+SaveResult KeyValueFileStore::writeValue(std::string_view file, std::string_view key,
+                                         const nlohmann::json& value) noexcept {
   const bool underDefaults = key == store::kDefaultsMember;
   // The defaults record must stay a record, and the file must stay within the nesting limit.
-  if (underDefaults && !value.is_object()) return;
-  if (!store::nestingWithin(value, store::kMaxNesting - 1)) return;
-  change(file, [&](nlohmann::json& record) {
+  if (underDefaults && !value.is_object()) return {false, "the defaults record takes only a record"};
+  if (!store::nestingWithin(value, store::kMaxNesting - 1)) return {false, "the value is nested too deep"};
+  auto store = [&](nlohmann::json& record) {
     const auto member = record.find(key);
     if (value.is_null()) {
       if (member == record.end()) return false;
@@ -135,7 +157,10 @@ void KeyValueFileStore::writeValue(std::string_view file, std::string_view key,
     if (member != record.end() && *member == stored) return false;
     record[std::string(key)] = std::move(stored);
     return true;
-  });
+  };
+  SaveResult result;
+  change(file, store, &result);
+  return result;
 }
 
 namespace {
@@ -153,10 +178,21 @@ bool setDefault(nlohmann::json& record, std::string_view key, nlohmann::json val
 
 }  // namespace
 
-void KeyValueFileStore::registerDefault(std::string_view file, std::string_view key,
-                                        const nlohmann::json& value) noexcept {
-  if (!store::nestingWithin(value, store::kMaxNesting - 2)) return;
-  change(file, [&](nlohmann::json& record) { return setDefault(record, key, value); });
+SaveResult KeyValueFileStore::registerDefault(std::string_view file, std::string_view key,
+                                              const nlohmann::json& value) noexcept {
+  if (!store::nestingWithin(value, store::kMaxNesting - 2)) return {false, "the value is nested too deep"};
+  SaveResult result;
+  change(file, [&](nlohmann::json& record) { return setDefault(record, key, value); }, &result);
+  return result;
+}
+
+bool KeyValueFileStore::isReadOnly(std::string_view file, std::string* reason) const noexcept {
+  try {
+    if (!isPlainFileName(file)) return false;
+    return store::isReadOnly(directory_ / file, reason);
+  } catch (...) {
+    return false;
+  }
 }
 
 std::optional<nlohmann::json> KeyValueFileStore::registerDefaults(std::string_view file,

@@ -6,9 +6,10 @@
 // defaults live in the file's own "defaults" record; a read falls back on them when a key has no
 // stored value.
 //
-// Failures are silent by design: no operation throws or tells its caller that the disk refused.
-// The owner's data is still never lost: files are replaced atomically, content that does not
-// decode is set aside beside the file before it is replaced, and files are private (0600).
+// No operation throws. A change answers whether the file now holds it and, when not, why, so the
+// screen can tell the owner that a value was not kept. The owner's data is never lost: files are
+// replaced atomically, content that does not decode is set aside beside the file before it is
+// replaced, a read-only file is never replaced, and files are private (0600).
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +21,17 @@
 #include <vector>
 
 namespace veyrol {
+
+// What became of a change: in the file (or there already), or not, with the reason in the
+// system's words ("No space left on device", "data.json is read-only").
+struct SaveResult {
+  bool saved = true;
+  std::string reason;
+  explicit operator bool() const noexcept { return saved; }
+};
+
+// The console's line for a change of `key` in `file` that did not land.
+std::string notSavedLine(std::string_view file, std::string_view key, const SaveResult& result);
 
 // Defaults in registration order, as a list of key and value.
 using DefaultList = std::vector<std::pair<std::string, nlohmann::json>>;
@@ -35,11 +47,16 @@ class KeyValueFileStore {
   nlohmann::json readValue(std::string_view file, std::string_view key) const noexcept;
 
   // Stores `value` under `key`; null removes the key's member. Under "defaults" only a record is
-  // accepted (it replaces the defaults record); anything else is ignored.
-  void writeValue(std::string_view file, std::string_view key, const nlohmann::json& value) noexcept;
+  // accepted (it replaces the defaults record); anything else is refused, as is a value nested
+  // too deep to store.
+  SaveResult writeValue(std::string_view file, std::string_view key, const nlohmann::json& value) noexcept;
 
   // Sets the key's entry in the "defaults" record; a stored value of the key is left alone.
-  void registerDefault(std::string_view file, std::string_view key, const nlohmann::json& value) noexcept;
+  SaveResult registerDefault(std::string_view file, std::string_view key, const nlohmann::json& value) noexcept;
+
+  // Whether the file is there and kept as it is (its own mode, or this process may not write
+  // it); `reason` then says so as a failed change would.
+  bool isReadOnly(std::string_view file, std::string* reason = nullptr) const noexcept;
 
   // Registers each member of `defaults` as registerDefault would, in one read and at most one
   // write, and answers the record the file then holds; nothing when the file cannot be read or
@@ -60,7 +77,7 @@ class KeyValueFileStore {
   struct Loaded;
   Loaded load(std::string_view file) const;
   template <typename Edit>
-  std::optional<nlohmann::json> change(std::string_view file, Edit edit) noexcept;
+  std::optional<nlohmann::json> change(std::string_view file, Edit edit, SaveResult* result = nullptr) noexcept;
 
   std::filesystem::path directory_;
 };

@@ -24,12 +24,13 @@ class StoreFile {
   const KeyValueFileStore& fileStore() const noexcept { return store_; }
 
   nlohmann::json readValue(std::string_view key) const noexcept { return store_.readValue(fileName_, key); }
-  void writeValue(std::string_view key, const nlohmann::json& value) noexcept {
-    store_.writeValue(fileName_, key, value);
+  SaveResult writeValue(std::string_view key, const nlohmann::json& value) noexcept {
+    return store_.writeValue(fileName_, key, value);
   }
-  void registerDefault(std::string_view key, const nlohmann::json& value) noexcept {
-    store_.registerDefault(fileName_, key, value);
+  SaveResult registerDefault(std::string_view key, const nlohmann::json& value) noexcept {
+    return store_.registerDefault(fileName_, key, value);
   }
+  bool isReadOnly(std::string* reason = nullptr) const noexcept { return store_.isReadOnly(fileName_, reason); }
   std::optional<nlohmann::json> registerDefaults(const nlohmann::json& defaults) noexcept {
     return store_.registerDefaults(fileName_, defaults);
   }

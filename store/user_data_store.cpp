@@ -69,11 +69,11 @@ void UserDataStore::gatherNames() {
   notebook_.keys.setSelfEntries(names);
 }
 
-void UserDataStore::addSettingsRow(const std::string& name, const std::function<void()>& addRow) {
+SaveResult UserDataStore::addSettingsRow(const std::string& name, const std::function<void()>& addRow) {
   print("In addSettingsRow : Checking duplicate key...");
   if (isReservedName(name) || notebook_.keys.containsName(name)) {
     print("In addSettingsRow : Key already listed, not added :", name);
-    return;
+    return {};
   }
   notebook_.numKeys = entryCountOf(notebook_.keys);
   const KeyPosition position = notebook_.keys.firstFreePosition(KeyPosition{notebook_.numKeys} + 1);
@@ -81,14 +81,16 @@ void UserDataStore::addSettingsRow(const std::string& name, const std::function<
   print("In addSettingsRow : Adding key :", name, "at position :", position);
   if (addRow) addRow();
   notebook_.userSettings.insert_or_assign(name, nlohmann::json(""));
-  file_.writeValue(name, "");
-  file_.writeValue(kKeyListName, notebook_.keys.toJson());
+  // Both writes are tried; the key is kept only when both land.
+  SaveResult value = file_.writeValue(name, "");
+  SaveResult list = file_.writeValue(kKeyListName, notebook_.keys.toJson());
+  return value ? list : value;
 }
 
-void UserDataStore::saveValue(const std::string& key, const std::string& text) {
-  if (isReservedName(key)) return;
+SaveResult UserDataStore::saveValue(const std::string& key, const std::string& text) {
+  if (isReservedName(key)) return {};
   notebook_.userSettings.insert_or_assign(key, nlohmann::json(text));
-  file_.writeValue(key, text);
+  return file_.writeValue(key, text);
 }
 
 }  // namespace veyrol

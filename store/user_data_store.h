@@ -31,12 +31,15 @@ class UserDataStore {
   void gatherNames();
 
   // Adds key `name` at the next position, empty, to the list, the cache and the file. A name
-  // already listed, or a reserved name, is refused silently. `addRow` runs after the list has the
-  // new entry and before the value is cached and written, for the Data screen to add its row.
-  void addSettingsRow(const std::string& name, const std::function<void()>& addRow = {});
+  // already listed, or a reserved name, is refused silently (nothing to save). `addRow` runs
+  // after the list has the new entry and before the value is cached and written, for the Data
+  // screen to add its row. Answers whether the file holds the new key; when not, the key stays
+  // in memory for this run.
+  SaveResult addSettingsRow(const std::string& name, const std::function<void()>& addRow = {});
 
-  // Caches `text` under `key` and writes it to the file. Does nothing under a reserved name.
-  void saveValue(const std::string& key, const std::string& text);
+  // Caches `text` under `key` and writes it to the file; answers whether the file holds it (the
+  // cache does either way). Does nothing under a reserved name.
+  SaveResult saveValue(const std::string& key, const std::string& text);
 
  private:
   StoreFile file_;

@@ -93,6 +93,40 @@ TEST(FreshInstallTest, StartUpLinesInOrderAndBothWritersWrite) {
   EXPECT_TRUE(diagnosticOutput());
 }
 
+TEST(ReadOnlyFileTest, StartUpSaysOnceThatItRunsWithoutSavingAndKeepsTheFile) {
+  // Read-only by the file's own mode, which holds for root too. The files as a run leaves them,
+  // so start-up itself has nothing to write.
+  const struct {
+    const char* name;
+    const char* file;
+    std::string line;
+  } cases[] = {
+      {"settings", "settings.json", "In init.run : settings.json is read-only: running without saving changes to it"},
+      {"notebook", "data.json", "In init.run : data.json is read-only: running without saving changes to it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir("veyrol-read-only");
+    {
+      test::AppHarness first(dir.path(), {});
+      first.pastSplash();
+    }
+    test::resetGlobalState();
+    std::filesystem::permissions(dir.path() / c.file, std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::others_read);
+    const std::string before = test::fileBytes(dir.path() / c.file);
+    test::AppHarness app(dir.path(), {});
+    app.pastSplash();
+    app.tab(2);
+    app.pastFade();
+    app.run("switch r1 on");
+    const auto& lines = app.console();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), c.line), 1) << "said once";
+    EXPECT_EQ(test::fileBytes(dir.path() / c.file), before);
+  }
+}
+
 TEST(FreshInstallTest, StatusBarDarkAndRecordsAsAtLaunch) {
   LaunchedApp app;
   EXPECT_EQ(app.engine().statusBarStyle(), platform::StatusBarStyle::Dark);

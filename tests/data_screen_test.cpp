@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,61 @@ TEST_F(DataScreenTest, TypingOnlyCachesAndLeavingTheBoxSavesAndClosesTheKeyboard
   EXPECT_EQ(status(), "Modified Alpha to : first\nsecond");
   EXPECT_EQ(engine().keyboardFocus(), nullptr);
   EXPECT_EQ(dataFile()["keys"], json::array({"sample Key", "Alpha"})) << "the list is not touched";
+}
+
+// data.json as notebookFile leaves it, then made read-only by its own mode (which keeps it for
+// root too).
+std::function<void(const std::filesystem::path&)> readOnlyNotebookFile(const json& values) {
+  return [values](const std::filesystem::path& dir) {
+    notebookFile(values)(dir);
+    std::filesystem::permissions(dir / "data.json", std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::group_read |
+                                                        std::filesystem::perms::others_read);
+  };
+}
+
+struct NotSavedCase {
+  const char* name;
+  std::vector<std::string> save;  // after the row was touched and "kept" typed
+};
+void PrintTo(const NotSavedCase& c, std::ostream* os) { *os << c.name; }
+
+class DataScreenNotSavedTest : public DataScreenTest, public ::testing::WithParamInterface<NotSavedCase> {};
+
+TEST_P(DataScreenNotSavedTest, AValueTheFileDoesNotTakeIsReportedAndStaysInTheBox) {
+  enterData({.prepare = readOnlyNotebookFile({{"Alpha", "one"}})});
+  const std::string before = dataBytes();
+  touchRow("Alpha");
+  run("type \"kept\"");
+  mark();
+  runAll(GetParam().save);
+  EXPECT_EQ(status(), "Could not save Alpha : data.json is read-only");
+  const std::vector<std::string> lines = newConsole();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Could not save Alpha in data.json : data.json is read-only"),
+            lines.end());
+  for (const auto& line : output()) EXPECT_EQ(line.find("Modified Alpha to : kept"), std::string::npos) << line;
+  EXPECT_EQ(shown("Alpha"), "Alpha : kept") << "the row shows what the cache holds";
+  EXPECT_EQ(dataBytes(), before) << "the file stays whole";
+  EXPECT_EQ(box().currentText(), "kept") << "to try again";
+  EXPECT_EQ(appState().valueText(appState().userSettings.at("Alpha")), "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, DataScreenNotSavedTest,
+                         ::testing::Values(NotSavedCase{"leaving_the_box", {"endedit"}},
+                                           NotSavedCase{"submitting_the_box", {"submit"}},
+                                           NotSavedCase{"the_Save_button", {"tap #saveValButton"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataScreenTest, AKeyTheFileDoesNotTakeIsReported) {
+  enterData({.prepare = readOnlyNotebookFile({{"Alpha", "one"}})});
+  const std::string before = dataBytes();
+  runAll({"edit keyField", "type \"Beta\"", "submit"});
+  EXPECT_EQ(status(), "Could not save Beta : data.json is read-only");
+  const std::vector<std::string> lines = newConsole();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Could not save Beta in data.json : data.json is read-only"),
+            lines.end());
+  EXPECT_EQ(dataBytes(), before);
+  EXPECT_EQ(shown("Beta"), "Beta : ") << "the key stays for this run";
 }
 
 TEST_F(DataScreenTest, TheKeysRowIsBlankAndNothingThatFollowsStoresUnderKeys) {

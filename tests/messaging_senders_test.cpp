@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -168,6 +170,50 @@ TEST_F(SendersTest, ParkingLevelStaysStoredWhenTheSheetFails) {
   EXPECT_FALSE(sendParkingNotice(runtime, settings, 5, {"09:05:00 hrs"}, ""));
   EXPECT_EQ(stored("parkingLevel"), json(5));
   EXPECT_EQ(rig.openAlerts().size(), 1u);
+}
+
+TEST_F(SendersTest, AStateTheFileDoesNotTakeIsSaidAndTheMessageStillGoes) {
+  messaging::NoticeContext context{"09:05:00 hrs"};
+  const struct {
+    const char* name;
+    std::function<bool()> send;
+    std::string line, message;
+  } cases[] = {
+      {"parking level", [&] { return sendParkingNotice(runtime, settings, -2, context, "+49 1"); },
+       "Could not save parkingLevel in settings.json : settings.json is read-only",
+       "Parking level -2 could not be saved: settings.json is read-only"},
+      {"relay on", [&] { return sendRelayCommand(runtime, settings, 2, true, "007"); },
+       "Could not save r2 in settings.json : settings.json is read-only",
+       "R2 on could not be saved: settings.json is read-only"},
+      {"relay off", [&] { return sendRelayCommand(runtime, settings, 4, false, "007"); },
+       "Could not save r4 in settings.json : settings.json is read-only",
+       "R4 off could not be saved: settings.json is read-only"},
+      {"starting notice", [&] { return sendStartingNotice(runtime, settings, true, context, "+49 1"); },
+       "Could not save S in settings.json : settings.json is read-only",
+       "Start on could not be saved: settings.json is read-only"},
+  };
+  // Read-only by its own mode, which keeps it for root too.
+  const std::filesystem::path file = dir.path() / "settings.json";
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+  const json before = fileJson(file);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t consoleBefore = console().size();
+    const std::size_t smsBefore = engine.smsRequests().size();
+    EXPECT_TRUE(c.send()) << "the message is the owner's to send";
+    EXPECT_EQ(engine.smsRequests().size(), smsBefore + 1);
+    const std::vector<std::string> lines(console().begin() + static_cast<std::ptrdiff_t>(consoleBefore),
+                                         console().end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end());
+    const auto alerts = rig.openAlerts();
+    EXPECT_EQ(alerts.size(), 1u);
+    if (alerts.size() != 1u) continue;  // the rest of this row depends on it
+    EXPECT_EQ(alerts.back().title, "Not saved");
+    EXPECT_EQ(alerts.back().message, c.message);
+    EXPECT_EQ(alerts.back().buttons, std::vector<std::string>{"OK"});
+    EXPECT_TRUE(engine.alerts().press("OK"));
+  }
+  EXPECT_EQ(fileJson(file), before);
 }
 
 TEST_F(SendersTest, ConsoleLinesAlwaysAndOnlyWithDiagnosticOutput) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -171,6 +173,23 @@ TEST_F(SettingsScreenTest, AFileThatDoesNotDecodeShowsBlankRowsAndSavingStillWor
   EXPECT_EQ(stored("iotSimNo"), json("4711"));
   reenter();
   EXPECT_EQ(rowText(1), "iotSimNo" + blanks(44) + "4711" + blanks(26));
+}
+
+TEST_F(SettingsScreenTest, ANumberTheFileDoesNotTakeIsReportedNotUpdated) {
+  // Read-only by its own mode, which keeps it for root too.
+  enterSettings({.stored = {{"iotSimNo", "1"}}});
+  const std::string before = settingsBytes();
+  std::filesystem::permissions(settingsPath(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
+  save(1, "12345");
+  EXPECT_EQ(status(), "Could not save iotSimNo : settings.json is read-only");
+  const std::vector<std::string> lines = newConsole();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Could not save iotSimNo in settings.json : settings.json is read-only"),
+            lines.end());
+  for (const auto& line : output()) EXPECT_EQ(line.find("Updated iotSimNo"), std::string::npos) << line;
+  EXPECT_EQ(settingsBytes(), before) << "the file stays as it was";
+  EXPECT_EQ(field().text(), "12345") << "the field keeps the number, to try again";
+  EXPECT_EQ(engine().keyboardFocus(), nullptr);
 }
 
 TEST_F(SettingsScreenTest, BeforeAnyTouchTheLastRowIsCurrent) {

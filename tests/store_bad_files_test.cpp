@@ -271,33 +271,41 @@ std::string emptyLists(std::size_t count) {
 }
 
 TEST_F(BadFileTest, ReadOnlyFileIsNotReplaced) {
+  // The file's own mode decides, for every user: root, who could write it anyway, keeps it too.
   struct Case {
     const char* name;
     std::string bytes;
+    mode_t mode;
   };
   const std::vector<Case> cases = {
-      {"decodable", R"({"defaults":{},"iotSimNo":"+49"})"},
-      {"undecodable", "iotSimNo = +49 {"},
-      {"empty", ""},
+      {"decodable, 0400", R"({"defaults":{},"iotSimNo":"+49"})", 0400},
+      {"decodable, 0444", R"({"defaults":{},"iotSimNo":"+49"})", 0444},
+      {"decodable, 0466 (writable by others, not by its owner)", R"({"defaults":{},"iotSimNo":"+49"})", 0466},
+      {"undecodable, 0400", "iotSimNo = +49 {", 0400},
+      {"empty, 0444", "", 0444},
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);
     TempDirectory caseDir;
     KeyValueFileStore caseStore(caseDir.path());
     writeBytes(caseDir / kSettings, testCase.bytes);
-    ::chmod((caseDir / kSettings).c_str(), 0400);
-    if (::access((caseDir / kSettings).c_str(), W_OK) == 0) GTEST_SKIP() << "permission bits do not stop this user";
+    ::chmod((caseDir / kSettings).c_str(), testCase.mode);
     struct stat before {};
     ::stat((caseDir / kSettings).c_str(), &before);
 
-    caseStore.writeValue(kSettings, "iotSimNo", "+1");
-    caseStore.registerDefault(kSettings, "r1", "false");
+    std::string reason;
+    EXPECT_TRUE(caseStore.isReadOnly(kSettings, &reason));
+    EXPECT_EQ(reason, "settings.json is read-only");
+    const SaveResult written = caseStore.writeValue(kSettings, "iotSimNo", "+1");
+    EXPECT_FALSE(written.saved);
+    EXPECT_EQ(written.reason, "settings.json is read-only");
+    EXPECT_FALSE(caseStore.registerDefault(kSettings, "r1", "false").saved);
     EXPECT_FALSE(caseStore.registerDefaults(kSettings, settingsDefaults()).has_value()) << "nothing written";
 
     struct stat after {};
     ::stat((caseDir / kSettings).c_str(), &after);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the file itself is still there";
-    EXPECT_EQ(test::permissionBits(caseDir / kSettings), 0400u);
+    EXPECT_EQ(test::permissionBits(caseDir / kSettings), testCase.mode);
     EXPECT_EQ(readBytes(caseDir / kSettings), testCase.bytes);
     EXPECT_EQ(fileNames(caseDir.path()), std::set<std::string>{kSettings}) << "no temp, no set-aside";
   }
@@ -305,6 +313,38 @@ TEST_F(BadFileTest, ReadOnlyFileIsNotReplaced) {
   writeBytes(dir / kSettings, R"({"defaults":{},"iotSimNo":"+49"})");
   ::chmod((dir / kSettings).c_str(), 0400);
   EXPECT_EQ(store.readValue(kSettings, "iotSimNo"), json("+49"));
+}
+
+TEST_F(BadFileTest, SetAsideCopyIsTheOwnersAlone) {
+  // It holds what the damaged file held (the phone numbers), whatever that file's mode was.
+  struct Case {
+    const char* name;
+    const char* file;
+    mode_t mode;
+  };
+  const std::vector<Case> cases = {
+      {"settings.json written 0644 by hand", "settings.json", 0644},
+      {"data.json 0664", "data.json", 0664},
+      {"settings.json 0600", "settings.json", 0600},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    TempDirectory caseDir;
+    KeyValueFileStore caseStore(caseDir.path());
+    const std::string damaged = "{\"iotSimNo\":\"+49 170 1234\",";
+    writeBytes(caseDir / testCase.file, damaged);
+    ::chmod((caseDir / testCase.file).c_str(), testCase.mode);
+
+    EXPECT_TRUE(caseStore.writeValue(testCase.file, "a", 1).saved);
+    std::vector<std::string> aside;
+    for (const auto& name : fileNames(caseDir.path()))
+      if (name.starts_with(std::string(testCase.file) + ".corrupt-")) aside.push_back(name);
+    EXPECT_EQ(aside.size(), 1u);
+    if (aside.size() != 1u) continue;  // the rest of this row depends on it
+    EXPECT_EQ(test::permissionBits(caseDir / aside.front()), 0600u);
+    EXPECT_EQ(readBytes(caseDir / aside.front()), damaged);
+    EXPECT_EQ(test::permissionBits(caseDir / testCase.file), 0600u);
+  }
 }
 
 class TooManyValuesTest : public BadFileTest {

@@ -300,7 +300,7 @@ int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const St
   // One app per data folder, as on the headless engine: a second window would lose the first
   // one's writes, so it says so and goes before it reads or writes anything.
   DataFolderLock lock(resolved.dataDir);
-  if (lock.state() == DataFolderLock::State::HeldByOther) {
+  if (lock.blocksStart()) {
     std::fprintf(stderr, "veyrol: %s\n", lock.heldMessage().c_str());
     return kExitFolderInUse;
   }

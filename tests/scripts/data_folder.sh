@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The data folder: a missing one is made private, an existing one keeps its mode; one app per
-# folder, a second one (headless or window) leaves with status 3 and touches nothing; a lock
-# left by a killed app is taken over.
+# folder, a second one (headless or window) leaves with status 3 and touches nothing, as does an
+# app whose lock file is a symlink; a lock left by a killed app is taken over.
 set -euo pipefail
 veyrol=$1
 work=$(mktemp -d)
@@ -40,6 +40,34 @@ if window "$work/win/new" || ! grep -q 'this build has no window' "$work/window.
   window "$work/win/kept" || fail "the window did not start on a 750 folder: $(cat "$work/window.err")"
   [[ $(mode "$work/win/kept") == 750 ]] || fail "the window made a 750 folder $(mode "$work/win/kept")"
 fi
+
+# A lock file that is a symlink (dangling or not) or a folder is never followed nor used: the app
+# says so and leaves with status 3 before it touches anything, the window too.
+: >"$work/elsewhere"
+for planted in dangling file directory; do
+  folder="$work/planted-$planted"
+  mkdir -m 700 "$folder"
+  case $planted in
+    dangling) ln -s "$work/nowhere" "$folder/.veyrol.lock"; said="is a symbolic link" ;;
+    file) ln -s "$work/elsewhere" "$folder/.veyrol.lock"; said="is a symbolic link" ;;
+    directory) mkdir "$folder/.veyrol.lock"; said="is a directory" ;;
+  esac
+  status=0
+  err=$(printf 'wait 1750\nquit\n' | "$veyrol" --headless --data-dir "$folder" 2>&1 >/dev/null) || status=$?
+  [[ $status == 3 ]] || fail "a $planted lock gave status $status: $err"
+  grep -qF "The lock file $folder/.veyrol.lock $said; not starting" <<<"$err" || fail "a $planted lock said: $err"
+  if "$veyrol" --help | grep -q -- '--script'; then
+    status=0
+    err=$(XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
+      timeout 30 "$veyrol" --data-dir "$folder" --exit-after 5000 2>&1 >/dev/null) || status=$?
+    if ! grep -q 'this build has no window' <<<"$err"; then
+      [[ $status == 3 ]] || fail "a window on a $planted lock gave status $status: $err"
+      grep -qF "The lock file $folder/.veyrol.lock $said" <<<"$err" || fail "the window on a $planted lock said: $err"
+    fi
+  fi
+  [[ $(ls -A "$folder") == .veyrol.lock ]] || fail "the app wrote the folder with a $planted lock: $(ls -A "$folder")"
+done
+[[ ! -e $work/nowhere && ! -s $work/elsewhere ]] || fail "a link's target was made or written"
 
 # A first app that keeps running, fed through a pipe.
 start_first() {
