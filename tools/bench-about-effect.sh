@@ -8,11 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 seconds="${2:-5}"
-command -v xvfb-run >/dev/null || { echo "bench-about-effect: xvfb-run is missing (apt-get install xvfb)" >&2; exit 1; }
+command -v Xvfb >/dev/null || { echo "bench-about-effect: Xvfb is missing (apt-get install xvfb)" >&2; exit 1; }
 cmake --build "$build" --target about_effect_fps >/dev/null
 runtime="$(mktemp -d)"
 trap 'rm -rf "$runtime"' EXIT
 chmod 700 "$runtime"
 echo "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
-XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x1400x24" \
+XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=xcb bash tools/with-xvfb.sh "-screen 0 1024x1400x24" \
   "$build/bench/about_effect_fps" "$seconds" | sed -n '/^About screen/,$p'

@@ -32,7 +32,7 @@ done
 
 printf 'wait 1800\ntab 4\nwait 1500\nedit addressField\ntype "Marienplatz, München"\nsubmit\nwait 1500\nscreenshot %s\nquit\n' \
     "$PWD/$out/map.png" |
-  xvfb-run -a -s "-screen 0 800x1300x24" ./build/veyrol --script --scale 2 --data-dir "$work/data" \
+  bash tools/with-xvfb.sh "-screen 0 800x1300x24" ./build/veyrol --script --scale 2 --data-dir "$work/data" \
     --nmea tests/qt/data/marienplatz.nmea --geocoder "$base" --map-providers "$work/providers" >"$work/log" 2>&1 ||
   { cat "$work/log"; exit 1; }
 grep '^@' "$work/log"

@@ -49,7 +49,7 @@ printf '%s\n' 'wait 1900' 'tab 5' 'wait 500' \
 printf '%s\n' 'wait 1900' 'tab 6' 'wait 500' 'tap #iconButton' 'wait 900' "screenshot $OUT/about.png" 'quit' |
   ./build/veyrol --script --scale $scale --data-dir "$DATA/about-screen" >"$DATA/about-console.log" 2>&1
 INNER
-DATA="$data" OUT="$out" xvfb-run -a -s "-screen 0 800x1300x24" bash "$inner"
+DATA="$data" OUT="$out" bash tools/with-xvfb.sh "-screen 0 800x1300x24" bash "$inner"
 rm -f "$inner"
 echo "screenshots in $out/; settings.json:"
 cat "$data/settings.json"; echo

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with Debian's clang (AddressSanitizer and UndefinedBehaviorSanitizer
-# on) and runs each for a while from its seed corpus.
+# on) and runs them side by side for a while, each from its seed corpus.
 #
 #   tools/run-fuzzers.sh [SECONDS_PER_TARGET] [BUILD_DIR]      (default 60, build-fuzz)
 #
@@ -20,21 +20,33 @@ cmake --build "$build" --parallel "${JOBS:-6}"
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-failed=0
 mapfile -t targets < <(find "$build/fuzz" -type f -name '*_fuzz' -perm -u+x | sort)
 ((${#targets[@]})) || { echo "run-fuzzers: no fuzz targets in $build/fuzz" >&2; exit 1; }
-for target in "${targets[@]}"; do
+
+# The targets run side by side, each for the whole time on a core of its own.
+run_target() {
+  local target=$1 name corpus dict
   name="$(basename "$target")"
   corpus="$scratch/$name"
   mkdir -p "$corpus" "$build/fuzz-findings/$name"
   [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
-  args=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1
-        -artifact_prefix="$build/fuzz-findings/$name/")
+  local args=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1
+              -artifact_prefix="$build/fuzz-findings/$name/")
   dict="$(find fuzz -name "$name.dict" | head -n 1)"
   [ -n "$dict" ] && args+=(-dict="$dict")
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$target" "${args[@]}" "$corpus" >"$scratch/$name.log" 2>&1
+}
+declare -A pids
+for target in "${targets[@]}"; do
+  run_target "$target" &
+  pids[$target]=$!
+done
+failed=0
+for target in "${targets[@]}"; do
+  name="$(basename "$target")"
   echo "== $name, ${seconds}s"
-  if ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      "$target" "${args[@]}" "$corpus" >"$scratch/$name.log" 2>&1; then
+  if wait "${pids[$target]}"; then
     grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$scratch/$name.log" || true
   else
     failed=1

@@ -83,9 +83,9 @@ window=$(printf '%s' "$script" | QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=soft
   "$veyrol" --script --data-dir "$work/w" "${options[@]}" 2>"$work/w.err")
 compare offscreen "$window"
 # Under Xvfb the map draws through OpenGL (Mesa), as on a desktop.
-if command -v xvfb-run >/dev/null; then
+if command -v Xvfb >/dev/null; then
   status=0
-  window=$(printf '%s' "$script" | timeout 60 xvfb-run -a -s "-screen 0 800x1200x24" \
+  window=$(printf '%s' "$script" | timeout 60 bash "$here/../../tools/with-xvfb.sh" "-screen 0 800x1200x24" \
     "$veyrol" --script --data-dir "$work/x" "${options[@]}" 2>"$work/x.err") || status=$?
   [ "$status" = 0 ] || { echo "the window under Xvfb ended with status $status:"; printf '%s\n' "$window" | tail -n 25; exit 1; }
   compare Xvfb "$window"

@@ -5,6 +5,7 @@
 # is open, a relay flip, a number typed into the Settings field.
 set -euo pipefail
 veyrol=$1
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -63,8 +64,8 @@ offscreen=$(printf '%s' "$script" | QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=s
 compare offscreen "$offscreen"
 cmp -s "$work/h/settings.json" "$work/o/settings.json" || { echo "settings.json differs (offscreen)"; exit 1; }
 
-if command -v xvfb-run >/dev/null; then
-  xvfb=$(printf '%s' "$script" | timeout 60 xvfb-run -a -s "-screen 0 800x1200x24" \
+if command -v Xvfb >/dev/null; then
+  xvfb=$(printf '%s' "$script" | timeout 60 bash "$here/../../tools/with-xvfb.sh" "-screen 0 800x1200x24" \
     "$veyrol" --script --data-dir "$work/x" 2>"$work/x.err")
   compare Xvfb "$xvfb"
 fi

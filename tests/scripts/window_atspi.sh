@@ -10,7 +10,7 @@
 set -euo pipefail
 veyrol=$1
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run dbus-run-session xprop /usr/libexec/at-spi-bus-launcher; do
+for tool in Xvfb dbus-run-session xprop /usr/libexec/at-spi-bus-launcher; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 0; }
 done
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "skipped: python3-pyatspi is missing"; exit 0; }
@@ -47,4 +47,4 @@ exit $status
 INNER
 # -noreset: the root window's property must outlive the client that set it.
 VEYROL="$veyrol" WORK="$work" HERE="$here" XDG_RUNTIME_DIR="$work/runtime" \
-  xvfb-run -a -s "-noreset -screen 0 1280x800x24" dbus-run-session -- bash "$work/inner.sh" 2> >(grep -v 'fd limit' >&2)
+  bash "$here/../../tools/with-xvfb.sh" "-noreset -screen 0 1280x800x24" dbus-run-session -- bash "$work/inner.sh"

@@ -5,7 +5,7 @@
 set -euo pipefail
 veyrol=$1
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xprop xwininfo; do
+for tool in Xvfb xprop xwininfo; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 0; }
 done
 work=$(mktemp -d)
@@ -48,4 +48,4 @@ wait "$app" || fail "ended with status $?"
 echo "window ${width}x${height}, icon set, minimum size set, closed"
 INNER
 VEYROL="$veyrol" WORK="$work" HERE="$here" XDG_RUNTIME_DIR="$work/runtime" \
-  xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/inner.sh"
+  bash "$here/../../tools/with-xvfb.sh" "-screen 0 1280x800x24" bash "$work/inner.sh"
