@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window's geocoder against a gzip bomb: a loopback server answers Locate with 1 MB on the
-# wire that inflates to 1 GB. The lookup ends with an error in the alert, and the app's peak
-# memory (VmHWM) grows by no more than the bound below while it does; the figures are printed.
+# wire that inflates to 1 GB, and a search with 1 GB uncompressed in one go. Each lookup ends
+# with its error (the alert, the status line), and the app's peak memory (VmHWM) grows by no
+# more than the bound below while it does; the figures are printed.
 #
 #   geocoder_bomb_memory.sh /path/to/veyrol [MEGABYTES_INFLATED]      (default 1024)
 set -euo pipefail
@@ -71,23 +72,31 @@ await '^@map shown'
 before=$(peak_kb)
 printf 'tap "Locate"\n' >&3
 await '^@alert '
-after=$(peak_kb)
+after_bomb=$(peak_kb)
+printf 'alert "OK"\nedit addressField\ntype "Bomb Street"\nsubmit\n' >&3
+await '^@title "(setCenter|The geocoder.s answer|The geocoder did not|The geocoder sent the|No place)'
+after_stream=$(peak_kb)
 printf 'quit\n' >&3
 exec 3>&-
 wait "$app_pid" || true
 app_pid=""
 
-growth=$(((after - before) / 1024))
-echo "peak memory (VmHWM) with the map shown: $((before / 1024)) MB; after the ${megabytes} MB bomb: $((after / 1024)) MB (+${growth} MB)"
+mb() { echo $((($1) / 1024)); }
+echo "peak memory (VmHWM) with the map shown: $(mb before) MB; after the ${megabytes} MB gzip bomb:" \
+  "$(mb after_bomb) MB (+$(mb after_bomb-before) MB); after ${megabytes} MB in one go: $(mb after_stream) MB" \
+  "(+$(mb after_stream-before) MB)"
 status=0
-expected='@alert title="Sorry try again and check if location is off.." message="The geocoder sent a compressed answer, which was not asked for" buttons="OK"'
-if ! grep -qxF -- "$expected" "$work/out"; then
-  echo "no line: $expected"
-  grep -E '^@alert ' "$work/out"
-  status=1
-fi
+for line in '@alert title="Sorry try again and check if location is off.." message="The geocoder sent a compressed answer, which was not asked for" buttons="OK"' \
+  "@title \"The geocoder's answer was too long\""; do
+  if ! grep -qxF -- "$line" "$work/out"; then
+    echo "no line: $line"
+    grep -E '^@(alert|title) ' "$work/out"
+    status=1
+  fi
+done
+growth=$(mb after_stream-before)
 if ((growth > bound_mb)); then
-  echo "the bomb grew the peak by ${growth} MB, over the bound of ${bound_mb} MB"
+  echo "the answers grew the peak by ${growth} MB, over the bound of ${bound_mb} MB"
   status=1
 fi
 exit $status
