@@ -8,7 +8,7 @@
 set -euo pipefail
 veyrol=$1
 megabytes=${2:-1024}
-bound_mb=64
+bound_mb=128  # sanitizer builds keep freed memory a while (+32 MB seen there, +5 MB without)
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 stub_pid="" app_pid=""
