@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct AnswerCase {
   const char* name;
   QByteArray headers;  // besides Content-Type
-  QByteArray body;
+  std::function<QByteArray()> body;  // made when the row runs, not when the program starts
   bool closeForEnd;  // no Content-Length: the body ends with the connection
   std::string expected;
 };
@@ -311,10 +311,11 @@ class GeocoderAnswerSizeTest : public GeocoderTest, public testing::WithParamInt
 
 TEST_P(GeocoderAnswerSizeTest, TheCapHoldsOnTheBytesTheAnswerDecodesTo) {
   const AnswerCase& c = GetParam();
-  RawHttp server([&c](QTcpSocket& socket, const QByteArray&) {
+  const QByteArray body = c.body();
+  RawHttp server([&c, &body](QTcpSocket& socket, const QByteArray&) {
     QByteArray headers = "Content-Type: application/json\r\n" + c.headers;
-    if (!c.closeForEnd) headers += "Content-Length: " + QByteArray::number(c.body.size()) + "\r\n";
-    socket.write(RawHttp::head(200, headers + "Connection: close\r\n") + c.body);
+    if (!c.closeForEnd) headers += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    socket.write(RawHttp::head(200, headers + "Connection: close\r\n") + body);
     if (c.closeForEnd) socket.disconnectFromHost();
   });
   ASSERT_TRUE(server.listen());
@@ -338,15 +339,17 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, GeocoderAnswerSizeTest,
     testing::Values(
         // 64 MB of answer in 64 KB on the wire.
-        AnswerCase{"AGzipBomb", "Content-Encoding: gzip\r\n", compressed(padded(64 << 20), true), false, kCompressed},
-        AnswerCase{"ADeflateBomb", "Content-Encoding: deflate\r\n", compressed(padded(64 << 20), false), false,
-                   kCompressed},
-        AnswerCase{"ASmallGzipAnswerNotAskedFor", "Content-Encoding: gzip\r\n", compressed(kAddress, true), false,
-                   kCompressed},
-        AnswerCase{"IdentitySaidOutright", "Content-Encoding: identity\r\n", kAddress, false, kAddressSummary},
-        AnswerCase{"AtTheCap", "", padded(nominatim::kMaxAnswerBytes), false, kAddressSummary},
-        AnswerCase{"OverTheCapAnnounced", "", padded(nominatim::kMaxAnswerBytes + 1), false, kTooLong},
-        AnswerCase{"OverTheCapInOneGoUnannounced", "", padded(3 << 20), true, kTooLong}),
+        AnswerCase{"AGzipBomb", "Content-Encoding: gzip\r\n", [] { return compressed(padded(64 << 20), true); },
+                   false, kCompressed},
+        AnswerCase{"ADeflateBomb", "Content-Encoding: deflate\r\n", [] { return compressed(padded(64 << 20), false); },
+                   false, kCompressed},
+        AnswerCase{"ASmallGzipAnswerNotAskedFor", "Content-Encoding: gzip\r\n",
+                   [] { return compressed(kAddress, true); }, false, kCompressed},
+        AnswerCase{"IdentitySaidOutright", "Content-Encoding: identity\r\n", [] { return kAddress; }, false,
+                   kAddressSummary},
+        AnswerCase{"AtTheCap", "", [] { return padded(nominatim::kMaxAnswerBytes); }, false, kAddressSummary},
+        AnswerCase{"OverTheCapAnnounced", "", [] { return padded(nominatim::kMaxAnswerBytes + 1); }, false, kTooLong},
+        AnswerCase{"OverTheCapInOneGoUnannounced", "", [] { return padded(3 << 20); }, true, kTooLong}),
     [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
