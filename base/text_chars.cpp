@@ -53,4 +53,24 @@ std::string padToCharacters(std::string text, std::size_t length) {
   return text;
 }
 
+std::string withoutBidiControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = characterLength(text, i);
+    if (length == 3 && static_cast<unsigned char>(text[i]) == 0xE2) {
+      const auto second = static_cast<unsigned char>(text[i + 1]), third = static_cast<unsigned char>(text[i + 2]);
+      const bool embedding = second == 0x80 && third >= 0xAA && third <= 0xAE;  // U+202A..U+202E
+      const bool isolate = second == 0x81 && third >= 0xA6 && third <= 0xA9;    // U+2066..U+2069
+      if (embedding || isolate) {
+        i += length;
+        continue;
+      }
+    }
+    out.append(text.substr(i, length));
+    i += length;
+  }
+  return out;
+}
+
 }  // namespace veyrol

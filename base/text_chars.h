@@ -18,4 +18,9 @@ std::string characterSlice(std::string_view text, std::size_t first, std::size_t
 // text followed by blanks up to length characters; a longer text is kept whole.
 std::string padToCharacters(std::string text, std::size_t length);
 
+// text without the bidirectional embeddings, overrides and isolates (U+202A to U+202E, U+2066
+// to U+2069): outside text carrying them could reverse how the text around it reads on the
+// recipient's screen. Everything else, malformed bytes included, stays as it is.
+std::string withoutBidiControls(std::string_view text);
+
 }  // namespace veyrol

@@ -2,6 +2,7 @@
 
 #include "base/console.h"
 #include "base/number_text.h"
+#include "base/text_chars.h"
 #include "messaging/senders.h"
 #include "messaging/sms_request.h"
 #include "platform/display/button.h"
@@ -21,9 +22,12 @@ const MapType kSegmentTypes[3] = {MapType::Standard, MapType::Satellite, MapType
 }  // namespace
 
 std::string addressText(double latitude, double longitude, const platform::AddressParts& address) {
+  // The parts come from the geocoder and go on into the SOS message: no direction controls of
+  // theirs may reorder what the recipient reads.
+  const auto part = [](const std::optional<std::string>& text) { return withoutBidiControls(text.value_or("")); };
   return "Latitude: " + numberText(latitude) + ", Longitude: " + numberText(longitude) + ",\nAddress: " +
-         address.houseNumber.value_or("") + " " + address.street.value_or("") + ", " + address.city.value_or("") +
-         ", " + address.postalCode.value_or("");
+         part(address.houseNumber) + " " + part(address.street) + ", " + part(address.city) + ", " +
+         part(address.postalCode);
 }
 
 std::string currentLocationText(double latitude, double longitude) {

@@ -1,5 +1,6 @@
 // Lengths by characters: the counts, cuts and padding that the Settings rows and the build
-// number rely on, for multi-byte and malformed UTF-8.
+// number rely on, for multi-byte and malformed UTF-8; and the bidi controls taken out of
+// outside text.
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,32 @@ TEST(TextCharsTest, SlicesAndPadsByCharacters) {
   EXPECT_EQ(padToCharacters("Grüße", 30), "Grüße" + std::string(25, ' '));
   EXPECT_EQ(padToCharacters("日本語", 30), "日本語" + std::string(27, ' '));
   EXPECT_EQ(padToCharacters(std::string(31, 'x'), 30), std::string(31, 'x')) << "a longer text stays whole";
+}
+
+TEST(TextCharsTest, DropsBidiControlsAndKeepsEverythingElse) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string kept;
+  } cases[] = {
+      {"plain text", "Marienplatz 8", "Marienplatz 8"},
+      {"right-to-left override around a number", "Road \xE2\x80\xAE" "0552\xE2\x80\xAC 1", "Road 0552 1"},
+      {"every embedding and override", "a\xE2\x80\xAA" "b\xE2\x80\xAB" "c\xE2\x80\xAC" "d\xE2\x80\xAD" "e\xE2\x80\xAE" "f",
+       "abcdef"},
+      {"every isolate", "\xE2\x81\xA6" "x\xE2\x81\xA7" "y\xE2\x81\xA8" "z\xE2\x81\xA9", "xyz"},
+      {"only controls", "\xE2\x80\xAE\xE2\x81\xA9", ""},
+      // Neighbours of the ranges are ordinary text: zero-width joiner, narrow no-break space,
+      // word joiner, left-to-right mark and Arabic letters.
+      {"neighbours of the ranges", "\xE2\x80\x8D\xE2\x80\xAF\xE2\x81\xA0\xE2\x80\x8E\xD8\xB4\xD8\xA7",
+       "\xE2\x80\x8D\xE2\x80\xAF\xE2\x81\xA0\xE2\x80\x8E\xD8\xB4\xD8\xA7"},
+      {"malformed bytes stay", "a\x80\xE2\x80" "b\xFF", "a\x80\xE2\x80" "b\xFF"},
+      {"a cut-off override at the end stays", "x\xE2\x80", "x\xE2\x80"},
+      {"a stray lead byte before an override", "\xE2\xE2\x80\xAE" "1", "\xE2" "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(withoutBidiControls(c.text), c.kept);
+  }
 }
 
 }  // namespace

@@ -109,5 +109,37 @@ TEST_F(MapSosTest, EveryReleaseSendsAndTheNumberIsReadOnEntry) {
   EXPECT_EQ(newSms()[0].message.recipients, std::vector<std::string>{"110"});
 }
 
+TEST_F(MapSosTest, TheGeocodersDirectionControlsNeverReachTheMessage) {
+  launch(kNumber);
+  // Right-to-left override and isolates in the answer: shown as they come they would turn the
+  // street into "Main 1" on the recipient's screen.
+  platform::NearestAddressResult answer;
+  answer.address.houseNumber = "\xE2\x80\xAE" "1 niaM\xE2\x80\xAC";
+  answer.address.street = "\xE2\x81\xA7Quay\xE2\x81\xA9";
+  answer.address.city = "Co\xE2\x80\xABrk";
+  answer.address.postalCode = "T12\xE2\x80\xAA\xE2\x80\xAD\xE2\x81\xA6\xE2\x81\xA8";
+  geocoder().setNearest(answer);
+  run("gps 5 6");
+  enter(4);
+  run("tap Locate");
+  advance(200);
+  run("alert OK");
+  run("gps none");
+  mark();
+  run("tap SoS");
+  const std::string address = "Latitude: 5, Longitude: 6,\nAddress: 1 niaM Quay, Cork, T12";
+  EXPECT_EQ(sentBody(), address + "\nat : 12:00:02 hrs");
+  EXPECT_EQ(status(), address);
+}
+
+TEST_F(MapSosTest, TheOwnersTypedAddressKeepsItsDirectionControls) {
+  enterMap(kNumber);
+  const std::string typed = "\xE2\x80\xAB" "Quay 1\xE2\x80\xAC";
+  enterAddress(typed);
+  EXPECT_EQ(status(), typed);
+  ASSERT_EQ(geocoder().requests().size(), 1u);
+  EXPECT_EQ(geocoder().requests()[0].text, typed) << "the search asks for what was typed";
+}
+
 }  // namespace
 }  // namespace veyrol

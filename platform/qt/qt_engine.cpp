@@ -340,7 +340,7 @@ QtEngine::QtEngine(QQuickWindow& window, QQmlEngine& qml, QQuickItem& overlay, Q
       files_(chooseDocuments(config_.documentsDirectory), config_.assetDirectory),
       display_(window, config_.scale, config_.statusBarHeight), alerts_(*this), input_(*this), facts_(window),
       effects_(*this), location_(*this, config_.map.nmeaFile),
-      geocoder_(*this, config_.map.geocoderUrl, config_.map.userAgent), maps_(*this, config_.map) {
+      geocoder_(*this, config_.map.geocoderUrl, config_.map.userAgent, config_.map.geocoderDeadlineMs), maps_(*this, config_.map) {
   // The app's name as the platform reports it, whatever the binary is called.
   if (QCoreApplication::applicationName() != QLatin1String("Veyrol"))
     QCoreApplication::setApplicationName(QStringLiteral("Veyrol"));

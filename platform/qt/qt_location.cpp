@@ -11,12 +11,12 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 #include <algorithm>
 
 #include "platform/display/render.h"
-#include "platform/qt/nominatim.h"
 #include "platform/qt/qml_bridges.h"
 #include "platform/qt/qt_engine.h"
 
@@ -25,8 +25,16 @@ namespace veyrol::qt {
 namespace {
 QString toQ(const std::string& s) { return QString::fromStdString(s); }
 
-// An answer bigger than this is not a Nominatim answer.
-constexpr qint64 kMaxAnswerBytes = 2 * 1024 * 1024;
+// How far the network may read ahead of the client.
+constexpr qint64 kReadAheadBytes = 64 * 1024;
+
+// A redirect that stays with the server the lookup was sent to: same scheme, host and port.
+bool sameServer(const QUrl& from, const QUrl& to) {
+  return to.isValid() && from.scheme().compare(to.scheme(), Qt::CaseInsensitive) == 0 &&
+         from.host().compare(to.host(), Qt::CaseInsensitive) == 0 &&
+         from.port(from.scheme() == QLatin1String("https") ? 443 : 80) ==
+             to.port(to.scheme() == QLatin1String("https") ? 443 : 80);
+}
 
 std::string withSlash(std::string address) {
   if (address.empty() || address.back() != '/') address += '/';
@@ -117,8 +125,8 @@ LocationReading QtLocation::read() {
 
 // ---- addresses -----------------------------------------------------------------------------
 
-QtGeocoder::QtGeocoder(QtEngine& engine, std::string baseUrl, std::string userAgent)
-    : engine_(engine), baseUrl_(std::move(baseUrl)), userAgent_(std::move(userAgent)) {}
+QtGeocoder::QtGeocoder(QtEngine& engine, std::string baseUrl, std::string userAgent, int deadlineMs)
+    : engine_(engine), baseUrl_(std::move(baseUrl)), userAgent_(std::move(userAgent)), deadlineMs_(deadlineMs) {}
 
 QtGeocoder::~QtGeocoder() {
   auto replies = std::move(replies_);
@@ -129,37 +137,84 @@ QtGeocoder::~QtGeocoder() {
   }
 }
 
-Subscription QtGeocoder::get(const std::string& url, std::function<void(const Answer&)> done) {
+Subscription QtGeocoder::get(const std::string& url, std::function<void(const nominatim::Reply&)> done) {
   if (!network_) network_ = std::make_unique<QNetworkAccessManager>();
-  QNetworkRequest request(QUrl(toQ(url), QUrl::StrictMode));
+  const QUrl target(toQ(url), QUrl::StrictMode);
+  QNetworkRequest request(target);
   request.setHeader(QNetworkRequest::UserAgentHeader, toQ(userAgent_));
   request.setRawHeader("Accept", "application/json");
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  request.setTransferTimeout(20000);
+  // No compression offered: Qt would inflate a compressed answer before a byte of it could be
+  // counted, and a small one can inflate to gigabytes.
+  request.setRawHeader("Accept-Encoding", "identity");
+  // The request carries the owner's position: each redirect is looked at before it is followed.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+  request.setMaximumRedirectsAllowed(kMaxRedirects);
   QNetworkReply* reply = network_->get(request);
+  reply->setReadBufferSize(kReadAheadBytes);
   replies_.push_back(reply);
+
+  // The answer as read so far, and why the client ended the transfer itself ("" while it has not).
+  struct Transfer {
+    QByteArray body;
+    std::string endedBecause;
+  };
+  auto transfer = std::make_shared<Transfer>();
+  const auto end = [reply, transfer](const char* reason) {
+    if (transfer->endedBecause.empty()) transfer->endedBecause = reason;
+    reply->abort();
+  };
+  // Reads what has come, never holding more than the cap and one byte.
+  const auto take = [reply, transfer, end] {
+    if (!transfer->endedBecause.empty()) return;
+    const qint64 room = static_cast<qint64>(nominatim::kMaxAnswerBytes) + 1 - transfer->body.size();
+    transfer->body += reply->read(room);
+    if (static_cast<std::size_t>(transfer->body.size()) > nominatim::kMaxAnswerBytes) end(nominatim::kAnswerTooLong);
+  };
+
+  auto* deadline = new QTimer(reply);
+  deadline->setSingleShot(true);
+  QObject::connect(deadline, &QTimer::timeout, reply, [end] { end(nominatim::kNoAnswerInTime); });
+  deadline->start(deadlineMs_);
+
+  QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, target, end](const QUrl& to) {
+    if (sameServer(target, target.resolved(to)))
+      emit reply->redirectAllowed();
+    else
+      end(nominatim::kSentElsewhere);
+  });
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, end] {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300 && status < 400) return;  // a redirect's own headers
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity") return end(nominatim::kCompressedAnswer);
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > static_cast<qint64>(nominatim::kMaxAnswerBytes))
+      end(nominatim::kAnswerTooLong);
+  });
+  QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
 
   QPointer<QNetworkReply> guarded(reply);
   auto [subscription, token] = Subscription::make([guarded] {
     if (guarded) guarded->abort();
   });
   auto weakToken = std::weak_ptr<SubscriptionState>(token);
-  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-    if (received > kMaxAnswerBytes) reply->abort();
-  });
-  QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, weakToken, done = std::move(done)] {
+  QObject::connect(reply, &QNetworkReply::finished, reply,
+                   [this, reply, deadline, transfer, take, weakToken, done = std::move(done)] {
+    deadline->stop();
     std::erase(replies_, reply);
     reply->deleteLater();
     SubscriptionToken token = weakToken.lock();
     if (!deliverable(token)) return;
     token->onCancel = {};
-    Answer answer;
-    answer.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::OperationCanceledError)
-      answer.networkError = "The geocoder's answer was too long";
-    else if (reply->error() != QNetworkReply::NoError)
-      answer.networkError = reply->errorString().toStdString();
-    answer.body = reply->readAll().toStdString();
+    take();  // what came with the end
+    nominatim::Reply answer;
+    if (!transfer->endedBecause.empty()) {
+      answer.networkError = transfer->endedBecause;  // with no status: the reason is the result
+    } else {
+      answer.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      if (reply->error() != QNetworkReply::NoError) answer.networkError = reply->errorString().toStdString();
+      answer.body = transfer->body.toStdString();
+    }
     // The result reaches the core from the event loop, never inside the network's signal.
     engine_.deliver([token, done, answer = std::move(answer)] {
       if (!deliverable(token)) return;
@@ -172,14 +227,13 @@ Subscription QtGeocoder::get(const std::string& url, std::function<void(const An
 
 Subscription QtGeocoder::nearestAddress(double latitude, double longitude,
                                         std::function<void(const NearestAddressResult&)> onResult) {
-  return get(nominatim::reverseUrl(baseUrl_, latitude, longitude), [onResult = std::move(onResult)](const Answer& a) {
-    onResult(nominatim::readReverse({a.networkError, a.httpStatus, a.body}));
-  });
+  return get(nominatim::reverseUrl(baseUrl_, latitude, longitude),
+             [onResult = std::move(onResult)](const nominatim::Reply& reply) { onResult(nominatim::readReverse(reply)); });
 }
 
 Subscription QtGeocoder::search(const std::string& text, std::function<void(const AddressSearchResult&)> onResult) {
-  return get(nominatim::searchUrl(baseUrl_, text), [text, onResult = std::move(onResult)](const Answer& a) {
-    onResult(nominatim::readSearch({a.networkError, a.httpStatus, a.body}, text));
+  return get(nominatim::searchUrl(baseUrl_, text), [text, onResult = std::move(onResult)](const nominatim::Reply& reply) {
+    onResult(nominatim::readSearch(reply, text));
   });
 }
 

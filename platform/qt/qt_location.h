@@ -14,6 +14,7 @@
 
 #include "platform/api/location.h"
 #include "platform/api/map_view.h"
+#include "platform/geocoding/nominatim.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -36,6 +37,7 @@ struct QtMapConfig {
   std::string userAgent = "Veyrol/" VEYROL_VERSION;
   std::string nmeaFile;                  // replayed instead of the platform's source
   std::string geocoderUrl = "https://nominatim.openstreetmap.org";
+  int geocoderDeadlineMs = 20000;        // from the start of a lookup to its end, answered or not
 };
 
 // The two repository addresses the plugins are given, each ending in "/".
@@ -69,7 +71,13 @@ class QtLocation : public Location {
 
 class QtGeocoder : public Geocoder {
  public:
-  QtGeocoder(QtEngine& engine, std::string baseUrl, std::string userAgent);
+  // Every lookup ends within its deadline from the moment it is asked for, whatever the
+  // server does meanwhile.
+  static constexpr int kDeadlineMs = 20000;
+  // Redirects are followed on the same server only, and this many at most.
+  static constexpr int kMaxRedirects = 5;
+
+  QtGeocoder(QtEngine& engine, std::string baseUrl, std::string userAgent, int deadlineMs = kDeadlineMs);
   ~QtGeocoder() override;
   Subscription nearestAddress(double latitude, double longitude,
                               std::function<void(const NearestAddressResult&)> onResult) override;
@@ -77,14 +85,10 @@ class QtGeocoder : public Geocoder {
   int pending() const { return static_cast<int>(replies_.size()); }
 
  private:
-  struct Answer {
-    std::string networkError;
-    int httpStatus = 0;
-    std::string body;
-  };
-  Subscription get(const std::string& url, std::function<void(const Answer&)> done);
+  Subscription get(const std::string& url, std::function<void(const nominatim::Reply&)> done);
   QtEngine& engine_;
   std::string baseUrl_, userAgent_;
+  int deadlineMs_;
   std::unique_ptr<QNetworkAccessManager> network_;
   std::vector<QNetworkReply*> replies_;
 };

@@ -97,6 +97,7 @@ QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
   if (options_.mapCacheBytes > 0) config.map.cacheBytes = options_.mapCacheBytes;
   config.map.nmeaFile = options_.nmeaFile;
   if (!options_.geocoderUrl.empty()) config.map.geocoderUrl = options_.geocoderUrl;
+  if (options_.geocoderDeadlineMs > 0) config.map.geocoderDeadlineMs = options_.geocoderDeadlineMs;
   if (!options_.mapPlugin.empty()) config.map.pluginName = options_.mapPlugin;
   engine_ = std::make_unique<QtEngine>(*view_, *view_->engine(), *overlay_, config);
   runtime_ = std::make_unique<display::Runtime>(engine_->services());

@@ -27,6 +27,7 @@ struct QtWindowOptions {
   long long mapCacheBytes = 0;  // the cap of the tile cache on disk (0: the default)
   std::string nmeaFile;      // an NMEA log replayed as the position
   std::string geocoderUrl;   // a Nominatim-compatible server
+  int geocoderDeadlineMs = 0;  // how long a lookup may take (0: the default, 20 s)
   std::string mapPlugin;     // the QtLocation plugin (tests name a missing one)
 };
 

@@ -111,7 +111,7 @@ class AppMapTest : public testing::Test {
     window_.reset();
   }
 
-  void launch(const QString& geocoder, const std::string& mapPlugin = "") {
+  void launch(const QString& geocoder, const std::string& mapPlugin = "", int geocoderDeadlineMs = 0) {
     qt::QtWindowOptions options;
     options.dataDir = (temp_.path() + "/data").toStdString();
     options.assetDir = VEYROL_ASSET_DIR;
@@ -120,6 +120,7 @@ class AppMapTest : public testing::Test {
     options.nmeaFile = VEYROL_QT_TEST_DATA "/marienplatz.nmea";
     options.geocoderUrl = geocoder.toStdString();
     options.mapPlugin = mapPlugin;
+    options.geocoderDeadlineMs = geocoderDeadlineMs;
     window_ = std::make_unique<qt::QtWindow>(options);
     host_ = std::make_unique<qt::QtScriptHost>(*window_);
     driver_ = std::make_unique<script::ScriptDriver>(*host_, window_->runtime());
@@ -226,6 +227,28 @@ TEST_F(AppMapTest, AClosedGeocoderPortReachesTheAlertAndTheStatusLine) {
   ASSERT_EVENTUALLY(seen("@alert title=\"Sorry try again and check if location is off..\" message=\"Connection refused\" "
                 "buttons=\"OK\""));
   EXPECT_TRUE(seen("@title \"Connection refused\"")) << transcript();
+}
+
+TEST_F(AppMapTest, AGeocoderThatNeverAnswersEndsInTimeSayingSo) {
+  // Takes the connection and the request, and says nothing.
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  launch(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()), "", 1000);
+  ASSERT_EVENTUALLY(hasFix());
+  run("tap \"Locate\"");
+  ASSERT_EVENTUALLY(seen("@alert title=\"Sorry try again and check if location is off..\" "
+                         "message=\"The geocoder did not answer in time\" buttons=\"OK\""));
+  EXPECT_TRUE(seen("@title \"The geocoder did not answer in time\"")) << transcript();
+  run("alert \"OK\"");
+
+  run("edit addressField");
+  run("type \"Zugspitze\"");
+  run("submit");
+  ASSERT_EVENTUALLY(seen("@title \"Zugspitze\""));
+  lines_.clear();
+  ASSERT_EVENTUALLY(seen("@title \"The geocoder did not answer in time\""));
+  EXPECT_FALSE(seen("@map center lat=47.421 lng=10.9854")) << transcript();
+  EXPECT_FALSE(driver_->hadErrors()) << transcript();
 }
 
 TEST_F(AppMapTest, WithoutAUsableMapPluginThePlaceholderStays) {

@@ -1,4 +1,4 @@
-#include "platform/qt/nominatim.h"
+#include "platform/geocoding/nominatim.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "base/number_text.h"
 
-namespace veyrol::qt::nominatim {
+namespace veyrol::nominatim {
 
 namespace {
 using nlohmann::json;
@@ -91,6 +91,10 @@ template <typename Result>
 std::optional<json> body(const Reply& reply, Result& result) {
   if (!reply.networkError.empty() && reply.httpStatus == 0) {
     failed(result, reply.networkError);
+    return std::nullopt;
+  }
+  if (reply.body.size() > kMaxAnswerBytes) {
+    failed(result, kAnswerTooLong);
     return std::nullopt;
   }
   std::optional<json> doc;
@@ -178,4 +182,4 @@ platform::AddressSearchResult readSearch(const Reply& reply, const std::string& 
   return result;
 }
 
-}  // namespace veyrol::qt::nominatim
+}  // namespace veyrol::nominatim
