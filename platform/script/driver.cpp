@@ -16,6 +16,8 @@
 namespace veyrol::script {
 
 namespace {
+constexpr double kClockEndMs = 1e306;
+
 std::string frameText(const platform::RectF& f) {
   return "x=" + numberText(f.x) + " y=" + numberText(f.y) + " width=" + numberText(f.width) +
          " height=" + numberText(f.height);
@@ -269,6 +271,10 @@ void ScriptDriver::builtins() {
   addCommand("wait", [this](const Args& a) -> std::string {
     double ms;
     if (a.size() != 1 || !toNumber(a[0], ms) || !std::isfinite(ms) || ms < 0) return "wait needs a number of milliseconds";
+    // Far enough that no script meets it, near enough that sums with the clock stay finite: a
+    // clock at infinity would never reach its target.
+    if (!(runtime_.now() + ms <= kClockEndMs))
+      return "wait " + a[0] + " would run the clock past its end (1e306 ms)";
     host_.wait(ms);
     return "";
   });
