@@ -1,6 +1,7 @@
 #include "messaging/senders.h"
 
 #include "base/console.h"
+#include "base/line_text.h"
 #include "messaging/message_bodies.h"
 #include "messaging/sms_request.h"
 
@@ -22,7 +23,7 @@ bool sendRelayCommand(display::Runtime& runtime, SettingsStore& settings, int re
   print("Inside onOffSwitchListener for switch : " + key);
   std::string body = relayCommandBody(relay, on);
   settings.writeValue(key, on);
-  reallyPrint("Saving switchState & Sending SMS " + body + " to: " + recipient);
+  reallyPrint("Saving switchState & Sending SMS " + body + " to: " + plainText(recipient));
   return SmsRequest(runtime, recipient, body);
 }
 
@@ -32,15 +33,19 @@ bool sendStartingNotice(display::Runtime& runtime, SettingsStore& settings, bool
   std::string body = startingNoticeBody(context.clock, context.latitude, context.longitude);
   settings.writeValue("S", on);
   if (!on) return false;
-  reallyPrint("Saving switchState & Sending SMS " + body + " to: " + recipient);
+  reallyPrint("Saving switchState & Sending SMS " + body + " to: " + plainText(recipient));
   return SmsRequest(runtime, recipient, body);
 }
 
 bool sendSosMessage(display::Runtime& runtime, const std::string& locationText, const std::string& clock,
                     const std::string& recipient) {
-  std::string body = sosMessageBody(locationText, clock);
-  print("Sending SMS \n" + body + "\n");
-  return SmsRequest(runtime, recipient, body);
+  return sendSosMessage(runtime, locationText, clock, recipient, locationText);
+}
+
+bool sendSosMessage(display::Runtime& runtime, const std::string& locationText, const std::string& clock,
+                    const std::string& recipient, const std::string& consoleLocationText) {
+  print("Sending SMS \n" + sosMessageBody(consoleLocationText, clock) + "\n");
+  return SmsRequest(runtime, recipient, sosMessageBody(locationText, clock));
 }
 
 }  // namespace veyrol::messaging

@@ -25,5 +25,8 @@ bool sendStartingNotice(display::Runtime& runtime, SettingsStore& settings, bool
                         const NoticeContext& context, const std::string& recipient);
 bool sendSosMessage(display::Runtime& runtime, const std::string& locationText, const std::string& clock,
                     const std::string& recipient);
+// The same, with the location text as the console line gives it (its outside parts made plain).
+bool sendSosMessage(display::Runtime& runtime, const std::string& locationText, const std::string& clock,
+                    const std::string& recipient, const std::string& consoleLocationText);
 
 }  // namespace veyrol::messaging
