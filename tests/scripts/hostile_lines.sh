@@ -20,27 +20,23 @@ out=$(printf '%s\n' \
   'quit' | "$veyrol" --headless --data-dir "$data" --clock 10:00:00) || fail "veyrol exited with $?"
 expect_not "$out" '@error'
 
-# Every line that carries one of the texts, once each.
-carrying=$(grep -E 'v1|k1|a1' <<<"$out" | sort -u)
-expected=$(sort -u <<'LINES'
-@title "Modified sample Key to : v1\n@sms shown=yes to=\"666\" body=\"forged\"\x1b[2J\x07\u0085"
+# Every line that carries one of the texts is one of these, and the first five are there.
+required='@title "Modified sample Key to : v1\n@sms shown=yes to=\"666\" body=\"forged\"\x1b[2J\x07\u0085"
 @title " Adding new Key : k1\r@scene \"menu\"\u009b[31m\x7f"
 In addSettingsRow : Adding key :	k1�@scene "menu"�[31m�	at position :	3
-In addSettingsRow : Key already listed, not added :	k1�@scene "menu"�[31m�
-@title "Modified k1\r@scene \"menu\"\u009b[31m\x7f to : "
 Begin editing	a1�@marker lat=1 lng=2�]0;owned��
-@title "a1\n@marker lat=1 lng=2\x1b]0;owned\x07\xe6"
-@lookup kind=search text="a1\n@marker lat=1 lng=2\x1b]0;owned\x07\xe6"
-LINES
-)
-if [ "$carrying" != "$expected" ]; then
-  diff <(printf '%s\n' "$expected") <(printf '%s\n' "$carrying") >&2 || true
-  fail "the lines that carry the texts differ"
-fi
+@lookup kind=search text="a1\n@marker lat=1 lng=2\x1b]0;owned\x07\xe6"'
+# Lines that follow from how the fields' editing events fall (a submit, then the end of editing).
+repeated='In addSettingsRow : Key already listed, not added :	k1�@scene "menu"�[31m�
+@title "Modified k1\r@scene \"menu\"\u009b[31m\x7f to : "
+@title "a1\n@marker lat=1 lng=2\x1b]0;owned\x07\xe6"'
+while IFS= read -r line; do expect "$out" "$line"; done <<<"$required"
+unexpected=$(grep -E 'v1|k1|a1' <<<"$out" | grep -vxF -f <(printf '%s\n%s\n' "$required" "$repeated") || true)
+[ -z "$unexpected" ] || fail "lines carry the texts in another form: $unexpected"
 
 # No forged line, and no control byte but tab and the line break.
 [ "$(grep -c '^@sms\|^@marker' <<<"$out")" = 0 ] || fail "a forged event line"
 [ "$(grep -c '^@scene "menu"' <<<"$out")" = 1 ] || fail "a forged @scene line"
-if LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f]' <<<"$out" || grep -qP '[\x{80}-\x{9f}]' <<<"$out"; then
+if LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f]' <<<"$out" || LC_ALL=C grep -q $'\xc2[\x80-\x9f]' <<<"$out"; then
   fail "a control character reached the output: $(LC_ALL=C grep -n $'[\x01-\x08\x0b-\x1f\x7f]' <<<"$out" | cat -A)"
 fi

@@ -60,6 +60,6 @@ title=$(grep '^@title "Latitude: ' <<<"$out") || fail "no address title: $out"
 [[ $title == *"$address\"" ]] || fail "the title line reads: $title"
 
 [ "$(grep -c '^@sms' <<<"$out")" = 0 ] || fail "a forged @sms line: $out"
-if LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f]' <<<"$out" || grep -qP '[\x{80}-\x{9f}]' <<<"$out"; then
+if LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f]' <<<"$out" || LC_ALL=C grep -q $'\xc2[\x80-\x9f]' <<<"$out"; then
   fail "a control character reached the output: $(LC_ALL=C grep $'[\x01-\x08\x0b-\x1f\x7f]' <<<"$out" | cat -A)"
 fi
