@@ -1,13 +1,15 @@
 #pragma once
 // The console writers every module may reach: reallyPrint always writes, print only while
 // diagnostic output is on (decided once at start-up from debugMode). Both write their arguments
-// as text separated by tabs, one line per call.
+// as text separated by tabs, one line per call. The arguments are written as they are: text from
+// outside goes in through plainText, so that it cannot end the line or reach the terminal.
 
 #include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
+#include "base/line_text.h"
 #include "base/number_text.h"
 
 namespace veyrol {

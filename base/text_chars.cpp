@@ -1,11 +1,8 @@
 #include "base/text_chars.h"
 
 namespace veyrol {
-namespace {
 
-// The byte length of the character that starts at text[i]: a well-formed UTF-8 sequence (no
-// overlong forms, no surrogates, nothing past U+10FFFF), else 1.
-std::size_t characterLength(std::string_view text, std::size_t i) {
+std::size_t wellFormedLength(std::string_view text, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char b = byte(i);
   std::size_t length = 0;
@@ -22,13 +19,21 @@ std::size_t characterLength(std::string_view text, std::size_t i) {
     if (b == 0xF0) low = 0x90;
     if (b == 0xF4) high = 0x8F;
   } else {
-    return 1;
+    return 0;
   }
-  if (i + length > text.size()) return 1;
-  if (byte(i + 1) < low || byte(i + 1) > high) return 1;
+  if (i + length > text.size()) return 0;
+  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
   for (std::size_t k = 2; k < length; ++k)
-    if ((byte(i + k) & 0xC0) != 0x80) return 1;
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
   return length;
+}
+
+namespace {
+
+// A byte that starts no well-formed character counts as one.
+std::size_t characterLength(std::string_view text, std::size_t i) {
+  const std::size_t length = wellFormedLength(text, i);
+  return length ? length : 1;
 }
 
 }  // namespace

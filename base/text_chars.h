@@ -9,6 +9,10 @@
 
 namespace veyrol {
 
+// The byte length of the well-formed UTF-8 character at text[i] (no overlong forms, no
+// surrogates, nothing past U+10FFFF), or 0 when the byte there starts none.
+std::size_t wellFormedLength(std::string_view text, std::size_t i);
+
 // The number of characters in text.
 std::size_t characterCount(std::string_view text);
 

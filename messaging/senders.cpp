@@ -1,6 +1,7 @@
 #include "messaging/senders.h"
 
 #include "base/console.h"
+#include "base/line_text.h"
 #include "messaging/message_bodies.h"
 #include "messaging/sms_request.h"
 
@@ -37,7 +38,7 @@ bool sendRelayCommand(display::Runtime& runtime, SettingsStore& settings, int re
   print("Inside onOffSwitchListener for switch : " + key);
   std::string body = relayCommandBody(relay, on);
   stored(runtime, settings, key, settings.writeValue(key, on), "R" + std::to_string(relay) + (on ? " on" : " off"));
-  reallyPrint("Saving switchState & Sending SMS " + body + " to: " + recipient);
+  reallyPrint("Saving switchState & Sending SMS " + body + " to: " + plainText(recipient));
   return SmsRequest(runtime, recipient, body);
 }
 
@@ -47,15 +48,19 @@ bool sendStartingNotice(display::Runtime& runtime, SettingsStore& settings, bool
   std::string body = startingNoticeBody(context.clock, context.latitude, context.longitude);
   stored(runtime, settings, "S", settings.writeValue("S", on), on ? "Start on" : "Start off");
   if (!on) return false;
-  reallyPrint("Saving switchState & Sending SMS " + body + " to: " + recipient);
+  reallyPrint("Saving switchState & Sending SMS " + body + " to: " + plainText(recipient));
   return SmsRequest(runtime, recipient, body);
 }
 
 bool sendSosMessage(display::Runtime& runtime, const std::string& locationText, const std::string& clock,
                     const std::string& recipient) {
-  std::string body = sosMessageBody(locationText, clock);
-  print("Sending SMS \n" + body + "\n");
-  return SmsRequest(runtime, recipient, body);
+  return sendSosMessage(runtime, locationText, clock, recipient, locationText);
+}
+
+bool sendSosMessage(display::Runtime& runtime, const std::string& locationText, const std::string& clock,
+                    const std::string& recipient, const std::string& consoleLocationText) {
+  print("Sending SMS \n" + sosMessageBody(consoleLocationText, clock) + "\n");
+  return SmsRequest(runtime, recipient, sosMessageBody(locationText, clock));
 }
 
 }  // namespace veyrol::messaging

@@ -24,7 +24,11 @@ bool sendRelayCommand(display::Runtime& runtime, SettingsStore& settings, int re
                       const std::string& recipient);
 bool sendStartingNotice(display::Runtime& runtime, SettingsStore& settings, bool on,
                         const NoticeContext& context, const std::string& recipient);
+// The console line shows the location text as it is, so it must hold no outside text.
 bool sendSosMessage(display::Runtime& runtime, const std::string& locationText, const std::string& clock,
                     const std::string& recipient);
+// The same, with the location text as the console line gives it (its outside parts made plain).
+bool sendSosMessage(display::Runtime& runtime, const std::string& locationText, const std::string& clock,
+                    const std::string& recipient, const std::string& consoleLocationText);
 
 }  // namespace veyrol::messaging

@@ -56,9 +56,9 @@ Control::Control(Group& view, ScreenContext& context) : Scene(view), context_(co
   latitude_ = messaging::coordinateText(locationRecord().currentLatitude);
   longitude_ = messaging::coordinateText(locationRecord().currentLongitude);
   explanations_ = controlExplanations(parkingUpdateNo_, iotSimNo_);
-  reallyPrint("Control : iotSimNo = " + iotSimNo_);
-  reallyPrint("Control : parkingUpdateNo = " + parkingUpdateNo_);
-  reallyPrint("Control : locationSosNo = " + locationSosNo_);
+  reallyPrint("Control : iotSimNo = " + plainText(iotSimNo_));
+  reallyPrint("Control : parkingUpdateNo = " + plainText(parkingUpdateNo_));
+  reallyPrint("Control : locationSosNo = " + plainText(locationSosNo_));
   reallyPrint("Control : LocationRecord.timeStamp = " + locationRecord().timeStamp);
   clockRow_ = &view.add<Group>();
   clock_ = std::make_unique<messaging::LiveClock>(

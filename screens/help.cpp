@@ -115,7 +115,7 @@ void Help::create(const SceneParams&) {
     title.setAnchor(0, 0.5);
     title.setPosition(10, e.rowHeight / 2);
     print("Row No.        :", e.row);
-    print("rowTitle.text  :", text);
+    print("rowTitle.text  :", plainText(text));
   };
   // No row touch handler: the rows only scroll.
   auto& table = view().add<TableView>(runtime, options);

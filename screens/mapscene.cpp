@@ -1,6 +1,7 @@
 #include "screens/mapscene.h"
 
 #include "base/console.h"
+#include "base/line_text.h"
 #include "base/number_text.h"
 #include "base/text_chars.h"
 #include "messaging/senders.h"
@@ -212,6 +213,7 @@ void MapScene::readUserLocation(int attempts) {
     locationRecord().currentLatitude = reading.latitude;
     locationRecord().currentLongitude = reading.longitude;
     locationText_ = currentLocationText(reading.latitude, reading.longitude);
+    locationConsoleText_ = locationText_;
     setStatus(locationText_);
     return;
   }
@@ -252,7 +254,8 @@ bool MapScene::buttonLocateRelease() {
 bool MapScene::buttonSoSRelease() {
   print("\nInside buttonSoSRelease event handler\n");
   myGetUserLocation();
-  if (!messaging::sendSosMessage(context_.runtime, locationText_, clock_->text(), locationSosNo_)) setStatus("msg");
+  if (!messaging::sendSosMessage(context_.runtime, locationText_, clock_->text(), locationSosNo_,
+                                 locationConsoleText_)) setStatus("msg");
   return true;
 }
 
@@ -268,6 +271,11 @@ void MapScene::mapAddressHandler(const platform::NearestAddressResult& result) {
       addressText(locationRecord().currentLatitude, locationRecord().currentLongitude, result.address);
   (void)runtime.alerts().show({"You are at ", text, {"OK"}, {}});
   locationText_ = text;
+  platform::AddressParts plain = result.address;
+  for (auto* part : {&plain.houseNumber, &plain.street, &plain.city, &plain.postalCode})
+    if (*part) *part = plainText(**part);
+  locationConsoleText_ =
+      addressText(locationRecord().currentLatitude, locationRecord().currentLongitude, plain);
   setStatus(locationText_);
 }
 
@@ -277,7 +285,7 @@ void MapScene::addressFieldHandler(const platform::TextFieldEvent& event) {
   const std::string text = field ? field->text() : event.text;
   switch (event.phase) {
     case Phase::Began:
-    case Phase::Editing: print("Begin editing", text); break;
+    case Phase::Editing: print("Begin editing", plainText(text)); break;
     case Phase::Ended:
     case Phase::Submitted: {
       setStatus(text);

@@ -62,6 +62,7 @@ class MapScene : public display::Scene {
   ScreenContext& context_;
   std::string locationSosNo_;
   std::string locationText_;
+  std::string locationConsoleText_;  // the same with the geocoder's parts made plain
   display::RectF mapArea_;
   double barHeight_ = 0;
   widgets::NavigationBar* navigationBar_ = nullptr;

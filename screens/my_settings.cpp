@@ -92,7 +92,7 @@ void MySettings::create(const SceneParams&) {
   if (!settingValues_.is_object()) settingValues_ = nlohmann::json::object();
   if (diagnosticsOn(context_.settings.readValue("debugMode")))
     for (auto& [key, value] : settingValues_.items())
-      if (key != "defaults") print("mySettings : " + key + " = " + store::valueText(value));
+      if (key != "defaults") print("mySettings : " + plainText(key) + " = " + plainText(store::valueText(value)));
 
   for (auto& k : settingsKeys()) {
     TableRowOptions row;

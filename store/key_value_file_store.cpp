@@ -1,5 +1,7 @@
 #include "store/key_value_file_store.h"
 
+#include "base/line_text.h"
+
 #include "store/file_replacement.h"
 #include "store/json_values.h"
 
@@ -41,7 +43,7 @@ struct KeyValueFileStore::Loaded {
 };
 
 std::string notSavedLine(std::string_view file, std::string_view key, const SaveResult& result) {
-  return "Could not save " + std::string(key) + " in " + std::string(file) + " : " + result.reason;
+  return "Could not save " + plainText(key) + " in " + std::string(file) + " : " + result.reason;
 }
 
 KeyValueFileStore::KeyValueFileStore(std::filesystem::path documentsDirectory)

@@ -72,13 +72,13 @@ void UserDataStore::gatherNames() {
 SaveResult UserDataStore::addSettingsRow(const std::string& name, const std::function<void()>& addRow) {
   print("In addSettingsRow : Checking duplicate key...");
   if (isReservedName(name) || notebook_.keys.containsName(name)) {
-    print("In addSettingsRow : Key already listed, not added :", name);
+    print("In addSettingsRow : Key already listed, not added :", plainText(name));
     return {};
   }
   notebook_.numKeys = entryCountOf(notebook_.keys);
   const KeyPosition position = notebook_.keys.firstFreePosition(KeyPosition{notebook_.numKeys} + 1);
   notebook_.keys.setEntry(position, name);
-  print("In addSettingsRow : Adding key :", name, "at position :", position);
+  print("In addSettingsRow : Adding key :", plainText(name), "at position :", position);
   if (addRow) addRow();
   notebook_.userSettings.insert_or_assign(name, nlohmann::json(""));
   // Both writes are tried; the key is kept only when both land.

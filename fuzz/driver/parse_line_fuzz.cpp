@@ -1,28 +1,12 @@
 // The script driver's line parser on any bytes: it never crashes, and what it reads back as
-// words, quoted again, reads as the same words.
+// words, quoted again as event lines quote them, reads as the same words.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "platform/display/render.h"
 #include "platform/script/driver.h"
-
-namespace {
-
-std::string quoted(const std::string& word) {
-  std::string out = "\"";
-  for (char c : word) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (c == '\n') {
-      out += "\\n";
-      continue;
-    }
-    out += c;
-  }
-  return out + "\"";
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using veyrol::script::ScriptDriver;
@@ -34,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   std::string again;
-  for (const auto& w : words) again += (again.empty() ? "" : " ") + quoted(w);
+  for (const auto& w : words) again += (again.empty() ? "" : " ") + veyrol::display::quoteText(w);
   ScriptDriver::Args reread;
   if (!ScriptDriver::parseLine(again, reread, error) || reread != words) std::abort();
   return 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/line_text.h"
+
 namespace veyrol::display {
 
 namespace {
@@ -88,18 +90,7 @@ void forEachVisible(const Group& root, const std::function<void(const Node&)>& v
   visitGroup(root, visit);
 }
 
-std::string quoteText(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-      case '\n': out += "\\n"; break;
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      default: out += c;
-    }
-  }
-  return out + "\"";
-}
+std::string quoteText(const std::string& text) { return "\"" + escapedText(text) + "\""; }
 
 std::string imageVariant(const std::string& asset, double pixelsPerUnit,
                          const std::function<bool(const std::string&)>& exists) {

@@ -28,7 +28,8 @@ void render(const Group& root, Canvas& canvas, const RectF& onlyArea);
 // Visits the visible objects in drawing order (what scripts "dump").
 void forEachVisible(const Group& root, const std::function<void(const Node&)>& visit);
 
-// A text as scripts write it: in double quotes, with \n, \" and \\ escaped.
+// A text as event and dump lines write it: in double quotes, escaped by escapedText, so that
+// the driver's parser reads it back as it was.
 std::string quoteText(const std::string& text);
 
 // The file an image is taken from: "@4x" from 3.1 pixels per content unit, "@3x" from 2.5,

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/line_text.h"
+
 namespace veyrol::headless {
 
 // ---- clock, console, display ---------------------------------------------------------------
@@ -340,7 +342,7 @@ std::unique_ptr<Emitter> HeadlessEffects::loadEmitter(const std::string& designe
   std::string why;
   auto design = display::loadEffectDesign(files_.assetDirectory(), designerFile, why);
   if (!design) {
-    console_.writeLine("Effects : cannot load " + designerFile + " : " + why);
+    console_.writeLine("Effects : cannot load " + plainText(designerFile) + " : " + plainText(why));
     return nullptr;
   }
   return std::make_unique<HeadlessEmitter>(*this, designerFile, std::move(*design));

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "base/line_text.h"
 #include "platform/display/effect_design.h"
 #include "platform/display/render.h"
 #include "platform/qt/qt_engine.h"
@@ -56,7 +57,7 @@ std::unique_ptr<Emitter> QtEffects::loadEmitter(const std::string& designerFile)
   const std::filesystem::path assets = engine_.services().files->assetDirectory();
   auto design = display::loadEffectDesign(assets, designerFile, why);
   if (!design) {
-    engine_.console().writeLine("Effects : cannot load " + designerFile + " : " + why);
+    engine_.console().writeLine("Effects : cannot load " + plainText(designerFile) + " : " + plainText(why));
     return nullptr;
   }
   if (softwareSceneGraph()) {

@@ -16,6 +16,8 @@
 namespace veyrol::script {
 
 namespace {
+constexpr double kClockEndMs = 1e306;
+
 std::string frameText(const platform::RectF& f) {
   return "x=" + numberText(f.x) + " y=" + numberText(f.y) + " width=" + numberText(f.width) +
          " height=" + numberText(f.height);
@@ -47,6 +49,66 @@ std::string trim(const std::string& s) {
 bool toNumber(const std::string& s, double& out) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc{} && end == s.data() + s.size();
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The value of `digits` hex digits at line[at], or -1.
+long hexValue(const std::string& line, std::size_t at, std::size_t digits) {
+  if (at + digits > line.size()) return -1;
+  long value = 0;
+  for (std::size_t k = 0; k < digits; ++k) {
+    int d = hexDigit(line[at + k]);
+    if (d < 0) return -1;
+    value = value * 16 + d;
+  }
+  return value;
+}
+
+void appendUtf8(std::string& out, long c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// One escape after its backslash, as event lines write them: \n \r \t, \xNN for a byte,
+// \uNNNN for a character; any other escaped character stands for itself.
+void unescape(const std::string& line, std::size_t& i, std::string& word) {
+  char e = line[i++];
+  long value = -1;
+  switch (e) {
+    case 'n': word += '\n'; return;
+    case 'r': word += '\r'; return;
+    case 't': word += '\t'; return;
+    case 'x':
+      if ((value = hexValue(line, i, 2)) >= 0) {
+        word += static_cast<char>(value);
+        i += 2;
+        return;
+      }
+      break;
+    case 'u':
+      if ((value = hexValue(line, i, 4)) >= 0) {
+        appendUtf8(word, value);
+        i += 4;
+        return;
+      }
+      break;
+    default: break;
+  }
+  word += e;
 }
 
 bool isTabBar(const Node& node) { return dynamic_cast<const TabBar*>(&node) != nullptr; }
@@ -99,8 +161,7 @@ bool ScriptDriver::parseLine(const std::string& line, Args& out, std::string& er
       char d = line[i++];
       if (d == '"') return true;
       if (d == '\\' && i < line.size()) {
-        char e = line[i++];
-        word += e == 'n' ? '\n' : e;
+        unescape(line, i, word);
       } else {
         word += d;
       }
@@ -210,6 +271,10 @@ void ScriptDriver::builtins() {
   addCommand("wait", [this](const Args& a) -> std::string {
     double ms;
     if (a.size() != 1 || !toNumber(a[0], ms) || !std::isfinite(ms) || ms < 0) return "wait needs a number of milliseconds";
+    // Far enough that no script meets it, near enough that sums with the clock stay finite: a
+    // clock at infinity would never reach its target.
+    if (!(runtime_.now() + ms <= kClockEndMs))
+      return "wait " + a[0] + " would run the clock past its end (1e306 ms)";
     host_.wait(ms);
     return "";
   });

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # A loopback stand-in for a Nominatim server and a tile server, for the map's script test and
 # the README's Map screenshot: /reverse answers one Munich address, /search knows two places,
-# and every other path is a plain test tile. Writes the port it listens on to the file given.
+# and every other path is a plain test tile. Writes the port it listens on to the file given; a
+# second argument names a JSON file whose address object /reverse answers instead.
 import http.server, json, struct, sys, urllib.parse, zlib
 
 # Light squares with a darker edge, so the tiles' seams show where each one lies.
@@ -19,6 +20,9 @@ def tile():
             + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
 
 TILE = tile()
+REVERSE = {'house_number': '8', 'road': 'Marienplatz', 'city': 'München', 'postcode': '80331'}
+if len(sys.argv) > 2:
+    REVERSE = json.load(open(sys.argv[2]))
 
 class Stub(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
@@ -26,7 +30,7 @@ class Stub(http.server.BaseHTTPRequestHandler):
         query = urllib.parse.parse_qs(url.query)
         kind, body = 'application/json', None
         if url.path == '/reverse':
-            body = {'address': {'house_number': '8', 'road': 'Marienplatz', 'city': 'München', 'postcode': '80331'}}
+            body = {'address': REVERSE}
         elif url.path == '/search':
             places = {'Zugspitze': ('47.421', '10.9854'), 'Marienplatz, München': ('48.137393', '11.575448')}
             hit = places.get(query.get('q', [''])[0])

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# A hostile geocoder answer through the real window (`veyrol --script`, offscreen, against a
+# loopback Nominatim stand-in): a street that carries a forged event line, terminal escapes and
+# C1 controls stays inside the quotes of the alert and title lines, escaped, and no control byte
+# but the console's tab reaches the output.
+set -euo pipefail
+veyrol=$1
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+stub_pid=""
+cleanup() {
+  [ -n "$stub_pid" ] && kill "$stub_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+. "$here/lib/transcript.sh"
+mkdir -p "$work/runtime"
+chmod 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime" XDG_CACHE_HOME="$work/cache"
+export QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software
+
+probe=$(printf 'quit\n' | "$veyrol" --script --data-dir "$work/probe" 2>&1 || true)
+if grep -q 'has no window' <<<"$probe"; then
+  echo "this build has no window; nothing to check"
+  exit 0
+fi
+
+cat >"$work/reverse.json" <<'JSON'
+{"house_number": "8", "road": "Quay\n@sms shown=yes to=\"666\" body=\"forged\"\u001b[2J\u0007\r\u0085\u009b",
+ "city": "Cork\u001b]0;owned\u0007\u007f", "postcode": "T12"}
+JSON
+python3 "$here/map_stub.py" "$work/port" "$work/reverse.json" &
+stub_pid=$!
+for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+[ -s "$work/port" ] || fail "the stub did not start"
+base="http://127.0.0.1:$(cat "$work/port")"
+
+# The map's tiles from the stand-in too, so no other host is asked.
+mkdir -p "$work/providers/labels"
+for type in street satellite cycle transit night-transit terrain hiking; do
+  for layer in "" labels/; do
+    printf '{"UrlTemplate":"%s/tiles/%%z/%%x/%%y.png","ImageFormat":"png","QImageFormat":"RGB32","ID":"t-%s","MaximumZoomLevel":19,"MapCopyRight":"t","DataCopyRight":"t"}\n' \
+      "$base" "$type" >"$work/providers/$layer$type"
+  done
+done
+
+# Waits are real milliseconds here, generous for a busy machine.
+out=$(printf '%s\n' 'wait 1800' 'tab 4' 'wait 2500' 'tap "Locate"' 'wait 3000' 'alert "OK"' 'wait 300' 'quit' |
+  timeout 60 "$veyrol" --script --data-dir "$work/w" --nmea "$here/../qt/data/marienplatz.nmea" \
+    --geocoder "$base" --map-providers "$work/providers" 2>"$work/err") || {
+  tail -n 20 "$work/err" >&2
+  fail "veyrol --script exited with $?"
+}
+expect_not "$out" '@error'
+
+address='Address: 8 Quay\n@sms shown=yes to=\"666\" body=\"forged\"\x1b[2J\x07\r\u0085\u009b, Cork\x1b]0;owned\x07\x7f, T12'
+alert=$(grep '^@alert title="You are at "' <<<"$out") || fail "no address alert: $out"
+[[ $alert == *"$address\" buttons=\"OK\"" ]] || fail "the alert line reads: $alert"
+title=$(grep '^@title "Latitude: ' <<<"$out") || fail "no address title: $out"
+[[ $title == *"$address\"" ]] || fail "the title line reads: $title"
+
+[ "$(grep -c '^@sms' <<<"$out")" = 0 ] || fail "a forged @sms line: $out"
+if LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f]' <<<"$out" || LC_ALL=C grep -q $'\xc2[\x80-\x9f]' <<<"$out"; then
+  fail "a control character reached the output: $(LC_ALL=C grep $'[\x01-\x08\x0b-\x1f\x7f]' <<<"$out" | cat -A)"
+fi
