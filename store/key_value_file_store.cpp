@@ -1,11 +1,10 @@
 #include "store/key_value_file_store.h"
 
-#include "base/line_text.h"
-
 #include "store/file_replacement.h"
 #include "store/json_values.h"
 
 #include "base/console.h"
+#include "base/line_text.h"
 
 #include <cerrno>
 #include <cstring>

@@ -27,7 +27,7 @@ for _ in $(seq 100); do
   [ -n "$win" ] && break
   sleep 0.05
 done
-[ -n "$win" ] || { echo "no window"; exit 1; }
+[ -n "$win" ] || { echo "no window; the app said:"; tail -n 20 "$WORK/app.log"; exit 1; }
 fail() { echo "$1"; kill "$app" 2>/dev/null || true; exit 1; }
 icon=$(xprop -id "$win" _NET_WM_ICON | grep -a 'Icon (' || true)
 grep -q 'Icon (48 x 48)' <<<"$icon" || fail "no 48x48 icon in _NET_WM_ICON"
