@@ -3,7 +3,8 @@
 // touch dispatch over the stage, the open alerts, the event sink through which later results
 // arrive, and the trace of what happened for scripts. A backend owns one Runtime and drives
 // it: advanceTo() with the engine's time, frame() 60 times a second, touch() and key() with
-// input, deliver() with every result that comes later.
+// input, deliver() with every result that comes later. Input and results happen at the clock's
+// time: the runtime's own time comes up to it before it handles them.
 
 #include <cstdint>
 #include <functional>
