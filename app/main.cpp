@@ -1,8 +1,10 @@
 // veyrol: the app in its window, or on the headless engine driven by a script. This is the one
 // place that picks an engine and wires its services to the core.
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -39,6 +41,25 @@ veyrol::platform::TimeOfDay localTimeNow() {
 }
 
 void writeLine(const std::string& line) { veyrol::writeLineTo(STDOUT_FILENO, line); }
+
+// On the headless engine SIGTERM, SIGINT and SIGHUP end the script as its end of input does,
+// so the app ends as after `quit`, its screens first, and nothing being typed is lost. The
+// handler puts an empty input in the script's place; a read waiting for the next line returns.
+int emptyInput = -1;
+
+void endScript(int) {
+  if (emptyInput >= 0) ::dup2(emptyInput, STDIN_FILENO);
+}
+
+void endScriptOnSignals() {
+  emptyInput = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (emptyInput < 0) return;
+  struct sigaction action {};
+  action.sa_handler = endScript;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: the waiting read returns
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+}
 
 int runHeadless(const veyrol::CommandLine& cl) {
   using namespace veyrol;
@@ -95,6 +116,7 @@ int runHeadless(const veyrol::CommandLine& cl) {
 #endif
   App app(runtime);
   app.start();
+  endScriptOnSignals();
   return driver.run(std::cin);
 }
 

@@ -279,6 +279,10 @@ void Database::show(Phase phase) {
 
 void Database::hide(Phase phase) {
   if (phase != Phase::Will) return;
+  // Left while the box is being edited (a tab, the back key, a rebuild, the app ending): the
+  // editing ends with the box, and what was typed is saved as its ended event saves it, so what
+  // the screen showed is what the next start shows.
+  if (valueBox_ && context_.runtime.fields().editing() == valueBox_.get() && editableKey()) saveValueBox();
   valueBoxAnchor_.reset();
   valueBox_.reset();
   if (keyField_) {
@@ -310,16 +314,21 @@ void Database::valueFieldHandler(const platform::TextFieldEvent& event) {
       app.userSettings.insert_or_assign(key, nlohmann::json(valueBox_->text()));
       break;
     case FieldPhase::Ended:
-    case FieldPhase::Submitted: {
-      const std::string text = valueBox_->text();
-      app.userSettings.insert_or_assign(key, nlohmann::json(text));
-      const SaveResult saved = UserDataStore(context_.store, app).saveValue(key, text);
-      updateSettingsRow(key, text, saved.saved);
-      reportIfNotSaved(key, saved);
+    case FieldPhase::Submitted:
+      saveValueBox();
       context_.runtime.input().setKeyboardFocus(nullptr);
       break;
-    }
   }
+}
+
+void Database::saveValueBox() {
+  const std::string key = *currentKey_;
+  const std::string text = valueBox_->text();
+  AppState& app = appState();
+  app.userSettings.insert_or_assign(key, nlohmann::json(text));
+  const SaveResult saved = UserDataStore(context_.store, app).saveValue(key, text);
+  updateSettingsRow(key, text, saved.saved);
+  reportIfNotSaved(key, saved);
 }
 
 void Database::keyEditFieldListener(const platform::TextFieldEvent& event) {

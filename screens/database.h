@@ -68,6 +68,8 @@ class Database : public display::Scene {
   void drawRow(const display::RowRenderEvent& event);
   void touchRow(const display::RowTouchEvent& event);
   void valueFieldHandler(const platform::TextFieldEvent& event);
+  // What the box's editing saves when it ends: the box's text, cached and written.
+  void saveValueBox();
   void keyEditFieldListener(const platform::TextFieldEvent& event);
   void saveValButton();
   void pullUpEditPanel();

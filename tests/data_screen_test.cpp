@@ -364,6 +364,53 @@ TEST_F(DataScreenTest, LeadingZerosSurviveARestartAndASecondSave) {
   EXPECT_NE(dataBytes().find("\"pin\":\"007\""), std::string::npos) << dataBytes();
 }
 
+// Ways the value box goes while the owner is still typing into it, none of them the owner
+// ending the edit.
+struct LeaveCase {
+  const char* name;
+  void (*leave)(test::AppHarness&);
+};
+
+TEST_F(DataScreenTest, WhatIsTypedIntoTheBoxIsSavedWhenTheBoxGoesWithoutTheOwnerEndingTheEdit) {
+  const std::vector<LeaveCase> cases = {
+      {"a tab", [](test::AppHarness& h) { h.run("tab 2"); }},
+      {"the back key, which first closes the keyboard", [](test::AppHarness& h) {
+         h.run("back");
+         h.run("back");
+       }},
+      {"the window resized, which builds the screen again", [](test::AppHarness& h) {
+         h.engine().setContentSize(320, 540);
+         h.runtime().setMetrics(h.engine().display().metrics());
+       }},
+      {"the app ending", [](test::AppHarness& h) { h.endApp(); }},
+  };
+  for (const LeaveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    stop();
+    enterData({.prepare = notebookFile({{"Alpha", "one"}})});
+    touchRow("Alpha");
+    run("type \"typed, not ended\"");
+    c.leave(h());
+    advance(kAfterFadeMs);
+    EXPECT_EQ(dataFile()["Alpha"], "typed, not ended") << dataBytes();
+    // What the screen showed is what the next start shows.
+    stop();
+    launch();
+    enter(5);
+    EXPECT_EQ(shown("Alpha"), "Alpha : typed, not ended");
+  }
+}
+
+TEST_F(DataScreenTest, LeavingWithoutAnEditSavesNothing) {
+  enterData({.prepare = notebookFile({{"Alpha", "one"}})});
+  touchRow("Alpha");
+  run("endedit");
+  const std::string before = dataBytes();
+  run("tab 2");
+  advance(kAfterFadeMs);
+  EXPECT_EQ(dataBytes(), before);
+}
+
 struct PullCase {
   const char* name;
   double height;

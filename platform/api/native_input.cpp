@@ -12,4 +12,10 @@ const char* phaseName(TextFieldEvent::Phase phase) {
   return "?";
 }
 
+void NativeTextInput::hear(const TextFieldEvent& event) const {
+  if (!listener_) return;
+  auto listener = listener_;
+  listener(event);
+}
+
 }  // namespace veyrol::platform

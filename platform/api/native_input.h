@@ -13,8 +13,6 @@ namespace veyrol::platform {
 
 enum class KeyboardType { Default, Number, Phone, Decimal, Email, Url };
 
-class NativeItem;
-
 struct TextFieldEvent {
   enum class Phase { Began, Editing, Ended, Submitted };
   Phase phase = Phase::Began;
@@ -26,30 +24,39 @@ const char* phaseName(TextFieldEvent::Phase phase);
 
 using TextFieldListener = std::function<void(const TextFieldEvent&)>;
 
-// Font sizes are native sizes (points of a two-pixels-per-point phone).
-class NativeTextField : public NativeItem {
+// What a single-line field and a multi-line box share. Font sizes are native sizes (points of
+// a two-pixels-per-point phone). The engine hands each editing event to its event sink, and the
+// listener hears it when the core passes it on (EventSink::deliverFieldEvent).
+class NativeTextInput : public NativeItem {
  public:
   using Listener = TextFieldListener;
   virtual void setText(const std::string& text) = 0;
   virtual std::string text() const = 0;
+  virtual void setFont(const std::string& font, double nativeSize) = 0;
+  virtual void setSelection(int start, int end) = 0;
+
+  void setListener(Listener listener) { listener_ = std::move(listener); }
+  // The listener hears the event (through a copy: it may replace itself or drop the item).
+  void hear(const TextFieldEvent& event) const;
+  // Expires when the item goes, for whoever must not reach it after that.
+  std::weak_ptr<const void> lifetime() const { return life_; }
+
+ private:
+  Listener listener_;
+  std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
+};
+
+class NativeTextField : public NativeTextInput {
+ public:
   virtual void setPlaceholder(const std::string& text) = 0;
   virtual void setKeyboardType(KeyboardType type) = 0;
   virtual void setSecure(bool secure) = 0;
-  virtual void setFont(const std::string& font, double nativeSize) = 0;
-  virtual void setSelection(int start, int end) = 0;
-  virtual void setListener(Listener listener) = 0;
 };
 
 // A multi-line box: line breaks are part of its text.
-class NativeTextBox : public NativeItem {
+class NativeTextBox : public NativeTextInput {
  public:
-  using Listener = TextFieldListener;
-  virtual void setText(const std::string& text) = 0;
-  virtual std::string text() const = 0;
-  virtual void setFont(const std::string& font, double nativeSize) = 0;
-  virtual void setSelection(int start, int end) = 0;
   virtual void setEditable(bool editable) = 0;
-  virtual void setListener(Listener listener) = 0;
 };
 
 class NativeInput {

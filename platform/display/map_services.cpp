@@ -90,6 +90,8 @@ Subscription lookUpAddress(Runtime& runtime, const std::string& text,
 
 void releaseKeyboard(Runtime& runtime) {
   traceLine(runtime, "keyboard", "released");
+  // Not from a field that ends because the keyboard went on to another one.
+  if (!runtime.fields().releaseAllowed()) return;
   if (platform::MapViews* maps = runtime.services().maps)
     maps->releaseKeyboard();
   else

@@ -17,6 +17,7 @@ Runtime::Runtime(const platform::Services& services)
       }),
       metrics_(services.display->metrics()), stage_(std::make_unique<Group>()), now_(services.clock->nowMs()) {
   stage_->setRootContext(&context_);
+  fields_ = std::make_unique<FieldRouter>(*services_.input);
   alerts_ = std::make_unique<AlertStack>(*this, *services_.alerts);
   focus_ = std::make_unique<FocusRing>(*this);
   std::weak_ptr<int> alive = life_;
@@ -33,6 +34,7 @@ Runtime::~Runtime() {
   alerts_.reset();
   stage_.reset();
   context_.flushRemoved();
+  fields_.reset();
   timers_.clear();
   frameListeners_.clear();
   afterEventListeners_.clear();
@@ -48,8 +50,23 @@ bool Runtime::composeSms(const platform::SmsMessage& message) {
   return shown;
 }
 
+struct Runtime::Handling {
+  explicit Handling(Runtime& runtime) : runtime(runtime) { ++runtime.handling_; }
+  ~Handling() { --runtime.handling_; }
+  Runtime& runtime;
+};
+
+void Runtime::catchUp() {
+  // An event handled inside another one (a result a timer hands over) happens at that one's time.
+  if (handling_ > 0) return;
+  const double clockNow = services_.clock->nowMs();
+  if (clockNow > now_) advanceTo(clockNow);
+}
+
 void Runtime::setMetrics(const platform::DisplayMetrics& metrics) {
   bool sizeChanged = metrics.contentWidth != metrics_.contentWidth || metrics.contentHeight != metrics_.contentHeight;
+  if (sizeChanged && resized_) catchUp();
+  Handling handling(*this);
   metrics_ = metrics;
   context_.markChanged();
   if (sizeChanged && resized_) {
@@ -125,6 +142,7 @@ bool Runtime::repeatingTimerFallsBehind(double nowMs) const {
 }
 
 void Runtime::advanceTo(double nowMs) {
+  Handling handling(*this);
   for (;;) {
     auto next = timers_.end();
     for (auto it = timers_.begin(); it != timers_.end(); ++it)
@@ -207,6 +225,7 @@ void Runtime::cancelTransitions(Node& node) {
 }
 
 void Runtime::frame() {
+  Handling handling(*this);
   std::erase_if(transitions_, [](const Transition& t) { return !t.node; });
   for (auto& t : transitions_) applyTransition(t, now_);
   // Listeners may add or remove listeners; run those present at the start that are still there.
@@ -257,6 +276,8 @@ Node* Runtime::hitTest(double x, double y) const {
 }
 
 void Runtime::touch(TouchEvent::Phase phase, double x, double y) {
+  catchUp();
+  Handling handling(*this);
   TouchEvent event;
   event.phase = phase;
   event.x = x;
@@ -303,14 +324,16 @@ void Runtime::touch(TouchEvent::Phase phase, double x, double y) {
 }
 
 bool Runtime::key(const KeyEvent& event) {
+  catchUp();
+  Handling handling(*this);
   bool handled = false;
   const bool down = event.phase == KeyEvent::Phase::Down;
   if (event.keyName == "back" && !down && backTookKeyboard_) {
     backTookKeyboard_ = false;
     handled = true;
-  } else if (event.keyName == "back" && down && alerts_->empty() && services_.input->keyboardFocus()) {
+  } else if (event.keyName == "back" && down && alerts_->empty() && fields_->keyboardFocus()) {
     // The keyboard goes first; the field's ended event keeps what was typed.
-    services_.input->setKeyboardFocus(nullptr);
+    fields_->setKeyboardFocus(nullptr);
     backTookKeyboard_ = true;
     handled = true;
   } else if (event.keyName == "focusNext" || event.keyName == "focusPrevious" || event.keyName == "press") {
@@ -333,6 +356,8 @@ bool Runtime::key(const KeyEvent& event) {
 }
 
 bool Runtime::scroll(double x, double y, double dy) {
+  catchUp();
+  Handling handling(*this);
   bool handled = false;
   if (alerts_->empty()) {
     std::vector<Node*> hits;
@@ -352,7 +377,16 @@ bool Runtime::scroll(double x, double y, double dy) {
 }
 
 void Runtime::deliver(std::function<void()> handler) {
+  catchUp();
+  Handling handling(*this);
   if (handler) handler();
+  afterEvent();
+}
+
+void Runtime::deliverFieldEvent(platform::NativeTextInput& item, const platform::TextFieldEvent& event) {
+  catchUp();
+  Handling handling(*this);
+  fields_->report(item, event);
   afterEvent();
 }
 

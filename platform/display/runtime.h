@@ -3,7 +3,8 @@
 // touch dispatch over the stage, the open alerts, the event sink through which later results
 // arrive, and the trace of what happened for scripts. A backend owns one Runtime and drives
 // it: advanceTo() with the engine's time, frame() 60 times a second, touch() and key() with
-// input, deliver() with every result that comes later.
+// input, deliver() with every result that comes later. Input and results happen at the clock's
+// time: the runtime's own time comes up to it before it handles them.
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "platform/api/services.h"
 #include "platform/api/subscription.h"
 #include "platform/display/alert_stack.h"
+#include "platform/display/field_router.h"
 #include "platform/display/node.h"
 
 namespace veyrol::display {
@@ -58,7 +60,9 @@ class Runtime : public platform::EventSink {
 
   const platform::Services& services() const { return services_; }
   platform::Clock& clock() const { return *services_.clock; }
-  platform::NativeInput& input() const { return *services_.input; }
+  // Native fields and boxes, and the keyboard: through the router, which orders their events.
+  platform::NativeInput& input() const { return *fields_; }
+  FieldRouter& fields() const { return *fields_; }
   platform::SmsComposer& sms() const { return *services_.sms; }
   platform::SystemFacts& facts() const { return *services_.facts; }
   AlertStack& alerts() { return *alerts_; }
@@ -123,6 +127,8 @@ class Runtime : public platform::EventSink {
   void setKeyHandler(std::function<bool(const KeyEvent&)> handler) { keyHandler_ = std::move(handler); }
   // A later result from the engine: runs it, then finishes the event.
   void deliver(std::function<void()> handler) override;
+  // A native field's editing event: the field router passes it on in its order.
+  void deliverFieldEvent(platform::NativeTextInput& item, const platform::TextFieldEvent& event) override;
   // Runs when a timer, a frame listener or a transition is added, so a backend that sleeps
   // while nothing is due can wake up for it.
   void setWorkAddedListener(std::function<void()> listener) { workAdded_ = std::move(listener); }
@@ -165,6 +171,11 @@ class Runtime : public platform::EventSink {
   void cancelTimer(std::uint64_t id) { timers_.erase(id); }
   void applyTransition(Transition& t, double time);
   void afterEvent();
+  // An event from outside (input, a later result) happens at the clock's time: the runtime's
+  // own time, which otherwise moves only with timers and frames, comes up to it first, and
+  // what fell due before it runs before it.
+  void catchUp();
+  struct Handling;
 
   platform::Services services_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);  // subscriptions outliving the runtime
@@ -178,6 +189,8 @@ class Runtime : public platform::EventSink {
   std::map<std::uint64_t, FrameListener> frameListeners_;
   std::map<std::uint64_t, FrameListener> afterEventListeners_;
   std::unique_ptr<FocusRing> focus_;
+  std::unique_ptr<FieldRouter> fields_;
+  int handling_ = 0;  // events being handled now, one inside another
   bool backTookKeyboard_ = false;  // the back key's release belongs to that press
   std::vector<Transition> transitions_;
   std::vector<std::function<void()>> posted_;

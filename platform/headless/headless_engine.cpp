@@ -116,14 +116,11 @@ HeadlessTextItem::~HeadlessTextItem() {
 
 void HeadlessTextItem::notify(TextFieldEvent::Phase phase) {
   TextFieldEvent event{phase, &item(), text_};
-  auto run = [listener = listener_, event] {
-    if (listener) listener(event);
-  };
-  // Through the runtime, which finishes the event as a touch does.
+  // Through the runtime, which orders the fields' events and finishes the event as a touch does.
   if (input_.sink_)
-    input_.sink_->deliver(run);
+    input_.sink_->deliverFieldEvent(item(), event);
   else
-    run();
+    item().hear(event);
 }
 
 void HeadlessTextItem::notifyLater(TextFieldEvent::Phase phase) {
@@ -131,14 +128,10 @@ void HeadlessTextItem::notifyLater(TextFieldEvent::Phase phase) {
   input_.pending_.push_back([this, alive = std::weak_ptr<int>(life_), phase, text = text_] {
     if (alive.expired()) return;
     TextFieldEvent event{phase, &item(), text};
-    auto listener = listener_;
-    auto run = [listener, event] {
-      if (listener) listener(event);
-    };
     if (input_.sink_)
-      input_.sink_->deliver(run);
+      input_.sink_->deliverFieldEvent(item(), event);
     else
-      run();
+      item().hear(event);
   });
 }
 

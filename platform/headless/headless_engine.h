@@ -140,7 +140,7 @@ class HeadlessTextItem {
  public:
   HeadlessTextItem(HeadlessInput& input, std::string id, bool multiline);
   virtual ~HeadlessTextItem();
-  virtual NativeItem& item() = 0;
+  virtual NativeTextInput& item() = 0;
 
   const std::string& itemId() const { return id_; }
   bool multiline() const { return multiline_; }
@@ -171,14 +171,13 @@ class HeadlessTextItem {
   std::string text_, font_;
   double fontSize_ = 0;
   int selectionStart_ = 0, selectionEnd_ = 0;
-  TextFieldListener listener_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 class HeadlessTextField : public NativeTextField, public HeadlessTextItem {
  public:
   HeadlessTextField(HeadlessInput& input, std::string id) : HeadlessTextItem(input, std::move(id), false) {}
-  NativeItem& item() override { return *this; }
+  NativeTextInput& item() override { return *this; }
   const std::string& id() const override { return id_; }
   void setFrame(const RectF& r) override { frame_ = r; }
   RectF frame() const override { return frame_; }
@@ -197,7 +196,6 @@ class HeadlessTextField : public NativeTextField, public HeadlessTextItem {
     selectionStart_ = start;
     selectionEnd_ = end;
   }
-  void setListener(Listener l) override { listener_ = std::move(l); }
 
   const std::string& placeholder() const { return placeholder_; }
   KeyboardType keyboardType() const { return keyboard_; }
@@ -212,7 +210,7 @@ class HeadlessTextField : public NativeTextField, public HeadlessTextItem {
 class HeadlessTextBox : public NativeTextBox, public HeadlessTextItem {
  public:
   HeadlessTextBox(HeadlessInput& input, std::string id) : HeadlessTextItem(input, std::move(id), true) {}
-  NativeItem& item() override { return *this; }
+  NativeTextInput& item() override { return *this; }
   const std::string& id() const override { return id_; }
   void setFrame(const RectF& r) override { frame_ = r; }
   RectF frame() const override { return frame_; }
@@ -229,7 +227,6 @@ class HeadlessTextBox : public NativeTextBox, public HeadlessTextItem {
     selectionEnd_ = end;
   }
   void setEditable(bool editable) override { editable_ = editable; }
-  void setListener(Listener l) override { listener_ = std::move(l); }
   bool editable() const { return editable_; }
 
  private:

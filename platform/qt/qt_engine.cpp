@@ -195,13 +195,7 @@ QtTextItem::~QtTextItem() {
 void QtTextItem::post(TextFieldEvent::Phase phase) {
   // The event reaches the app from the event loop, never inside the call that caused it (a
   // focus request, say), with the text the field held when it happened.
-  std::weak_ptr<int> alive = life_;
-  std::string now = currentText();
-  input_.engine_.deliver([this, alive, phase, now] {
-    if (alive.expired() || !listener_) return;
-    auto listener = listener_;
-    listener(TextFieldEvent{phase, &native(), now});
-  });
+  input_.engine_.deliverFieldEvent(native(), TextFieldEvent{phase, &native(), currentText()});
 }
 
 std::string QtTextItem::currentText() const {
@@ -377,6 +371,19 @@ void QtEngine::preloadComponents() {
   component("qrc:/veyrol/Alert.qml");
   // The compose sheet's handler too, so no message waits for the desktop entries to be read.
   sms_.handler().desktopId();
+}
+
+void QtEngine::deliverFieldEvent(NativeTextInput& item, const TextFieldEvent& event) {
+  QMetaObject::invokeMethod(
+      &context_,
+      [this, &item, alive = item.lifetime(), event] {
+        if (alive.expired()) return;
+        if (sink_)
+          sink_->deliverFieldEvent(item, event);
+        else
+          item.hear(event);
+      },
+      Qt::QueuedConnection);
 }
 
 void QtEngine::deliver(std::function<void()> fn) {

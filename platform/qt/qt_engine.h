@@ -134,7 +134,7 @@ class QtTextItem {
  public:
   QtTextItem(QtInput& input, std::string id, bool multiline, QQuickItem* item, FieldBridge* bridge);
   virtual ~QtTextItem();
-  virtual NativeItem& native() = 0;
+  virtual NativeTextInput& native() = 0;
 
   const std::string& itemId() const { return id_; }
   bool multiline() const { return multiline_; }
@@ -155,14 +155,12 @@ class QtTextItem {
   FieldBridge* bridge_;
   RectF frame_;
   bool visible_ = true;
-  TextFieldListener listener_;
-  std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 class QtTextField : public NativeTextField, public QtTextItem {
  public:
   using QtTextItem::QtTextItem;
-  NativeItem& native() override { return *this; }
+  NativeTextInput& native() override { return *this; }
   const std::string& id() const override { return id_; }
   void setFrame(const RectF& r) override { placeAt(r); }
   RectF frame() const override { return frame_; }
@@ -175,13 +173,12 @@ class QtTextField : public NativeTextField, public QtTextItem {
   void setSecure(bool secure) override;
   void setFont(const std::string& font, double nativeSize) override { putFont(font, nativeSize); }
   void setSelection(int start, int end) override { putSelection(start, end); }
-  void setListener(Listener listener) override { listener_ = std::move(listener); }
 };
 
 class QtTextBox : public NativeTextBox, public QtTextItem {
  public:
   using QtTextItem::QtTextItem;
-  NativeItem& native() override { return *this; }
+  NativeTextInput& native() override { return *this; }
   const std::string& id() const override { return id_; }
   void setFrame(const RectF& r) override { placeAt(r); }
   RectF frame() const override { return frame_; }
@@ -192,7 +189,6 @@ class QtTextBox : public NativeTextBox, public QtTextItem {
   void setFont(const std::string& font, double nativeSize) override { putFont(font, nativeSize); }
   void setSelection(int start, int end) override { putSelection(start, end); }
   void setEditable(bool editable) override;
-  void setListener(Listener listener) override { listener_ = std::move(listener); }
 };
 
 class QtInput : public NativeInput {
@@ -230,6 +226,8 @@ class QtEngine {
   void attach(EventSink* sink) { sink_ = sink; }
   // Queues fn on the event loop; from there it reaches the sink.
   void deliver(std::function<void()> fn);
+  // Queues a field's editing event; from there it reaches the sink, unless the field is gone.
+  void deliverFieldEvent(NativeTextInput& item, const TextFieldEvent& event);
   // Compiles the QML of fields and alerts now rather than at their first use.
   void preloadComponents();
 

@@ -47,6 +47,8 @@ QtTextItem* focusedTextItem(QtWindow& window, QQuickItem** quick = nullptr) {
 
 QtScriptHost::QtScriptHost(QtWindow& window) : window_(window) {
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [this] { exitRequested_ = true; });
+  // A closed window ends the app, and with it the script, after the command under way.
+  QObject::connect(qGuiApp, &QGuiApplication::lastWindowClosed, [this] { exitRequested_ = true; });
 }
 
 void QtScriptHost::addSteeringCommands(script::ScriptDriver& driver) {

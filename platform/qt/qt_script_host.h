@@ -32,6 +32,8 @@ class QtScriptHost : public script::ScriptHost {
   bool screenshot(const std::string& path) override;
   void settle() override;
   bool exitRequested() const override { return exitRequested_; }
+  // The app is to end (a signal came): the script stops after the command under way.
+  void endRequested() { exitRequested_ = true; }
   // Taps the nth marker added to the map view (from 1) where it is drawn; "" or why not.
   std::string tapMarker(int n) override;
 

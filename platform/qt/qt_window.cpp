@@ -13,12 +13,15 @@
 #include <QQuickView>
 #include <QSGRendererInterface>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <clocale>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -278,6 +281,34 @@ void chooseSceneGraphBackend() {
   std::fprintf(stderr, "veyrol: no OpenGL on this display; drawing with the software scene graph\n");
 }
 
+// SIGTERM, SIGINT and SIGHUP end the app as closing its window does, through the event loop:
+// the screens go first, so nothing being typed is lost. The handler only writes a byte to a
+// pipe, which the event loop reads.
+int signalPipe[2] = {-1, -1};
+
+void onEndSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+std::unique_ptr<QSocketNotifier> endOnSignals(std::function<void()> onEnd) {
+  if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
+  struct sigaction action {};
+  action.sa_handler = onEndSignal;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a script's blocking read of its next line returns, and the script ends.
+  action.sa_flags = 0;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+  auto notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, [onEnd = std::move(onEnd)] {
+    char bytes[16];
+    while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    onEnd();
+  });
+  return notifier;
+}
+
 }  // namespace
 
 int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const StartApp& startApp) {
@@ -329,6 +360,10 @@ int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const St
     });
   }
   if (startApp) startApp(window.runtime());
+  auto endOnSignal = endOnSignals([&host] {
+    if (host) host->endRequested();
+    QCoreApplication::quit();
+  });
   if (options.exitAfterFirstFrame) {
     QObject::connect(&window, &QtWindow::firstFrameDrawn, &app, [&sinceStart](double) {
       std::printf("first frame after %.1f ms\n", sinceStart.nsecsElapsed() / 1e6);
