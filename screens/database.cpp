@@ -136,8 +136,11 @@ void Database::drawRow(const RowRenderEvent& event) {
   auto& text = event.rowGroup.add<TextNode>(rowText(row->tableRowKey, row->tableRowValue),
                                             TextStyle{std::string(platform::kSystemFont), 14});
   text.setAlign(TextAlign::Left);
-  text.setAnchor(0, 0.5);
-  text.setPosition(10, event.rowHeight / 2);
+  // Its first line stands centred in the row; the lines of a value with line breaks follow
+  // below it, out of the row's view (the value box shows them all).
+  const double lineHeight = context_.runtime.displayContext().measureText(text.style(), "X", 0).height;
+  text.setAnchor(0, 0);
+  text.setPosition(10, (event.rowHeight - lineHeight) / 2);
   row->text = text.refAs<TextNode>();
 }
 
@@ -202,6 +205,7 @@ void Database::show(Phase phase) {
   valueBox_->setText(kValueBoxPrompt);
   valueBox_->setListener([this](const platform::TextFieldEvent& e) { valueFieldHandler(e); });
   valueBoxAnchor_ = std::make_unique<NativeAnchor>(runtime, *valueBoxBackground_, *valueBox_);
+  valueBoxAnchor_->coverLaterPainting();
 
   // The Add Key field.
   widgets::LabelledTextFieldOptions field;

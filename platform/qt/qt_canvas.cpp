@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainterPath>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 
@@ -63,6 +64,13 @@ QRectF QtCanvas::toPainter(const platform::RectF& r) const {
 void QtCanvas::pushClip(const platform::RectF& contentRect) {
   painter_.save();
   painter_.setClipRect(toPainter(contentRect), Qt::IntersectClip);
+}
+
+void QtCanvas::pushClipOut(const std::vector<platform::RectF>& contentRects) {
+  painter_.save();
+  QRegion keep(QRect(-(1 << 20), -(1 << 20), 1 << 21, 1 << 21));
+  for (const auto& r : contentRects) keep -= QRegion(toPainter(r).toAlignedRect());
+  painter_.setClipRegion(keep, Qt::IntersectClip);
 }
 
 void QtCanvas::popClip() { painter_.restore(); }
