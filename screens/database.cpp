@@ -133,14 +133,17 @@ void Database::drawRow(const RowRenderEvent& event) {
   DataRowData* row = rowData(event.data);
   // The store's own entries keep their rows blank.
   if (!row || isStoreName(row->tableRowKey)) return;
-  auto& text = event.rowGroup.add<TextNode>(rowText(row->tableRowKey, row->tableRowValue),
-                                            TextStyle{std::string(platform::kSystemFont), 14});
+  // The first line stands centred in the row, and only it shows: the lines of a value with line
+  // breaks follow below it, out of view (the value box shows them all).
+  const TextStyle style{std::string(platform::kSystemFont), 14};
+  const double lineHeight = context_.runtime.displayContext().measureText(style, "X", 0).height;
+  const double lineTop = (event.rowHeight - lineHeight) / 2;
+  Group& firstLine = event.rowGroup.add<Group>();
+  firstLine.setClip(RectF{0, lineTop, event.width, lineHeight});
+  auto& text = firstLine.add<TextNode>(rowText(row->tableRowKey, row->tableRowValue), style);
   text.setAlign(TextAlign::Left);
-  // Its first line stands centred in the row; the lines of a value with line breaks follow
-  // below it, out of the row's view (the value box shows them all).
-  const double lineHeight = context_.runtime.displayContext().measureText(text.style(), "X", 0).height;
   text.setAnchor(0, 0);
-  text.setPosition(10, (event.rowHeight - lineHeight) / 2);
+  text.setPosition(10, lineTop);
   row->text = text.refAs<TextNode>();
 }
 

@@ -477,10 +477,16 @@ TEST_F(DataScreenTest, ARowOfSeveralLinesShowsWithinItsOwnRow) {
   ASSERT_NE(lines, nullptr);
   ASSERT_NE(plain, nullptr);
   ASSERT_TRUE(lines->clip);
-  EXPECT_EQ(*lines->clip, rowBox("Lines")) << "the row's text shows only within its row";
   EXPECT_EQ(rowOf("Lines"), 1) << "the first row, right under the title bar";
   const double lineHeight = plain->box.height;
-  EXPECT_DOUBLE_EQ(lines->box.y + lineHeight / 2, rowBox("Lines").y + 15) << "the first line is centred";
+  const display::RectF row = rowBox("Lines");
+  // Only the first line shows.
+  EXPECT_DOUBLE_EQ(lines->clip->y, lines->box.y);
+  EXPECT_DOUBLE_EQ(lines->clip->height, lineHeight);
+  EXPECT_DOUBLE_EQ(lines->clip->width, row.width);
+  EXPECT_GE(lines->clip->y, row.y);
+  EXPECT_LE(lines->clip->y + lines->clip->height, row.y + row.height) << "within the row";
+  EXPECT_DOUBLE_EQ(lines->box.y + lineHeight / 2, row.y + 15) << "the first line is centred";
   EXPECT_DOUBLE_EQ(plain->box.y + plain->box.height / 2, rowBox("Plain").y + 15) << "a one-line row stays centred";
   EXPECT_GT(lines->box.height, 2 * lineHeight) << "the text keeps its lines";
   // Touching the row puts the whole value in the box.
