@@ -45,6 +45,7 @@ class QtCanvas : public display::Canvas {
 
  private:
   QRectF toPainter(const platform::RectF& r) const;
+  void drawLongText(const std::string& utf8, const QRectF& box, int align);
   QPainter& painter_;
   double scale_, pixelsPerUnit_;
   ImageCache& images_;
