@@ -3,7 +3,8 @@
 //
 // For the TextArea: the time from setting its text to the next frame drawn. For the app: from
 // the touch on the value's row (press and release, as the owner selects it) to the frame drawn
-// once the box holds the value and has the keyboard.
+// once the box holds the value and has the keyboard, and the longest the window went without
+// drawing a frame in that time.
 //
 //   value_box_window [--rounds N] [--only plain|app] [--only-text lines|line]
 //   (figures go to standard error; offscreen with the software scene graph unless told otherwise)
@@ -16,6 +17,7 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +155,13 @@ double appBoxMs(const std::string& text) {
   }
   QElapsedTimer t;
   t.start();
+  // The longest the window went without drawing a frame, from the touch on.
+  double lastFrame = 0, longestGap = 0;
+  QObject::connect(&window.view(), &QQuickWindow::frameSwapped, [&] {
+    const double now = t.nsecsElapsed() / 1e6;
+    longestGap = std::max(longestGap, now - lastFrame);
+    lastFrame = now;
+  });
   window.runtime().touch(display::TouchEvent::Phase::Began, x, y);
   window.runtime().touch(display::TouchEvent::Phase::Ended, x, y);
   const auto length = static_cast<int>(QString::fromStdString(text).size());
@@ -171,8 +180,10 @@ double appBoxMs(const std::string& text) {
   QTest::qWait(0);
   const double beganMs = t.nsecsElapsed() / 1e6;
   window.waitForFrame(600000);
-  std::fprintf(stderr, "  (the box filled after %.1f ms, had the keyboard after %.1f, its editing began after %.1f)\n",
-               filledMs, focusMs, beganMs);
+  std::fprintf(stderr,
+               "  (the box filled after %.1f ms, had the keyboard after %.1f, its editing began after %.1f; "
+               "longest time without a frame %.1f ms)\n",
+               filledMs, focusMs, beganMs, std::max(longestGap, t.nsecsElapsed() / 1e6 - lastFrame));
   return t.nsecsElapsed() / 1e6;
 }
 }  // namespace
