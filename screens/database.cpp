@@ -133,11 +133,17 @@ void Database::drawRow(const RowRenderEvent& event) {
   DataRowData* row = rowData(event.data);
   // The store's own entries keep their rows blank.
   if (!row || isStoreName(row->tableRowKey)) return;
-  auto& text = event.rowGroup.add<TextNode>(rowText(row->tableRowKey, row->tableRowValue),
-                                            TextStyle{std::string(platform::kSystemFont), 14});
+  // The first line stands centred in the row, and only it shows: the lines of a value with line
+  // breaks follow below it, out of view (the value box shows them all).
+  const TextStyle style{std::string(platform::kSystemFont), 14};
+  const double lineHeight = context_.runtime.displayContext().measureText(style, "X", 0).height;
+  const double lineTop = (event.rowHeight - lineHeight) / 2;
+  Group& firstLine = event.rowGroup.add<Group>();
+  firstLine.setClip(RectF{0, lineTop, event.width, lineHeight});
+  auto& text = firstLine.add<TextNode>(rowText(row->tableRowKey, row->tableRowValue), style);
   text.setAlign(TextAlign::Left);
-  text.setAnchor(0, 0.5);
-  text.setPosition(10, event.rowHeight / 2);
+  text.setAnchor(0, 0);
+  text.setPosition(10, lineTop);
   row->text = text.refAs<TextNode>();
 }
 
@@ -202,6 +208,7 @@ void Database::show(Phase phase) {
   valueBox_->setText(kValueBoxPrompt);
   valueBox_->setListener([this](const platform::TextFieldEvent& e) { valueFieldHandler(e); });
   valueBoxAnchor_ = std::make_unique<NativeAnchor>(runtime, *valueBoxBackground_, *valueBox_);
+  valueBoxAnchor_->coverLaterPainting();
 
   // The Add Key field.
   widgets::LabelledTextFieldOptions field;

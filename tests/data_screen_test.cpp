@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/render.h"
 #include "platform/display/table_view.h"
 #include "screens/database.h"
 #include "state/myapp.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/recording_canvas.h"
 
 namespace veyrol {
 namespace {
@@ -511,6 +513,89 @@ TEST_F(DataScreenTest, TheAddKeyLabelStaysClearOfTheValueBoxInBothLooks) {
     EXPECT_LE(label.y + label.height, box.y);
     EXPECT_LE(engine().input().item("keyField")->itemFrame().y + 26, box.y) << "the field sits above the box";
   }
+}
+
+// The help texts stand where the editing panel can come down over them, and a lifted screen
+// brings them along: the value box and the Add Key field (label and background included) lie
+// above them, with what the owner typed.
+struct CoverCase {
+  const char* name;
+  std::vector<std::string> lines;
+};
+
+TEST_F(DataScreenTest, HelpTextsNeverShowOverTheValueBoxOrTheAddKeyField) {
+  const std::vector<CoverCase> cases = {
+      {"panel at 384", {"tap #pullDown"}},
+      {"panel at 484", {"tap #pullDown", "tap #pullDown"}},
+      {"Add Key field lifted", {"tap #pullDown", "edit keyField", "type \"Locker\""}},
+      {"both edited at 484", {"tap #pullDown", "tap #pullDown", "row 2", "type \"typed\""}},
+  };
+  const std::vector<std::string> helpTexts = {
+      "To add a new key : ", "Type the key word in the single line Edit field \nafter Add Key: and tap Enter/Done. ",
+      "To add or update a Value : ",
+      "Select the row in the table by touching and update the Value \nin the multi line Edit field. Save the value "
+      "by tapping the Save button."};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    relaunch();
+    enter(5);
+    runAll(c.lines);
+    advance(600);  // the lift's move, and the frames the field follows
+    const display::RectF box = engine().input().item("valueBox")->itemFrame();
+    const display::RectF keyField = screen().keyField()->contentBounds();
+    test::RecordingCanvas canvas;
+    display::render(runtime().stage(), canvas);
+    int overlapping = 0;
+    for (const auto& help : helpTexts) {
+      SCOPED_TRACE(help);
+      const auto* drawn = canvas.text(help);
+      ASSERT_NE(drawn, nullptr);
+      for (const display::RectF& frame : {box, keyField}) {
+        if (platform::hasArea(platform::intersect(drawn->box, frame))) ++overlapping;
+        EXPECT_FALSE(test::RecordingCanvas::showsIn(*drawn, frame));
+      }
+    }
+    EXPECT_GT(overlapping, 0) << "the panel stands over the help texts";
+    // What lies under the items still shows: the box's backdrop, the field's label.
+    const auto* backdrop = canvas.node(driver().find("#valueBoxBackground"));
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_TRUE(test::RecordingCanvas::showsIn(*backdrop, box));
+    const auto* label = canvas.text("Add Key : ");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(test::RecordingCanvas::showsIn(*label, keyField));
+  }
+}
+
+// A value with line breaks: its row shows its first line, centred as a one-line row is, and
+// nothing of it reaches the rows below or the title bar above.
+TEST_F(DataScreenTest, ARowOfSeveralLinesShowsWithinItsOwnRow) {
+  enterData({.prepare = notebookFile({{"Lines", "first line\nsecond line\nthird line"}, {"Plain", "one"}})});
+  test::RecordingCanvas canvas;
+  display::render(runtime().stage(), canvas);
+  auto rowBox = [&](const std::string& key) {
+    const display::TableRow* row = screen().table().row(rowOf(key));
+    return display::RectF{0, screen().table().contentY() + row->top(), screen().table().width(), row->height()};
+  };
+  const auto* lines = canvas.text("Lines : first line\nsecond line\nthird line");
+  const auto* plain = canvas.text("Plain : one");
+  ASSERT_NE(lines, nullptr);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_TRUE(lines->clip);
+  EXPECT_EQ(rowOf("Lines"), 1) << "the first row, right under the title bar";
+  const double lineHeight = plain->box.height;
+  const display::RectF row = rowBox("Lines");
+  // Only the first line shows.
+  EXPECT_DOUBLE_EQ(lines->clip->y, lines->box.y);
+  EXPECT_DOUBLE_EQ(lines->clip->height, lineHeight);
+  EXPECT_DOUBLE_EQ(lines->clip->width, row.width);
+  EXPECT_GE(lines->clip->y, row.y);
+  EXPECT_LE(lines->clip->y + lines->clip->height, row.y + row.height) << "within the row";
+  EXPECT_DOUBLE_EQ(lines->box.y + lineHeight / 2, row.y + 15) << "the first line is centred";
+  EXPECT_DOUBLE_EQ(plain->box.y + plain->box.height / 2, rowBox("Plain").y + 15) << "a one-line row stays centred";
+  EXPECT_GT(lines->box.height, 2 * lineHeight) << "the text keeps its lines";
+  // Touching the row puts the whole value in the box.
+  touchRow("Lines");
+  EXPECT_EQ(box().currentText(), "first line\nsecond line\nthird line");
 }
 
 TEST_F(DataScreenTest, ScrollMovesTheTopmostTableByContentUnits) {

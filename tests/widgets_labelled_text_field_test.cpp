@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/render.h"
 #include "platform/display/theme.h"
 #include "platform/headless/headless_engine.h"
+#include "tests/support/recording_canvas.h"
 #include "widgets/labelled_text_field.h"
 
 namespace veyrol {
@@ -216,6 +218,39 @@ TEST(LabelledTextFieldFollow, FieldFollowsTheGroupEveryFrame) {
   env.engine.advance(env.runtime, 17);
   EXPECT_DOUBLE_EQ(centreX(s.field->frame()), 170);
   EXPECT_DOUBLE_EQ(centreY(s.field->frame()), 255);
+}
+
+// The native field lies above everything drawn: a text drawn after the widget, across it,
+// shows nowhere on the widget (its label and background belong with the field), while one drawn
+// before it lies under it as usual; hidden, the widget hides nothing.
+TEST(LabelledTextFieldFollow, NothingDrawnLaterShowsOverTheField) {
+  Env env;
+  Screen s(env, 200);
+  auto& before = s.group->add<display::TextNode>("drawn before", display::TextStyle{"system", 14});
+  s.group->toFront(s.widget);
+  auto& after = s.group->add<display::TextNode>("drawn after", display::TextStyle{"system", 14});
+  for (display::TextNode* t : {&before, &after}) t->setPosition(160, 200);
+  env.engine.advance(env.runtime, 17);
+  const display::RectF widget = s.widget->contentBounds(), field = s.field->frame();
+  struct Case {
+    const char* name;
+    bool widgetShown;
+    bool afterShowsOnWidget;
+  };
+  for (const Case& c : {Case{"shown", true, false}, Case{"hidden", false, true}}) {
+    SCOPED_TRACE(c.name);
+    s.widget->setVisible(c.widgetShown);
+    env.engine.advance(env.runtime, 17);
+    test::RecordingCanvas canvas;
+    display::render(env.runtime.stage(), canvas);
+    const auto* a = canvas.text("drawn after");
+    const auto* b = canvas.text("drawn before");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(test::RecordingCanvas::showsIn(*a, widget), c.afterShowsOnWidget);
+    EXPECT_EQ(test::RecordingCanvas::showsIn(*a, field), c.afterShowsOnWidget);
+    EXPECT_TRUE(test::RecordingCanvas::showsIn(*b, widget));
+  }
 }
 
 TEST(LabelledTextFieldFollow, HiddenGroupPutsTheFieldOffTheTop) {

@@ -70,6 +70,7 @@ LabelledTextField::LabelledTextField(display::Runtime& runtime, LabelledTextFiel
                               layout_.fieldHeight};
       },
       display::NativeAnchor::WhenHidden::ShapeDecides);
+  anchor_->coverLaterPainting([this](const display::Node&) { return background_->contentBounds(); });
 }
 
 LabelledTextField::~LabelledTextField() { dropField(); }

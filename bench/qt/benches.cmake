@@ -41,3 +41,8 @@ target_link_libraries(map_view_window PRIVATE veyrol_qt Qt5::Test)
 add_executable(app_map_window ${CMAKE_CURRENT_LIST_DIR}/app_map_window.cpp)
 target_link_libraries(app_map_window PRIVATE veyrol_qt veyrol_shell veyrol_headless Qt5::Test)
 target_compile_definitions(app_map_window PRIVATE VEYROL_ASSET_DIR="${VEYROL_ASSET_DIR}")
+
+# A 2 000 000 character value in the Data screen's value box, beside a plain TextArea.
+add_executable(value_box_window ${CMAKE_CURRENT_LIST_DIR}/value_box_window.cpp)
+target_link_libraries(value_box_window PRIVATE veyrol_qt veyrol_shell veyrol_headless Qt5::Test)
+target_compile_definitions(value_box_window PRIVATE VEYROL_ASSET_DIR="${VEYROL_ASSET_DIR}")

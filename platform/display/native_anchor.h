@@ -5,6 +5,7 @@
 // places it itself (a text field goes off the top of the screen, keeping its text and focus).
 
 #include <functional>
+#include <memory>
 
 #include "platform/api/native_item.h"
 #include "platform/display/runtime.h"
@@ -21,10 +22,17 @@ class NativeAnchor {
                WhenHidden whenHidden = WhenHidden::HideItem);
   NativeAnchor(const NativeAnchor&) = delete;
   NativeAnchor& operator=(const NativeAnchor&) = delete;
+  ~NativeAnchor();
 
   // Also hands the object's opacity on screen to `apply` whenever it changes (an item that can
   // be drawn see-through fades with its screen).
   void followOpacity(std::function<void(double)> apply);
+  // The item hides what is drawn after its object within its frame, as an opaque native field
+  // above the display list would (text fields and boxes draw no background of their own, so
+  // without this the texts drawn over their object would show through the owner's text).
+  // `alsoCovered`: more of the object's own area that is held above the rest (a field's label and
+  // background, which belong with the field).
+  void coverLaterPainting(Shape alsoCovered = {});
   // Places the item now (also done after every event).
   void follow();
   // Stops following (the item is about to go).
@@ -38,6 +46,12 @@ class NativeAnchor {
   std::function<void(double)> applyOpacity_;
   double opacity_ = -1;  // none handed on yet
   Subscription frames_;
+  bool covers_ = false;
+  Shape alsoCovered_;
+  // In force while the item shows; the context it was handed to.
+  std::shared_ptr<DisplayContext::Cover> cover_;
+  DisplayContext* coverContext_ = nullptr;
+  void updateCover(Node* object);
 };
 
 }  // namespace veyrol::display

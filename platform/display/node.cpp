@@ -69,6 +69,19 @@ DisplayContext::Damage DisplayContext::takeDamage() {
   return damage;
 }
 
+void DisplayContext::addCover(const std::shared_ptr<Cover>& cover) {
+  covers_.push_back(cover);
+  markArea(cover->frame);
+}
+
+std::vector<DisplayContext::Cover> DisplayContext::covers() const {
+  std::erase_if(covers_, [](const std::weak_ptr<Cover>& c) { return c.expired(); });
+  std::vector<Cover> now;
+  for (const auto& weak : covers_)
+    if (auto c = weak.lock(); c && c->over) now.push_back(*c);
+  return now;
+}
+
 void DisplayContext::destroyLater(std::unique_ptr<Node> node) { removed_.push_back(std::move(node)); }
 
 void DisplayContext::flushRemoved() {

@@ -82,6 +82,18 @@ class DisplayContext {
   void destroyLater(std::unique_ptr<Node> node);
   void flushRemoved();
 
+  // A native text field or box lies above the whole display list: within its frame, nothing
+  // drawn after the object it stands on shows (that object and what lies under it still do).
+  struct Cover {
+    NodeRef<Node> over;
+    RectF frame{0, 0, 0, 0};
+  };
+  // The cover stays in force while its owner holds it; a change of its frame is the owner's
+  // to mark (markArea).
+  void addCover(const std::shared_ptr<Cover>& cover);
+  // The covers in force whose object still exists.
+  std::vector<Cover> covers() const;
+
  private:
   TextMeasurer measurer_;
   std::uint64_t revision_ = 1;
@@ -90,6 +102,7 @@ class DisplayContext {
   std::vector<NodeRef<Node>> changedNodes_;
   WidgetTheme theme_ = WidgetTheme::Flat;
   std::vector<std::unique_ptr<Node>> removed_;
+  mutable std::vector<std::weak_ptr<Cover>> covers_;
 };
 
 struct Gradient {

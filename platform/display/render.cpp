@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "base/line_text.h"
 
@@ -17,8 +18,38 @@ bool reaches(const RectF& box, const RectF* area) {
          area->y < box.y + box.height + 2;
 }
 
+bool overlaps(const RectF& a, const RectF& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The native items' frames: each one hides what is drawn after its object.
+struct Covers {
+  std::vector<DisplayContext::Cover> waiting;
+  std::vector<RectF> inForce;
+
+  void passed(const Node& node) {
+    for (auto it = waiting.begin(); it != waiting.end();) {
+      if (it->over.get() == &node) {
+        inForce.push_back(it->frame);
+        it = waiting.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  // The frames an object drawn in this box must keep out of.
+  std::vector<RectF> over(const RectF& box) const {
+    std::vector<RectF> hit;
+    const RectF reach{box.x - 2, box.y - 2, box.width + 4, box.height + 4};
+    for (const RectF& f : inForce)
+      if (overlaps(reach, f)) hit.push_back(f);
+    return hit;
+  }
+};
+
 // Answers where the group was drawn.
-RectF renderGroup(const Group& group, Canvas& canvas, double ox, double oy, double opacity, const RectF* area) {
+RectF renderGroup(const Group& group, Canvas& canvas, double ox, double oy, double opacity, const RectF* area,
+                  Covers& covers) {
   if (!group.visible() || opacity * group.alpha() <= 0) {
     group.notePainted(kNothing);
     return kNothing;
@@ -39,7 +70,8 @@ RectF renderGroup(const Group& group, Canvas& canvas, double ox, double oy, doub
       continue;
     }
     if (node.kind() == Node::Kind::Group) {
-      painted = unite(painted, renderGroup(static_cast<const Group&>(node), canvas, gx, gy, alpha, area));
+      painted = unite(painted, renderGroup(static_cast<const Group&>(node), canvas, gx, gy, alpha, area, covers));
+      covers.passed(node);
       continue;
     }
     double a = alpha * node.alpha();
@@ -52,13 +84,18 @@ RectF renderGroup(const Group& group, Canvas& canvas, double ox, double oy, doub
     box.y += gy;
     node.notePainted(box);
     painted = unite(painted, box);
-    if (!reaches(box, area)) continue;
-    switch (node.kind()) {
-      case Node::Kind::Rect: canvas.drawRect(static_cast<const RectNode&>(node), box, a); break;
-      case Node::Kind::Image: canvas.drawImage(static_cast<const ImageNode&>(node), box, a); break;
-      case Node::Kind::Text: canvas.drawText(static_cast<const TextNode&>(node), box, a); break;
-      case Node::Kind::Group: break;
+    if (reaches(box, area)) {
+      const std::vector<RectF> keepOut = covers.over(box);
+      if (!keepOut.empty()) canvas.pushClipOut(keepOut);
+      switch (node.kind()) {
+        case Node::Kind::Rect: canvas.drawRect(static_cast<const RectNode&>(node), box, a); break;
+        case Node::Kind::Image: canvas.drawImage(static_cast<const ImageNode&>(node), box, a); break;
+        case Node::Kind::Text: canvas.drawText(static_cast<const TextNode&>(node), box, a); break;
+        case Node::Kind::Group: break;
+      }
+      if (!keepOut.empty()) canvas.popClip();
     }
+    covers.passed(node);
   }
   if (clip) {
     canvas.popClip();
@@ -80,10 +117,14 @@ void visitGroup(const Group& group, const std::function<void(const Node&)>& visi
 }
 }  // namespace
 
-void render(const Group& root, Canvas& canvas) { renderGroup(root, canvas, 0, 0, 1, nullptr); }
+void render(const Group& root, Canvas& canvas) { render(root, canvas, nullptr); }
 
-void render(const Group& root, Canvas& canvas, const RectF& onlyArea) {
-  renderGroup(root, canvas, 0, 0, 1, &onlyArea);
+void render(const Group& root, Canvas& canvas, const RectF& onlyArea) { render(root, canvas, &onlyArea); }
+
+void render(const Group& root, Canvas& canvas, const RectF* onlyArea) {
+  Covers covers;
+  if (const DisplayContext* context = root.context()) covers.waiting = context->covers();
+  renderGroup(root, canvas, 0, 0, 1, onlyArea, covers);
 }
 
 void forEachVisible(const Group& root, const std::function<void(const Node&)>& visit) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/display/node.h"
 
@@ -14,6 +15,8 @@ class Canvas {
  public:
   virtual ~Canvas() = default;
   virtual void pushClip(const RectF& contentRect) = 0;
+  // Nothing drawn until the matching popClip shows inside these areas.
+  virtual void pushClipOut(const std::vector<RectF>& contentRects) = 0;
   virtual void popClip() = 0;
   virtual void drawRect(const RectNode& rect, const RectF& box, double opacity) = 0;
   virtual void drawImage(const ImageNode& image, const RectF& box, double opacity) = 0;
@@ -21,9 +24,11 @@ class Canvas {
 };
 
 // Draws the tree and notes where each object was drawn (Node::paintedArea). With an area, only
-// objects that reach into it are handed to the canvas (which clips to it itself).
+// objects that reach into it are handed to the canvas (which clips to it itself). Within the
+// frame of a native text item (DisplayContext::Cover) nothing drawn after its object shows.
 void render(const Group& root, Canvas& canvas);
 void render(const Group& root, Canvas& canvas, const RectF& onlyArea);
+void render(const Group& root, Canvas& canvas, const RectF* onlyArea);
 
 // Visits the visible objects in drawing order (what scripts "dump").
 void forEachVisible(const Group& root, const std::function<void(const Node&)>& visit);

@@ -161,6 +161,8 @@ void TableView::draw(std::size_t i) {
   TableRow& r = rows_[i];
   Group& g = content_->add<Group>();
   g.setPosition(0, r.top_);
+  // A row shows within its own height: a text of several lines never reaches the next rows.
+  g.setClip(RectF{0, 0, width_, r.height_});
   auto& bg = g.add<RectNode>(width_, r.height_);
   bg.setAnchor(0, 0);
   bg.setFillColor(r.rowColor_);

@@ -50,12 +50,54 @@ int textFlags(bool wrap) {
   return Qt::AlignTop | (wrap ? Qt::TextWordWrap : Qt::TextIncludeTrailingSpaces);
 }
 
+bool isLongText(std::size_t bytes, bool wrap) { return !wrap && bytes > kLongTextBytes; }
+
+double meanAdvance(const QFontMetricsF& metrics, const QString& s) {
+  const int sample = std::min<int>(static_cast<int>(s.size()), 2000);
+  if (sample < 50) return metrics.averageCharWidth();
+  return metrics.horizontalAdvance(s.left(sample)) / sample;
+}
+
+double longLineWidth(const QFontMetricsF& metrics, const QString& s, int start, int length, double perChar) {
+  constexpr int kExact = 2000;
+  if (length <= kExact) return metrics.horizontalAdvance(s.mid(start, length));
+  return length * perChar;
+}
+
+namespace {
+// A long text's width: its lines of up to a few thousand characters measured, longer ones at
+// the text's mean advance. Only the first lines are measured one by one; beyond them a line
+// counts at the mean advance too.
+double longTextWidth(const QFontMetricsF& metrics, const QString& s) {
+  const double perChar = meanAdvance(metrics, s);
+  int measured = 0;
+  double widest = 0;
+  for (int start = 0; start <= s.size();) {
+    int end = s.indexOf(QLatin1Char('\n'), start);
+    if (end < 0) end = s.size();
+    const int length = end - start;
+    if (measured < 200) {
+      widest = std::max(widest, longLineWidth(metrics, s, start, length, perChar));
+      ++measured;
+    } else {
+      widest = std::max(widest, length * perChar);
+    }
+    start = end + 1;
+  }
+  return widest;
+}
+}  // namespace
+
 platform::Size measureText(const platform::TextStyle& style, std::string_view text, double wrapWidth,
                            double unitScale) {
   QFontMetricsF metrics(fontFor(style.font, style.size, unitScale));
   QString s = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
   if (s.isEmpty()) return {0, metrics.height() / unitScale};
   bool wrap = wrapWidth > 0;
+  if (isLongText(text.size(), wrap)) {
+    const double lines = static_cast<double>(s.count(QLatin1Char('\n')) + 1);
+    return {longTextWidth(metrics, s) / unitScale, (metrics.height() + (lines - 1) * metrics.lineSpacing()) / unitScale};
+  }
   QRectF box(0, 0, wrap ? wrapWidth * unitScale : 1e7, 1e7);
   QRectF used = metrics.boundingRect(box, textFlags(wrap) | Qt::AlignLeft, s);
   double width = used.width() / unitScale;

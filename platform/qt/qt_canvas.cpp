@@ -1,8 +1,10 @@
 #include "platform/qt/qt_canvas.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainterPath>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 
@@ -63,6 +65,13 @@ QRectF QtCanvas::toPainter(const platform::RectF& r) const {
 void QtCanvas::pushClip(const platform::RectF& contentRect) {
   painter_.save();
   painter_.setClipRect(toPainter(contentRect), Qt::IntersectClip);
+}
+
+void QtCanvas::pushClipOut(const std::vector<platform::RectF>& contentRects) {
+  painter_.save();
+  QRegion keep(QRect(-(1 << 20), -(1 << 20), 1 << 21, 1 << 21));
+  for (const auto& r : contentRects) keep -= QRegion(toPainter(r).toAlignedRect());
+  painter_.setClipRegion(keep, Qt::IntersectClip);
 }
 
 void QtCanvas::popClip() { painter_.restore(); }
@@ -129,8 +138,50 @@ void QtCanvas::drawText(const display::TextNode& text, const platform::RectF& bo
   painter_.setOpacity(opacity);
   painter_.setFont(fontFor(text.style().font, text.style().size, scale_));
   painter_.setPen(toQColor(text.color()));
+  if (isLongText(text.text().size(), text.wrapWidth() > 0)) {
+    drawLongText(text.text(), toPainter(box), align);
+    return;
+  }
   painter_.drawText(toPainter(box), textFlags(text.wrapWidth() > 0) | align | Qt::TextDontClip,
                     QString::fromStdString(text.text()));
+}
+
+void QtCanvas::drawLongText(const std::string& utf8, const QRectF& box, int align) {
+  // Only the lines that reach into the area being drawn, each only as far as it can show there:
+  // no glyph is narrower than a tenth of the font's size. Lines are placed by the widths the
+  // text was measured with (measureText).
+  QRectF area = box;
+  if (painter_.hasClipping()) area = area.intersected(painter_.clipBoundingRect());
+  else if (painter_.device()) area = area.intersected(QRectF(0, 0, painter_.device()->width(), painter_.device()->height()));
+  if (area.isEmpty()) return;
+  const QFontMetricsF metrics(painter_.font());
+  const double spacing = metrics.lineSpacing();
+  const int first = std::max(0, static_cast<int>(std::floor((area.top() - box.top() - metrics.height()) / spacing)));
+  const int last = static_cast<int>(std::ceil((area.bottom() - box.top()) / spacing));
+  const double narrowest = std::max(1.0, 0.1 * painter_.font().pixelSize());
+  const QString s = QString::fromStdString(utf8);
+  const double perChar = std::max(0.01, meanAdvance(metrics, s));
+  int start = 0;
+  for (int line = 0; line <= last && start <= s.size(); ++line) {
+    int end = s.indexOf(QLatin1Char('\n'), start);
+    if (end < 0) end = s.size();
+    if (line >= first) {
+      const int length = end - start;
+      double x = box.left();
+      if (align != Qt::AlignLeft) {
+        const double free = box.width() - longLineWidth(metrics, s, start, length, perChar);
+        x += align == Qt::AlignRight ? free : free / 2;
+      }
+      // A line that begins far left of the area shows from about where the area begins.
+      const int skip = std::clamp(static_cast<int>((area.left() - x) / perChar) - 2, 0, length);
+      const double from = x + skip * perChar;
+      const int reach = std::max(0, static_cast<int>(std::ceil((area.right() - from) / narrowest)) + 2);
+      if (reach > 0)
+        painter_.drawText(QPointF(from, box.top() + line * spacing + metrics.ascent()),
+                          s.mid(start + skip, std::min(length - skip, reach)));
+    }
+    start = end + 1;
+  }
 }
 
 }  // namespace veyrol::qt

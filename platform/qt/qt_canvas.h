@@ -37,6 +37,7 @@ class QtCanvas : public display::Canvas {
   QtCanvas(QPainter& painter, double unitScale, double pixelsPerUnit, ImageCache& images);
 
   void pushClip(const platform::RectF& contentRect) override;
+  void pushClipOut(const std::vector<platform::RectF>& contentRects) override;
   void popClip() override;
   void drawRect(const display::RectNode& rect, const platform::RectF& box, double opacity) override;
   void drawImage(const display::ImageNode& image, const platform::RectF& box, double opacity) override;
@@ -44,6 +45,7 @@ class QtCanvas : public display::Canvas {
 
  private:
   QRectF toPainter(const platform::RectF& r) const;
+  void drawLongText(const std::string& utf8, const QRectF& box, int align);
   QPainter& painter_;
   double scale_, pixelsPerUnit_;
   ImageCache& images_;

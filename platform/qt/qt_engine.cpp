@@ -209,8 +209,21 @@ void QtTextItem::placeAt(const RectF& r) {
 
 void QtTextItem::putText(const std::string& text) {
   if (!item_) return;
+  const QString value = toQ(text);
+  if (multiline_) {
+    // Qt wraps a line of a few hundred thousand characters in seconds, and no one reads such a
+    // line wrapped: the box scrolls along it instead.
+    int longest = 0;
+    for (int start = 0; start <= value.size();) {
+      int end = value.indexOf(QLatin1Char('\n'), start);
+      if (end < 0) end = value.size();
+      longest = std::max(longest, end - start);
+      start = end + 1;
+    }
+    item_->setProperty("wrapMode", longest > kLongestWrappedLine ? 0 /* NoWrap */ : 4 /* Wrap */);
+  }
   bridge_->settingText = true;
-  item_->setProperty("text", toQ(text));
+  item_->setProperty("text", value);
   bridge_->settingText = false;
   // Typing goes on after the text, in a box as in a single-line field.
   item_->setProperty("cursorPosition", item_->property("length"));

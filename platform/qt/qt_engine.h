@@ -146,6 +146,8 @@ class QtTextItem {
   void post(TextFieldEvent::Phase phase);
   void placeAt(const RectF& r);
   void putText(const std::string& text);
+  // A box's text with a longer line is shown unwrapped.
+  static constexpr int kLongestWrappedLine = 20000;
   void putFont(const std::string& font, double nativeSize);
   void putSelection(int start, int end);
   QtInput& input_;

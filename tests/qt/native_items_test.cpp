@@ -188,6 +188,32 @@ TEST_F(NativeItemsTest, MultilineBoxReportsTheUsersEditsOnly) {
   EXPECT_EQ(engine().input().keyboardFocus(), nullptr);
 }
 
+// A value with a line of tens of thousands of characters shows unwrapped (wrapping it takes Qt
+// seconds); the next ordinary value wraps again. The text itself is the same either way.
+TEST_F(NativeItemsTest, ABoxShowsAHugeLineUnwrappedAndOrdinaryTextWrapped) {
+  auto box = engine().input().createBox("notes");
+  box->setFrame({10, 10, 180, 100});
+  QQuickItem* area = window_->overlay().findChild<QQuickItem*>(QStringLiteral("notes"));
+  ASSERT_NE(area, nullptr);
+  const int wrap = area->property("wrapMode").toInt();
+  const std::string huge = "start " + std::string(30000, 'x') + "\nshort line";
+  struct Step {
+    const char* name;
+    std::string text;
+    bool wrapped;
+  } steps[] = {
+      {"ordinary lines", "two\nlines", true},
+      {"a huge line", huge, false},
+      {"ordinary again", "one line of words that wraps in the box", true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    box->setText(step.text);
+    EXPECT_EQ(area->property("wrapMode").toInt() == wrap, step.wrapped);
+    EXPECT_EQ(box->text(), step.text);
+  }
+}
+
 // ---- alerts ------------------------------------------------------------------------------------
 
 QQuickItem* findItem(QQuickItem* in, const QString& name) {

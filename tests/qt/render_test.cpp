@@ -191,6 +191,45 @@ TEST(RenderText, DrawnInsideItsBoxAndAligned) {
   }
 }
 
+// A text of many thousands of characters is drawn only where it shows, and there it looks as
+// the same lines would as a short text: a Data row of a huge value, its first line in view.
+TEST(RenderText, AHugeTextShowsItsVisibleLinesAsAShortOneDoes) {
+  display::DisplayContext context([](const platform::TextStyle& s, std::string_view t, double w) {
+    return qt::measureText(s, t, w, 2);
+  });
+  const std::string filler(40000, 'x');
+  struct Case {
+    const char* name;
+    std::string huge, same;   // the huge text, and a short one with the lines in view
+    double bandTop, bandHeight;  // content units of the text's box: the part in view
+  } cases[] = {
+      {"first line of many", "Locker : first line\n" + filler + "\nthird line", "Locker : first line", 0, 16},
+      {"one long line", "Locker : " + filler, "Locker : xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 0, 16},
+      {"second line in view", "short\nLocker : second\n" + filler, "short\nLocker : second", 17, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto draw = [&](const std::string& text) {
+      Group root;
+      root.setRootContext(&context);
+      Group& band = root.add<Group>();
+      band.setClip(display::RectF{0, 20 + c.bandTop, 160, c.bandHeight});
+      auto& node = band.add<TextNode>(text, platform::TextStyle{"system", 14});
+      node.setAlign(display::TextAlign::Left);
+      node.setAnchor(0, 0);
+      node.setPosition(10, 20);
+      platform::DisplayMetrics metrics;
+      metrics.contentWidth = 160;
+      metrics.contentHeight = 60;
+      qt::ImageCache images(QString{});
+      return qt::renderToImage(root, metrics, 2, images);
+    };
+    const QImage huge = draw(c.huge), same = draw(c.same);
+    EXPECT_EQ(huge, same) << "the lines in view are drawn as a short text draws them";
+    EXPECT_NE(same, draw("")) << "something is in view";
+  }
+}
+
 TEST(RenderPng, WritesTheContentAreaAtTheScale) {
   QTemporaryDir dir;
   Group root;
