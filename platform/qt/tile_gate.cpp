@@ -115,7 +115,7 @@ TileGate::TileGate(std::string userAgent, std::string mapRepository, std::string
     : userAgent_(std::move(userAgent)),
       mapRepository_(std::move(mapRepository)),
       labelRepository_(std::move(labelRepository)) {
-  // Tiles come whole: no compression Qt would inflate before the gate counts the bytes.
+  // Each redirect is judged against the address it left (see fetch).
   network_.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
   connect(&server_, &QTcpServer::newConnection, this, [this] {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
@@ -228,6 +228,7 @@ std::function<void()> TileGate::fetch(const QString& address, qint64 cap, bool i
   const QUrl url(address, QUrl::StrictMode);
   QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromStdString(userAgent_));
+  // Answers come as sent: no compression Qt would inflate before the gate counts the bytes.
   request.setRawHeader("Accept-Encoding", "identity");
   request.setMaximumRedirectsAllowed(5);
   request.setTransferTimeout(kTransferTimeoutMs);
