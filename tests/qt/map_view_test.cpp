@@ -332,7 +332,8 @@ TEST_P(TileCachePrivacyTest, FoldersAre0700AndTilesAre0600) {
   QDir().mkpath(cache + "/map");
   for (QString dir = cache + "/map"; dir.startsWith(GetParam().xdgCache ? xdg + "/" : cache); dir = QFileInfo(dir).path())
     ASSERT_EQ(::chmod(dir.toLocal8Bit().constData(), 0755), 0);
-  const QString checked = GetParam().xdgCache ? xdg + "/Veyrol" : cache;
+  // Everything under the tiles folder (Qt keeps a QML cache of its own beside it).
+  const QString checked = GetParam().xdgCache ? xdg + "/Veyrol/tiles" : cache;
 
   window_ = std::make_unique<qt::QtWindow>(options);
   window_->show();
@@ -368,6 +369,7 @@ TEST_P(TileCachePrivacyTest, FoldersAre0700AndTilesAre0600) {
   EXPECT_GT(files, 0);
   if (GetParam().xdgCache) {
     EXPECT_EQ(mode(checked), 0700);
+    EXPECT_EQ(mode(xdg + "/Veyrol"), 0700);
   }
   if (wasSet)
     qputenv("XDG_CACHE_HOME", before);
