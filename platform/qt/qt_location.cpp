@@ -303,6 +303,7 @@ std::unique_ptr<MapView> QtMapViews::create(const RectF& frame) {
     auto gate = std::make_unique<TileGate>(config_.userAgent, addresses.base, addresses.labels);
     // Without the gate the plugin would reach the network on its own: no map then.
     if (!gate->listen()) return nullptr;
+    gate->setProblemListener([this](const std::string& line) { engine_.console().writeLine(line); });
     gate_ = std::move(gate);
   }
   // The first map view compiles the QML, and with it loads QtLocation and QtPositioning.

@@ -192,6 +192,11 @@ void TileGate::resolved(const std::string& key, const std::string& layer, const 
                                        .toStdString();
   const display::GatedDefinition g =
       display::gateDefinition(body.toStdString(), error, gateTemplate, "veyrol-unavailable-" + name);
+  if (!g.problem.empty() && problem_ && !told_.contains(QString::fromStdString(layer))) {
+    told_.insert(QString::fromStdString(layer));
+    const std::string& base = layer == "labels" ? labelRepository_ : mapRepository_;
+    problem_("Map : cannot use the tile definition " + base + name + " : " + g.problem + " (no tiles for it)");
+  }
   Definition& d = definitions_[key];
   d.resolving = false;
   d.upstreamTemplate = g.upstreamTemplate;

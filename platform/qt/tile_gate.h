@@ -41,6 +41,8 @@ class TileGate : public QObject {
   std::function<void()> handle(const QByteArray& path, Reply reply);
 
   int droppedTiles() const { return dropped_; }
+  // Told once a layer of a definition that cannot be used, with a line for the owner.
+  void setProblemListener(std::function<void(const std::string&)> listener) { problem_ = std::move(listener); }
 
  private:
   struct Definition {
@@ -66,6 +68,8 @@ class TileGate : public QObject {
   QNetworkAccessManager network_;
   std::map<std::string, Definition> definitions_;
   QSet<QString> refused_;  // tile addresses already dropped: a retry is answered at once
+  std::function<void(const std::string&)> problem_;
+  QSet<QString> told_;  // layers whose problem was told
   int dropped_ = 0;
   int connections_ = 0;
 };

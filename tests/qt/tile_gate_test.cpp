@@ -106,6 +106,8 @@ class TileGateTest : public testing::Test {
 
 TEST_F(TileGateTest, TheDefinitionSendsThePluginBackToTheGate) {
   openGate();
+  std::vector<std::string> told;
+  gate_->setProblemListener([&](const std::string& line) { told.push_back(line); });
   const Got d = get("/repo/map/street");
   ASSERT_EQ(d.status, 200);
   const QJsonObject o = QJsonDocument::fromJson(d.body).object();
@@ -115,6 +117,7 @@ TEST_F(TileGateTest, TheDefinitionSendsThePluginBackToTheGate) {
   ASSERT_EQ(upstream_.requests().size(), 1u);
   EXPECT_EQ(upstream_.requests()[0].target, "/repo/street");
   EXPECT_EQ(upstream_.requests()[0].headers.value("user-agent"), "Veyrol/test");
+  EXPECT_TRUE(told.empty());
 }
 
 struct TileCase {
@@ -240,6 +243,8 @@ TEST_P(TileGateRepositoryTest, AFailingRepositoryLeavesTheMapEmptyAndReachesNoOt
       openGate(QUrl::fromLocalFile(temp.path() + "/nothing/").toString().toStdString());
       break;
   }
+  std::vector<std::string> told;
+  gate_->setProblemListener([&](const std::string& line) { told.push_back(line); });
   for (const char* layer : {"map", "labels"}) {
     SCOPED_TRACE(layer);
     const Got d = get(QStringLiteral("/repo/%1/satellite").arg(layer));
@@ -248,8 +253,14 @@ TEST_P(TileGateRepositoryTest, AFailingRepositoryLeavesTheMapEmptyAndReachesNoOt
     EXPECT_EQ(o["UrlTemplate"].toString(), gateUrl(QStringLiteral("/tile/%1/satellite/%z/%x/%y").arg(layer)));
     EXPECT_FALSE(o["ImageFormat"].toString().isEmpty());
     EXPECT_EQ(get(QStringLiteral("/tile/%1/satellite/3/4/5").arg(layer)).status, 404);
+    // The owner learns why the map stays empty, once for each layer.
+    EXPECT_EQ(get(QStringLiteral("/repo/%1/street").arg(layer)).status, 200);
   }
   EXPECT_EQ(upstreamTileRequests(), 0);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0].rfind("Map : cannot use the tile definition ", 0), 0u) << told[0];
+  EXPECT_NE(told[0].find("satellite : "), std::string::npos) << told[0];
+  EXPECT_NE(told[1].find("labels/satellite : "), std::string::npos) << told[1];
 }
 
 INSTANTIATE_TEST_SUITE_P(Repositories, TileGateRepositoryTest,
