@@ -16,9 +16,14 @@
 #include <QVariant>
 #include <algorithm>
 
+#include <sys/stat.h>
+
+#include "base/data_folder.h"
+
 #include "platform/display/render.h"
 #include "platform/qt/qml_bridges.h"
 #include "platform/qt/qt_engine.h"
+#include "platform/qt/tile_gate.h"
 
 namespace veyrol::qt {
 
@@ -51,6 +56,27 @@ std::filesystem::path tileCacheFolder(const QtMapConfig& config, const ProviderA
   if (config.providers.empty()) return own;
   const QByteArray key = QCryptographicHash::hash(QByteArray::fromStdString(addresses.base), QCryptographicHash::Sha256);
   return own / ("providers-" + key.toHex().left(16).toStdString());
+}
+
+void prepareTileCache(const std::filesystem::path& cache, bool ownFolder) {
+  // The plugin writes its tile files with the process's umask: no bits for others from here on.
+  // Every file the app writes is the owner's alone, so the whole process may keep this mask.
+  const mode_t mask = ::umask(077);
+  ::umask(mask | 077);
+  std::vector<std::filesystem::path> folders = {cache / "map", cache / "labels"};
+  // Up to the app's own folder in the XDG cache; a folder given by the owner keeps its mode.
+  if (ownFolder)
+    for (std::filesystem::path p = cache; !p.empty() && p != p.parent_path(); p = p.parent_path()) {
+      folders.push_back(p);
+      if (p.filename() == "Veyrol") break;
+    }
+  for (const std::filesystem::path& dir : folders) {
+    prepareDataFolder(dir);
+    // Folders of the cache made by an earlier version were open to others.
+    std::error_code ec;
+    std::filesystem::permissions(dir, std::filesystem::perms::group_all | std::filesystem::perms::others_all,
+                                 std::filesystem::perm_options::remove | std::filesystem::perm_options::nofollow, ec);
+  }
 }
 
 ProviderAddresses providerAddresses(const std::string& providers, const std::filesystem::path& assetDirectory) {
@@ -323,7 +349,17 @@ void QtMapView::tapped(int markerId) {
 
 QtMapViews::QtMapViews(QtEngine& engine, QtMapConfig config) : engine_(engine), config_(std::move(config)) {}
 
+QtMapViews::~QtMapViews() = default;
+
 std::unique_ptr<MapView> QtMapViews::create(const RectF& frame) {
+  const ProviderAddresses addresses = providerAddresses(config_.providers, engine_.assetDirectory());
+  if (!gate_) {
+    auto gate = std::make_unique<TileGate>(config_.userAgent, addresses.base, addresses.labels);
+    // Without the gate the plugin would reach the network on its own: no map then.
+    if (!gate->listen()) return nullptr;
+    gate->setProblemListener([this](const std::string& line) { engine_.console().writeLine(line); });
+    gate_ = std::move(gate);
+  }
   // The first map view compiles the QML, and with it loads QtLocation and QtPositioning.
   QQmlComponent& c = engine_.component("qrc:/veyrol/MapView.qml");
   if (!c.isReady()) return nullptr;
@@ -336,11 +372,8 @@ std::unique_ptr<MapView> QtMapViews::create(const RectF& frame) {
     }
     return nullptr;
   }
-  const ProviderAddresses addresses = providerAddresses(config_.providers, engine_.assetDirectory());
   const std::filesystem::path cache = tileCacheFolder(config_, addresses);
-  std::error_code ec;
-  std::filesystem::create_directories(cache / "map", ec);
-  std::filesystem::create_directories(cache / "labels", ec);
+  prepareTileCache(cache, config_.cacheDirectory.empty());
 
   auto* bridge = new MapBridge;
   QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
@@ -349,8 +382,8 @@ std::unique_ptr<MapView> QtMapViews::create(const RectF& frame) {
   // In the window before it completes: the map connects to its window then.
   item->setParentItem(&engine_.overlay());
   item->setProperty("pluginName", toQ(config_.pluginName));
-  item->setProperty("providers", toQ(addresses.base));
-  item->setProperty("labelProviders", toQ(addresses.labels));
+  item->setProperty("providers", gate_->repository(QStringLiteral("map")));
+  item->setProperty("labelProviders", gate_->repository(QStringLiteral("labels")));
   item->setProperty("userAgent", toQ(config_.userAgent));
   item->setProperty("cacheDirectory", toQ((cache / "map").string()));
   item->setProperty("labelCacheDirectory", toQ((cache / "labels").string()));

@@ -25,6 +25,7 @@ using namespace veyrol::platform;
 
 class QtEngine;
 class MapBridge;
+class TileGate;
 
 struct QtMapConfig {
   // A folder or a URL holding the seven provider files, with the labels layer's own seven
@@ -50,6 +51,11 @@ ProviderAddresses providerAddresses(const std::string& providers, const std::fil
 // cache folder for the app's own providers and a folder of its own there for any other: the
 // plugin keys its cache by map type only, so tiles of one provider would show for another's.
 std::filesystem::path tileCacheFolder(const QtMapConfig& config, const ProviderAddresses& addresses);
+
+// Makes the cache's "map" and "labels" folders readable by the owner alone (with the app's own
+// folders above them in the XDG cache, for ownFolder), and the tiles the plugin writes there
+// after this: their names tell which places were looked at.
+void prepareTileCache(const std::filesystem::path& cache, bool ownFolder);
 
 class QtLocation : public Location {
  public:
@@ -139,16 +145,20 @@ class QtMapView : public MapView {
 class QtMapViews : public MapViews {
  public:
   QtMapViews(QtEngine& engine, QtMapConfig config);
+  ~QtMapViews() override;
   std::unique_ptr<MapView> create(const RectF& contentFrame) override;
   void releaseKeyboard() override;
 
   QtMapView* current() const { return views_.empty() ? nullptr : views_.back(); }
   const QtMapConfig& config() const { return config_; }
+  // The plugin's only way out, made with the first map view; nullptr before.
+  TileGate* gate() const { return gate_.get(); }
 
  private:
   friend class QtMapView;
   QtEngine& engine_;
   QtMapConfig config_;
+  std::unique_ptr<TileGate> gate_;
   std::vector<QtMapView*> views_;
   int nextMarkerId_ = 1;
 };

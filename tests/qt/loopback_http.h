@@ -18,9 +18,15 @@ struct Request {
 };
 
 struct Response {
-  int status = 200;
-  QByteArray contentType = "application/json";
+  Response(int status = 200, QByteArray contentType = "application/json", QByteArray body = {},
+           QByteArray extraHeaders = {}, bool sendLength = true)
+      : status(status), contentType(std::move(contentType)), body(std::move(body)),
+        extraHeaders(std::move(extraHeaders)), sendLength(sendLength) {}
+  int status;
+  QByteArray contentType;
   QByteArray body;
+  QByteArray extraHeaders;  // whole lines, each ending in "\r\n"
+  bool sendLength;          // false: the body runs until the connection closes
 };
 
 class LoopbackHttp : public QObject {
@@ -65,8 +71,10 @@ class LoopbackHttp : public QObject {
       requests_.push_back(request);
       Response response = handler_ ? handler_(request) : Response{404, "text/plain", "no handler"};
       QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Test\r\nContent-Type: " +
-                        response.contentType + "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
-                        "\r\nConnection: close\r\n\r\n";
+                        response.contentType + "\r\n" + response.extraHeaders +
+                        (response.sendLength ? "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n"
+                                             : QByteArray()) +
+                        "Connection: close\r\n\r\n";
       socket->write(head + response.body);
       socket->disconnectFromHost();
     });

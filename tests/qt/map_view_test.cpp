@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QBuffer>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +25,9 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/qt/qt_location.h"
 #include "platform/qt/qt_script_host.h"
+#include "platform/qt/tile_gate.h"
 #include "platform/qt/qt_window.h"
 #include "tests/qt/qt_wait.h"
 #include "tests/qt/loopback_http.h"
@@ -265,6 +269,117 @@ TEST_F(MapViewTest, TilesAreCachedUnderTheCacheFolderAndTheCopyrightShows) {
   ASSERT_NE(base, nullptr);
   EXPECT_TRUE(base->property("copyrightsVisible").toBool());
 }
+
+TEST_F(MapViewTest, TilesLargerThanATileAreNeverDrawnAndTheMapKeepsTheTilesItHad) {
+  open(httpRepository());
+  auto view = maps().create({0, 0, 200, 200});
+  ASSERT_NE(view, nullptr);
+  view->centerOn(48.0, 11.0);
+  const QRect area(0, 0, 200, 200);
+  ASSERT_EVENTUALLY((window_->waitForFrame(), coloursIn(window_->grab(), area).red > 200));
+
+  // From now on the server sends blue images four times a tile's side, for a place far away.
+  QImage big(1024, 1024, QImage::Format_RGB32);
+  big.fill(QColor(0, 0, 255));
+  const QByteArray oversized = png(big);
+  tiles_.http().setHandler([&](const Request&) -> Response { return {200, "image/png", oversized}; });
+  const int before = tiles_.http().countPathsStartingWith("/tiles/");
+  view->centerOn(-33.9, 151.2);
+  ASSERT_EVENTUALLY(tiles_.http().countPathsStartingWith("/tiles/") > before);
+  ASSERT_NE(maps().gate(), nullptr);
+  // Every image the server sent since is dropped.
+  ASSERT_EVENTUALLY(maps().gate()->droppedTiles() == tiles_.http().countPathsStartingWith("/tiles/") - before);
+  ASSERT_TRUE(window_->waitForFrame());
+  EXPECT_EQ(coloursIn(window_->grab(), area).blue, 0);
+
+  // Back where it was, the tiles it had are drawn again.
+  view->centerOn(48.0, 11.0);
+  Counts back;
+  ASSERT_EVENTUALLY((window_->waitForFrame(), back = coloursIn(window_->grab(), area), back.red > 200));
+  EXPECT_EQ(back.blue, 0);
+}
+
+struct CacheCase {
+  const char* name;
+  bool xdgCache;  // the app's own folder in the XDG cache, rather than one given
+};
+void PrintTo(const CacheCase& c, std::ostream* os) { *os << c.name; }
+
+class TileCachePrivacyTest : public MapViewTest, public testing::WithParamInterface<CacheCase> {};
+
+// The tiles' names tell which places were looked at: the cache is the owner's alone, as the
+// data folder is, even where an earlier version left its folders open.
+TEST_P(TileCachePrivacyTest, FoldersAre0700AndTilesAre0600) {
+  const QByteArray before = qgetenv("XDG_CACHE_HOME");
+  const bool wasSet = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+  const QString xdg = temp_.path() + "/xdg";
+  qputenv("XDG_CACHE_HOME", xdg.toUtf8());
+  ASSERT_TRUE(tiles_.writeRepository(temp_.path() + "/repo"));
+  qt::QtWindowOptions options;
+  options.dataDir = (temp_.path() + "/data").toStdString();
+  options.mapProviders = (temp_.path() + "/repo").toStdString();
+  options.width = 200;
+  options.height = 300;
+  QString cache = temp_.path() + "/given";
+  if (GetParam().xdgCache) {
+    qt::QtMapConfig config;
+    config.providers = options.mapProviders;
+    cache = QString::fromStdString(
+        qt::tileCacheFolder(config, qt::providerAddresses(config.providers, VEYROL_ASSET_DIR)).string());
+  } else {
+    options.mapCache = cache.toStdString();
+  }
+  QDir().mkpath(cache + "/map");
+  for (QString dir = cache + "/map"; dir.startsWith(GetParam().xdgCache ? xdg + "/" : cache); dir = QFileInfo(dir).path())
+    ASSERT_EQ(::chmod(dir.toLocal8Bit().constData(), 0755), 0);
+  // Everything under the tiles folder (Qt keeps a QML cache of its own beside it).
+  const QString checked = GetParam().xdgCache ? xdg + "/Veyrol/tiles" : cache;
+
+  window_ = std::make_unique<qt::QtWindow>(options);
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view()));
+  auto view = maps().create({0, 0, 200, 200});
+  ASSERT_NE(view, nullptr);
+  const auto tiles = [&] {
+    QStringList found;
+    QDirIterator it(cache, QStringList() << "*.png", QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) found << it.next();
+    return found;
+  };
+  ASSERT_EVENTUALLY(!tiles().isEmpty());
+  view.reset();
+  window_.reset();
+
+  const auto mode = [](const QString& path) {
+    struct stat st {};
+    return ::lstat(path.toLocal8Bit().constData(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+  };
+  QDirIterator it(checked, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+  int files = 0;
+  while (it.hasNext()) {
+    const QString path = it.next();
+    SCOPED_TRACE(path.toStdString());
+    if (QFileInfo(path).isDir()) {
+      EXPECT_EQ(mode(path), 0700);
+    } else {
+      EXPECT_EQ(mode(path), 0600);
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 0);
+  if (GetParam().xdgCache) {
+    EXPECT_EQ(mode(checked), 0700);
+    EXPECT_EQ(mode(xdg + "/Veyrol"), 0700);
+  }
+  if (wasSet)
+    qputenv("XDG_CACHE_HOME", before);
+  else
+    qunsetenv("XDG_CACHE_HOME");
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, TileCachePrivacyTest,
+                         testing::Values(CacheCase{"GivenFolder", false}, CacheCase{"TheAppsOwnFolder", true}),
+                         [](const testing::TestParamInfo<CacheCase>& info) { return std::string(info.param.name); });
 
 qint64 folderBytes(const QString& dir) {
   qint64 total = 0;

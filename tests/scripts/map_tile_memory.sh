@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The app's peak memory on the Map screen when the tile server sends tiles no map tile can be
+# (1.2 MB PNGs that decode to 20 000 x 20 000 pixels, 100 MB answers) stays within 1.3 times
+# that of a visit with ordinary tiles. Peaks are the real app's (offscreen window) maximum
+# resident set, from GNU time; an address-space limit keeps a failing app from taking the
+# machine down with it.
+set -euo pipefail
+veyrol=$1
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+stub_pid=""
+cleanup() {
+  [ -n "$stub_pid" ] && kill "$stub_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+[ -x /usr/bin/time ] || { echo "map_tile_memory: skipped: needs GNU time (Debian package time)"; exit 0; }
+probe=$(printf 'quit\n' | QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software "$veyrol" --script --data-dir "$work/probe" 2>&1 || true)
+if grep -q 'has no window' <<<"$probe"; then
+  echo "map_tile_memory: skipped: this build has no window"
+  exit 0
+fi
+mkdir -m 700 "$work/runtime"
+
+# peak KIND: the peak resident set in KB of one Map screen visit against tiles of that kind.
+peak() {
+  local kind=$1
+  rm -f "$work/port"
+  python3 "$here/tile_bomb_stub.py" "$work/port" "$kind" &
+  stub_pid=$!
+  for _ in $(seq 600); do [ -s "$work/port" ] && break; sleep 0.05; done
+  [ -s "$work/port" ] || fail "the $kind tile server did not start"
+  local port
+  port=$(cat "$work/port")
+  (
+    ulimit -v 8000000
+    printf 'wait 1800\ntab 4\nwait 8000\nquit\n' |
+      XDG_RUNTIME_DIR="$work/runtime" XDG_CACHE_HOME="$work/cache-$kind" \
+      QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software timeout 120 \
+      /usr/bin/time -f '%M' -o "$work/peak-$kind" \
+      "$veyrol" --script --data-dir "$work/data-$kind" --map-providers "http://127.0.0.1:$port/repo/" \
+      >"$work/out-$kind" 2>"$work/err-$kind"
+  ) || true
+  kill "$stub_pid" 2>/dev/null || true
+  wait "$stub_pid" 2>/dev/null || true
+  stub_pid=""
+  grep -q '^@map shown' "$work/out-$kind" || { tail -n 20 "$work/err-$kind" >&2; fail "$kind: the map was not shown"; }
+  tail -n 1 "$work/peak-$kind"
+}
+# tiles KIND: how many tiles that visit left in its cache.
+tiles() { find "$work/cache-$1" -type f -name '*.png' | wc -l; }
+
+ordinary=$(peak ordinary)
+bomb=$(peak bomb)
+huge=$(peak huge)
+printf 'map_tile_memory: peak resident MB: ordinary tiles %d, 20000-pixel PNG bombs %d, 100 MB tiles %d\n' \
+  $((ordinary / 1024)) $((bomb / 1024)) $((huge / 1024))
+for kind in bomb huge; do
+  kb=${!kind}
+  [ $((kb * 10)) -le $((ordinary * 13)) ] || fail "$kind tiles took the peak to $((kb / 1024)) MB, over 1.3 x $((ordinary / 1024)) MB"
+done
+[ "$(tiles ordinary)" -gt 0 ] || fail "the ordinary visit cached no tile: nothing was drawn"
+for kind in bomb huge; do
+  [ "$(tiles $kind)" = 0 ] || fail "$kind tiles reached the map's cache"
+done
+echo "map_tile_memory: ok"
