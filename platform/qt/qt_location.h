@@ -14,6 +14,7 @@
 
 #include "platform/api/location.h"
 #include "platform/api/map_view.h"
+#include "platform/qt/nmea_source.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -57,12 +58,15 @@ class QtLocation : public Location {
   void stop() override;
   LocationReading read() override;
   bool running() const { return running_; }
+  // The NMEA source given instead of the platform's (--nmea), or nullptr.
+  NmeaSource* nmea() const { return nmea_.get(); }
 
  private:
   QObject* source();
   QtEngine& engine_;
   std::string nmeaFile_;
   QPointer<QObject> source_;
+  std::unique_ptr<NmeaSource> nmea_;
   bool made_ = false;
   bool running_ = false;
 };
