@@ -81,7 +81,8 @@ grep -qE '^@sms shown=(yes|no) to="" body="Current location:\\n48\.15, 11\.575\\
 grep -qE '^@sms shown=(yes|no) to="" body="Parked at Level 3 at [0-9:]+ hrs\\nLocation : 48\.15, 11\.575"$' <<<"$out" ||
   { printf '%s\n' "$out" >&2; fail "the parking notice does not carry the fix"; }
 
-# GGA only, with GSA and ZDA, south of the equator and west of Greenwich, then east.
+# GGA only, with GSA and ZDA, south of the equator and west of Greenwich, then five seconds
+# later east of it.
 write_log "$work/gga.nmea" <<'LOG'
 GNGGA,120000.00,2254.000,S,04312.000,W,1,08,0.9,10.0,M,-5.0,M,,
 GNGSA,A,3,04,05,09,12,,,,,,,,,2.5,1.3,2.1
@@ -92,11 +93,12 @@ raw:$GNGGA,120001.00,5333.0
 nul:32
 GNGGA,120001.00,2254.000,S,04312.000,W,1,08,0.9,10.0,M,-5.0,M,,
 GNZDA,120001.00,01,01,2026,00,00
-GNGGA,120002.00,3351.000,S,15112.000,E,1,08,0.9,10.0,M,-5.0,M,,
+GNGGA,120005.00,3351.000,S,15112.000,E,1,08,0.9,10.0,M,-5.0,M,,
 LOG
+# The screen shows the first fix; SoS, sent after the last one came, carries that.
 out=$(run "$work/gga.nmea" 'wait 1800
 tab 4
-wait 4000
+wait 8000
 tap "SoS"
 wait 300
 alert "OK"
