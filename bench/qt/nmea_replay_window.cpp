@@ -66,7 +66,11 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QTemporaryDir temp;
 
-  for (int mb : sizes) {
+  // The first window also compiles the QML and paints its first frames: a run of its own, not
+  // reported, so the figures below are the reading's alone.
+  sizes.insert(sizes.begin(), 0);
+  for (std::size_t run = 0; run < sizes.size(); ++run) {
+    const int mb = sizes[run];
     const QString path = temp.path() + QStringLiteral("/nul-%1.nmea").arg(mb);
     {
       QFile f(path);
@@ -99,7 +103,8 @@ int main(int argc, char** argv) {
     loop.exec();
     const double longest = stalls.stop();
     const bool fixed = std::abs(location.read().latitude - 48.175) < 1e-9;
-    std::printf("%4d MB of NUL: longest event-loop stall %.1f ms, second fix %s after %.0f ms\n", mb, longest,
+    if (run > 0)
+      std::printf("%4d MB of NUL: longest event-loop stall %.1f ms, second fix %s after %.0f ms\n", mb, longest,
                 fixed ? "arrived" : "NOT arrived", elapsed.nsecsElapsed() / 1e6);
     location.stop();
   }
