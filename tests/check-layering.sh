@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a library includes from one above it, or when Qt appears outside platform/qt and
-# app/main. The libraries, bottom up: base; platform/api; platform/display, platform/geocoding;
+# app/main. The libraries, bottom up: base; nmea; platform/api; platform/display, platform/geocoding;
 # platform/script; platform/headless; store; state; messaging; widgets; screens; app.
 set -uo pipefail
 root="${1:-$(dirname "$0")/..}"
@@ -23,7 +23,8 @@ forbid() {
 }
 
 above_base=(platform store state messaging widgets screens app)
-forbid base "${above_base[@]}"
+forbid base "${above_base[@]}" nmea
+forbid nmea "${above_base[@]}"
 forbid platform/api platform/display platform/script platform/headless platform/qt store state messaging widgets screens app base
 forbid platform/geocoding platform/display platform/script platform/headless platform/qt store state messaging widgets screens app
 forbid platform/display platform/script platform/headless platform/qt store state messaging widgets screens app
@@ -36,7 +37,7 @@ forbid widgets state messaging screens app platform/headless platform/qt platfor
 forbid screens app platform/headless platform/qt platform/script
 
 # Qt only in platform/qt and app/main.cpp.
-qt=$(grep -rnE '#include <(Q[A-Za-z]+|qt[a-z]*/|Qt[A-Za-z]+/)' base platform/api platform/display platform/geocoding platform/script \
+qt=$(grep -rnE '#include <(Q[A-Za-z]+|qt[a-z]*/|Qt[A-Za-z]+/)' base nmea platform/api platform/display platform/geocoding platform/script \
        platform/headless store state messaging widgets screens app --include='*.h' --include='*.cpp' 2>/dev/null |
      grep -v '^app/main.cpp:')
 if [ -n "$qt" ]; then

@@ -46,3 +46,7 @@ target_compile_definitions(app_map_window PRIVATE VEYROL_ASSET_DIR="${VEYROL_ASS
 add_executable(value_box_window ${CMAKE_CURRENT_LIST_DIR}/value_box_window.cpp)
 target_link_libraries(value_box_window PRIVATE veyrol_qt veyrol_shell veyrol_headless Qt5::Test)
 target_compile_definitions(value_box_window PRIVATE VEYROL_ASSET_DIR="${VEYROL_ASSET_DIR}")
+
+# The window's position source reading an NMEA log full of NUL bytes: the event loop's longest stall.
+add_executable(nmea_replay_window ${CMAKE_CURRENT_LIST_DIR}/nmea_replay_window.cpp)
+target_link_libraries(nmea_replay_window PRIVATE veyrol_qt Qt5::Test)

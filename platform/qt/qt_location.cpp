@@ -104,18 +104,10 @@ QtLocation::~QtLocation() {
 QObject* QtLocation::source() {
   if (made_) return source_;
   made_ = true;
-  // GeoClue asks the desktop file of the app for permission; without this it would look for
-  // one named after the application name.
-  if (qEnvironmentVariableIsEmpty("QT_GEOCLUE_APP_DESKTOP_ID")) qputenv("QT_GEOCLUE_APP_DESKTOP_ID", "veyrol");
   QQmlComponent& c = engine_.component("qrc:/veyrol/Position.qml");
   QObject* object = c.beginCreate(engine_.qml().rootContext());
   if (!object) return nullptr;
   QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
-  if (!nmeaFile_.empty()) {
-    std::error_code ec;
-    std::filesystem::path file = std::filesystem::absolute(nmeaFile_, ec);
-    object->setProperty("nmeaSource", QUrl::fromLocalFile(toQ(ec ? nmeaFile_ : file.string())));
-  }
   c.completeCreate();
   source_ = object;
   return source_;
@@ -123,15 +115,27 @@ QObject* QtLocation::source() {
 
 void QtLocation::start() {
   running_ = true;
+  // GeoClue asks the desktop file of the app for permission; without this it would look for
+  // one named after the application name.
+  if (qEnvironmentVariableIsEmpty("QT_GEOCLUE_APP_DESKTOP_ID")) qputenv("QT_GEOCLUE_APP_DESKTOP_ID", "veyrol");
+  // An NMEA log or receiver is read by our own reader: Qt's pairs fix flags and coordinates
+  // across time steps.
+  if (!nmeaFile_.empty()) {
+    if (!nmea_) nmea_ = std::make_unique<NmeaSource>(nmeaFile_);
+    nmea_->start();
+    return;
+  }
   if (QObject* s = source()) s->setProperty("active", true);
 }
 
 void QtLocation::stop() {
   running_ = false;
+  if (nmea_) nmea_->stop();
   if (source_) source_->setProperty("active", false);
 }
 
 LocationReading QtLocation::read() {
+  if (nmea_) return nmea_->read();
   LocationReading reading;
   QObject* s = source_;
   if (!s) return reading;

@@ -15,6 +15,7 @@
 #include "platform/api/location.h"
 #include "platform/api/map_view.h"
 #include "platform/geocoding/nominatim.h"
+#include "platform/qt/nmea_source.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -65,12 +66,15 @@ class QtLocation : public Location {
   void stop() override;
   LocationReading read() override;
   bool running() const { return running_; }
+  // The NMEA source given instead of the platform's (--nmea), or nullptr.
+  NmeaSource* nmea() const { return nmea_.get(); }
 
  private:
   QObject* source();
   QtEngine& engine_;
   std::string nmeaFile_;
   QPointer<QObject> source_;
+  std::unique_ptr<NmeaSource> nmea_;
   bool made_ = false;
   bool running_ = false;
 };

@@ -1,5 +1,5 @@
-// The device's position: the platform's default source, or an NMEA log replayed at the pace
-// of its time stamps. Keeps the last valid fix; QtPositioning loads with the first of these.
+// The device's position from the platform's default source (GeoClue on a phone); NMEA logs and
+// receivers go to our own reader. Keeps the last valid fix; QtPositioning loads with the first of these.
 import QtQuick 2.15
 import QtPositioning 5.15
 
