@@ -1,5 +1,5 @@
 // The About screen's particle effect in a real X window with OpenGL (ctest runs this program
-// under xvfb-run with Mesa): Qt Quick Particles load at the first effect, not at start-up, the
+// under Xvfb with Mesa): Qt Quick Particles load at the first effect, not at start-up, the
 // particles are drawn over the icon button while the effect is on, nothing moves once it is
 // off, and they fade out with the screen when the owner leaves it.
 #include <QFile>
@@ -39,7 +39,7 @@ class AboutEffectTest : public AboutWindowTest {
     AboutWindowTest::SetUp();
     QSGRendererInterface* renderer = window_->view().rendererInterface();
     ASSERT_TRUE(renderer && renderer->graphicsApi() == QSGRendererInterface::OpenGL)
-        << "needs the OpenGL scene graph (run under xvfb-run, QT_QPA_PLATFORM=xcb)";
+        << "needs the OpenGL scene graph (run under Xvfb, QT_QPA_PLATFORM=xcb)";
   }
   // Around the icon button: 120 x 120 content units centred on it.
   QImage aroundButton() { return region(*window_, 100, 194, 120, 120); }

@@ -66,11 +66,11 @@ fi
 QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software run offscreen-quit window quit
 QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software run offscreen-sigterm window term
 
-if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   cat >"$work/xvfb.sh" <<XVFB
 set -euo pipefail
 VEYROL="$veyrol" WORK="$work" HERE="$here" bash "$work/case.sh" xvfb-sigterm window term
 VEYROL="$veyrol" WORK="$work" HERE="$here" bash "$work/case.sh" xvfb-close window close
 XVFB
-  xvfb-run -a -s "-screen 0 800x1200x24" bash "$work/xvfb.sh"
+  bash "$here/../../tools/with-xvfb.sh" "-screen 0 800x1200x24" bash "$work/xvfb.sh"
 fi

@@ -123,7 +123,7 @@ if command -v Xvfb >/dev/null; then
   xvfb=$(printf '%s' "$script" | timeout 60 bash "$here/../../tools/with-xvfb.sh" "-screen 0 800x1200x24" \
     "$veyrol" --script --data-dir "$work/x" 2>"$work/x.err")
   compare Xvfb "$xvfb"
-  xvfbFields=$(printf '%s' "$fields" | timeout 60 xvfb-run -a -s "-screen 0 800x1200x24" \
+  xvfbFields=$(printf '%s' "$fields" | timeout 60 bash "$here/../../tools/with-xvfb.sh" "-screen 0 800x1200x24" \
     "$veyrol" --script --data-dir "$work/xf" 2>"$work/xf.err") || true
   compare "Xvfb, fields" "$xvfbFields" "$headlessFields"
   same_files Xvfb "$work/xf"

@@ -7,7 +7,8 @@
 # it has ended) are not there yet; 500 ms later they are.
 set -euo pipefail
 veyrol=$1
-for tool in xvfb-run xdotool; do
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 0; }
 done
 work=$(mktemp -d)
@@ -53,4 +54,4 @@ grep -q '^@scene "database"$' <<<"$after" || fail "the Data screen never came fu
 echo "window_fade_after_idle: the fade ran after an idle pause"
 INNER
 VEYROL="$veyrol" WORK="$work" XDG_RUNTIME_DIR="$work/runtime" \
-  xvfb-run -a -s "-screen 0 800x1200x24" bash "$work/inner.sh"
+  bash "$here/../../tools/with-xvfb.sh" "-screen 0 800x1200x24" bash "$work/inner.sh"
