@@ -72,7 +72,7 @@ QObject* QtLocation::source() {
   made_ = true;
   // GeoClue asks the desktop file of the app for permission; without this it would look for
   // one named after the application name.
-  if (qEnvironmentVariableIsEmpty("QT_GEOCLUE_APP_DESKTOP_ID")) qputenv("QT_GEOCLUE_APP_DESKTOP_ID", "veyrol");
+  if (qEnvironmentVariableIsEmpty("QT_GEOCLUE_APP_DESKTOP_ID")) qputenv("QT_GEOCLUE_APP_DESKTOP_ID", VEYROL_APP_ID);
   QQmlComponent& c = engine_.component("qrc:/veyrol/Position.qml");
   QObject* object = c.beginCreate(engine_.qml().rootContext());
   if (!object) return nullptr;
