@@ -36,7 +36,7 @@ if [[ ! -f $stamp || $(cat "$stamp") != "${target[*]}" ]]; then
   rm -rf "$sysroot"
   mkdir -p "$build"
   # The machine's own package sources; the downloaded packages are kept for their control files.
-  mmdebstrap --quiet --arch=arm64 --variant=extract --skip=download/empty --include="$(IFS=,; echo "${target[*]}")" \
+  mmdebstrap --quiet --arch=arm64 --variant=extract --skip=download/empty --skip=cleanup/apt/cache --include="$(IFS=,; echo "${target[*]}")" \
     bookworm "$sysroot" /etc/apt/sources.list.d/debian.sources
   # A package database for dpkg-shlibdeps alone (nothing is installed into the root): which
   # package holds each library, and its symbols and shlibs files.
@@ -69,6 +69,7 @@ cmake --build "$build/tree" --parallel "$jobs"
 # program they start in turn is not (this machine has no binfmt handler for arm64, and adding
 # one would change the kernel's for every other user). So left out here, and run natively:
 # - the scripts in tests/scripts and the package test, which start the veyrol binary by path;
+# - the window tests on an X server (label xvfb), which xvfb-run starts by path;
 # - StoreCrashTest.KilledAppLeavesEveryValueOldOrNew, which starts the app to kill it;
 # - store.permissions_as_unprivileged_user, which starts the test program as another user;
 # - the SMS hand-over cases, where GIO starts the handler through gio-launch-desktop.
@@ -76,7 +77,7 @@ skip='^(script\.|package\.debian|StoreCrashTest\.KilledAppLeavesEveryValueOldOrN
 skip+='|SmsHandOverTest\.(RegisteredHandlerReceivesTheUriByteForByte|EntriesAreReadOncePerChangeNotPerMessage)$'
 skip+='|Cases/HandlerEntryTest\.|Cases/ExecLineTest\.)'
 QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
-  ctest --test-dir "$build/tree" --output-on-failure --parallel "$jobs" --timeout 900 -E "$skip"
+  ctest --test-dir "$build/tree" --output-on-failure --parallel "$jobs" --timeout 900 -LE xvfb -E "$skip"
 
 # The arm64 package, from a clean clone, its libraries' dependencies read from the arm64 root.
 rm -rf "$build/deb"
