@@ -39,23 +39,23 @@ if [[ ! -f $stamp || $(cat "$stamp") != "${target[*]}" ]]; then
   mmdebstrap --quiet --arch=arm64 --variant=extract --skip=download/empty --skip=cleanup/apt/cache --include="$(IFS=,; echo "${target[*]}")" \
     bookworm "$sysroot" /etc/apt/sources.list.d/debian.sources
   # A package database for dpkg-shlibdeps alone (nothing is installed into the root): which
-  # package holds each library, and its symbols and shlibs files.
+  # package holds each library, named by its path inside the root, and its symbols and shlibs.
   admin=$sysroot/var/lib/dpkg
-  : >"$admin/status"
+  echo 1 >"$admin/info/format"
   for deb in "$sysroot"/var/cache/apt/archives/*.deb; do
     name=$(dpkg-deb -f "$deb" Package)
-    dpkg-deb -f "$deb" Package Version Architecture Multi-Arch Source Provides >>"$admin/status.new"
-    printf 'Status: install ok installed\n\n' >>"$admin/status.new"
-    dpkg-deb -c "$deb" | awk '{ p = $6; sub(/^\./, "", p); sub(/\/$/, "", p); print (p == "" ? "/." : p) }' \
-      >"$admin/info/$name:arm64.list"
+    [[ $(dpkg-deb -f "$deb" Multi-Arch) == same ]] && name=$name:arm64
+    dpkg-deb -f "$deb" Package Version Architecture Multi-Arch Source Provides Maintainer Description
+    printf 'Status: install ok installed\n\n'
+    dpkg-deb -c "$deb" | awk -v root="$sysroot" '{ p = $6; sub(/^\./, "", p); sub(/\/$/, "", p); print root p }' \
+      >"$admin/info/$name.list"
     control=$(mktemp -d)
     dpkg-deb -e "$deb" "$control"
     for f in symbols shlibs; do
-      [[ -f $control/$f ]] && cp "$control/$f" "$admin/info/$name:arm64.$f"
+      if [[ -f $control/$f ]]; then cp "$control/$f" "$admin/info/$name.$f"; fi
     done
     rm -rf "$control"
-  done
-  mv "$admin/status.new" "$admin/status"
+  done >"$admin/status"
   echo "${target[*]}" >"$stamp"
 fi
 
@@ -84,4 +84,15 @@ rm -rf "$build/deb"
 git clone -q --no-hardlinks "$source_dir" "$build/deb/veyrol"
 (cd "$build/deb/veyrol" && VEYROL_SYSROOT="$sysroot" DEB_BUILD_OPTIONS="nocheck parallel=$jobs" \
   dpkg-buildpackage -us -uc -b -aarm64 -d)
-ls "$build"/deb/veyrol_*_arm64.deb
+deb=$(ls "$build"/deb/veyrol_*_arm64.deb)
+
+# The packaged binary, unpacked, runs on the images, providers and effect file packed beside it.
+rm -rf "$build/unpacked"
+dpkg-deb -x "$deb" "$build/unpacked"
+out=$(cd "$build" && printf 'wait 1750\ntab 6\nwait 300\ntap #iconButton\nwait 300\ndump\nquit\n' |
+  qemu-aarch64-static -L "$sysroot" "$build/unpacked/usr/bin/veyrol" --headless --data-dir "$build/run-data" 2>&1) ||
+  { echo "$out"; echo "the packaged arm64 binary did not run" >&2; exit 1; }
+rm -rf "$build/run-data"
+grep -q '^@scene "menu"$' <<<"$out" && grep -qxF 'emitter "electrons.json"' <<<"$out" ||
+  { echo "$out"; echo "the packaged arm64 binary did not reach Home and the effect" >&2; exit 1; }
+echo "built, tested under qemu, packaged and run: $deb"
