@@ -36,8 +36,10 @@ if [[ ! -f $stamp || $(cat "$stamp") != "${target[*]}" ]]; then
   rm -rf "$sysroot"
   mkdir -p "$build"
   # The machine's own package sources; the downloaded packages are kept for their control files.
-  mmdebstrap --quiet --arch=arm64 --variant=extract --skip=download/empty --skip=cleanup/apt/cache --include="$(IFS=,; echo "${target[*]}")" \
-    bookworm "$sysroot" /etc/apt/sources.list.d/debian.sources
+  sources=/etc/apt/sources.list.d/debian.sources
+  [[ -f $sources ]] || sources=/etc/apt/sources.list
+  mmdebstrap --quiet --arch=arm64 --variant=extract --skip=download/empty --skip=cleanup/apt/cache \
+    --include="$(IFS=,; echo "${target[*]}")" bookworm "$sysroot" "$sources"
   # A package database for dpkg-shlibdeps alone (nothing is installed into the root): which
   # package holds each library, named by its path inside the root, and its symbols and shlibs.
   admin=$sysroot/var/lib/dpkg
