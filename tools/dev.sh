@@ -20,6 +20,7 @@ packages=(
   desktop-file-utils appstream
   xauth libgl1-mesa-dri hyperfine
   libglib2.0-dev clang locales zlib1g-dev strace time
+  dpkg-dev debhelper lintian
 )
 
 missing=()
@@ -60,7 +61,8 @@ jobs="${JOBS:-$(nproc)}"
 cmake --build "$build" --parallel "$jobs"
 
 if [ "$mode" = test ]; then
-  ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900
+  # The Debian package's test installs into the machine: CI runs it as a step of its own.
+  ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 -LE package
   exit 0
 fi
 

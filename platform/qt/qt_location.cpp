@@ -117,7 +117,7 @@ void QtLocation::start() {
   running_ = true;
   // GeoClue asks the desktop file of the app for permission; without this it would look for
   // one named after the application name.
-  if (qEnvironmentVariableIsEmpty("QT_GEOCLUE_APP_DESKTOP_ID")) qputenv("QT_GEOCLUE_APP_DESKTOP_ID", "veyrol");
+  if (qEnvironmentVariableIsEmpty("QT_GEOCLUE_APP_DESKTOP_ID")) qputenv("QT_GEOCLUE_APP_DESKTOP_ID", VEYROL_APP_ID);
   // An NMEA log or receiver is read by our own reader: Qt's pairs fix flags and coordinates
   // across time steps.
   if (!nmeaFile_.empty()) {

@@ -318,8 +318,8 @@ int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const St
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Veyrol"));
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Veyrol"));
-  // The installed desktop entry is veyrol.desktop: shells match the window to it by this id.
-  QGuiApplication::setDesktopFileName(QStringLiteral("veyrol"));
+  // Shells match the window to its installed desktop entry, <app id>.desktop, by this id.
+  QGuiApplication::setDesktopFileName(QStringLiteral(VEYROL_APP_ID));
   QGuiApplication::setWindowIcon(appIcon(options.assetDir));
   // Qt set the whole locale from the environment; numbers in text stay with the C rules.
   std::setlocale(LC_NUMERIC, "C");

@@ -59,7 +59,7 @@ TEST_F(PositionTest, GeoClueIsToldTheAppsDesktopId) {
   qunsetenv("QT_GEOCLUE_APP_DESKTOP_ID");
   open(VEYROL_QT_TEST_DATA "/marienplatz.nmea");
   location().start();
-  EXPECT_EQ(qgetenv("QT_GEOCLUE_APP_DESKTOP_ID"), "veyrol");
+  EXPECT_EQ(qgetenv("QT_GEOCLUE_APP_DESKTOP_ID"), "io.github.veyrol.Veyrol");
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # `cmake --install` into a fresh prefix gives a working app: the installed binary draws its
 # screens with the images installed beside it (not the source tree's, even after the prefix is
-# moved), and the desktop entry, icons and AppStream file are complete and pass their validators.
+# moved), the desktop entry, icons and AppStream file are complete and pass their validators, and
+# every file and folder has a fixed mode whatever the installer's umask.
 set -euo pipefail
 veyrol=$1
 build=$(cd "$(dirname "$veyrol")" && pwd)
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 [[ -f $build/CMakeCache.txt ]] || { echo "no CMake build tree at $build"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -99,22 +99,20 @@ elif cmd == 'png-size':  # png-size FILE W H
     size = png_size(args[0])
     if size != (int(args[1]), int(args[2])):
         sys.exit(f'{args[0]} is {size[0]}x{size[1]}, not {args[1]}x{args[2]}')
-elif cmd == 'metainfo':  # metainfo FILE DESKTOP_ID DOCS_DIR VERSION
-    path, desktop_id, docs, version = args
+elif cmd == 'metainfo':  # metainfo FILE DESKTOP_ID VERSION
+    path, desktop_id, version = args
     root = ET.parse(path).getroot()
     problems = []
     launchables = [e.text for e in root.findall('launchable')]
     if launchables != [desktop_id]:
         problems.append(f'launchable {launchables}, not [{desktop_id!r}]')
-    images = [e.text.strip() for e in root.findall('screenshots/screenshot/image')]
-    if not images:
-        problems.append('no screenshots')
-    for url in images:
-        name = url.rsplit('/', 1)[-1]
-        try:
-            open(f'{docs}/{name}', 'rb').close()
-        except OSError:
-            problems.append(f'screenshot {name} is not in docs/')
+    # The project has no public home yet: a URL here could only be a made-up one.
+    urls = [e.text for e in root.iter() if e.text and '://' in e.text]
+    urls += [v for e in root.iter() for v in e.attrib.values() if '://' in v]
+    if urls:
+        problems.append(f'URLs to no real place: {urls}')
+    if root.find('id').text + '.desktop' != desktop_id:
+        problems.append(f'the desktop id {desktop_id!r} is not named after the id {root.find("id").text!r}')
     if not root.findall('requires/display_length'):
         problems.append('no display length required')
     if root.find('content_rating') is None:
@@ -129,8 +127,14 @@ else:
 EOF
 check() { python3 "$work/check.py" "$@" || fail "$1 ${*:2}"; }
 
+# Installed under the loosest umask, the modes are still those of a system's own files.
 prefix=$work/prefix
-cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
+(umask 000 && cmake --install "$build" --prefix "$prefix") >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; fail "cmake --install"; }
+modes=$(cd "$prefix" && find . -mindepth 1 -printf '%y %m %p\n' | sort -k3)
+wrong=$(awk '($1 == "d" && $2 != "755") || ($1 == "f" && $3 == "./bin/veyrol" && $2 != "755") ||
+             ($1 == "f" && $3 != "./bin/veyrol" && $2 != "644") || ($1 != "d" && $1 != "f")' <<<"$modes")
+[[ -z $wrong ]] || { echo "$wrong"; fail "installed with modes other than 0755 (folders, binary) and 0644 (files)"; }
 
 share=$prefix/share
 [[ -x $prefix/bin/veyrol ]] || fail "no bin/veyrol"
@@ -140,7 +144,7 @@ for f in Splash.jpg Icon-mdpi.png images/tabBarBg7.png drawable-xhdpi/control-gr
 done
 
 # The desktop entry, its icon at every size, and the AppStream file that names it.
-desktop=$share/applications/veyrol.desktop
+desktop=$share/applications/io.github.veyrol.Veyrol.desktop
 metainfo=$share/metainfo/io.github.veyrol.Veyrol.metainfo.xml
 [[ -f $desktop ]] || fail "no desktop entry"
 [[ -f $metainfo ]] || fail "no metainfo file"
@@ -160,7 +164,7 @@ done
 [[ -f $share/icons/hicolor/scalable/apps/$icon.svg ]] || fail "no scalable icon '$icon'"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
-check metainfo "$metainfo" veyrol.desktop "$source_dir/docs" "$version"
+check metainfo "$metainfo" io.github.veyrol.Veyrol.desktop "$version"
 
 # The installed binary starts on its own.
 out=$(cd "$work" && printf 'wait 1750\nquit\n' | "$prefix/bin/veyrol" --headless --data-dir "$work/data-start" 2>&1) ||
