@@ -7,6 +7,11 @@
 # those the definitions give (which shows that the log sees lookups).
 set -euo pipefail
 veyrol=$1
+# The pass without sanitizers runs this; a sanitizer build cannot (LeakSanitizer cannot run under strace).
+if ldd "$veyrol" 2>/dev/null | grep -q libasan; then
+  echo "skipped: $veyrol is a sanitizer build"
+  exit 0
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${VEYROL_OWN_NETNS:-}" ]; then

@@ -6,6 +6,11 @@
 # machine down with it.
 set -euo pipefail
 veyrol=$1
+# The pass without sanitizers runs this; a sanitizer build cannot (AddressSanitizer reserves more address space than the limit allows, and its peaks are not the app's).
+if ldd "$veyrol" 2>/dev/null | grep -q libasan; then
+  echo "skipped: $veyrol is a sanitizer build"
+  exit 0
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 stub_pid=""
