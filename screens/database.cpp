@@ -60,14 +60,14 @@ void Database::create(const SceneParams&) {
   Runtime& runtime = context_.runtime;
   const double w = runtime.contentWidth(), h = runtime.contentHeight();
 
-  // 1. Background and title bar.
+  // Background and title bar.
   auto& background = view().add<RectNode>(w, h);
   background.setPosition(w / 2, h / 2);
   background.setFillColor({0.96, 0.96, 0.96, 1});
   background.setTouchHandler([](const TouchEvent&) { return true; });
   navigationBar_ = &view().add<widgets::NavigationBar>(runtime, dataBarOptions());
 
-  // 2. The table under the title bar.
+  // The table under the title bar.
   TableViewOptions table;
   table.id = "dataTable";
   table.top = navigationBar_->fullHeight();
@@ -77,7 +77,7 @@ void Database::create(const SceneParams&) {
   table.onRowTouch = [this](const RowTouchEvent& e) { touchRow(e); };
   table_ = &view().add<TableView>(runtime, table);
 
-  // 3. Every cached name also stands in the key list under its own name; then one row per
+  // Every cached name also stands in the key list under its own name; then one row per
   // cache entry, the key list's own entry included. A long notebook would hold up the screen's
   // first frame: the rows that fill the table's box are made now, the rest and the gathering
   // (memory only, nothing the owner can see) once that frame is out.
