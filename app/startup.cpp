@@ -36,8 +36,8 @@ ThemeChoice chooseThemeAndFont(const std::string& platformName, const std::strin
 }
 
 App::App(Runtime& runtime)
-    : context_{runtime, KeyValueFileStore(runtime.services().files->documentsDirectory()),
-               SettingsStore(KeyValueFileStore(runtime.services().files->documentsDirectory()))} {
+    : context_{runtime, store::KeyValueFileStore(runtime.services().files->documentsDirectory()),
+               store::SettingsStore(store::KeyValueFileStore(runtime.services().files->documentsDirectory()))} {
   Group& stage = runtime.stage();
   scenesLayer_ = &stage.add<Group>();
   tabLayer_ = &stage.add<Group>();

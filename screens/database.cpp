@@ -21,7 +21,7 @@ const char* const kHelpTexts[4] = {
 };
 const double kHelpSizes[4] = {14, 12, 14, 12};
 
-bool isStoreName(const std::string& key) { return UserDataStore::isReservedName(key); }
+bool isStoreName(const std::string& key) { return store::UserDataStore::isReservedName(key); }
 // Rows whose touch neither reports nor fills the value box.
 bool isSilentRow(const std::string& key) { return isStoreName(key) || key == "filePath"; }
 
@@ -93,10 +93,10 @@ void Database::create(const SceneParams&) {
   }
 }
 
-void Database::addCachedRow(const NotebookCache::value_type& entry) {
+void Database::addCachedRow(const store::NotebookCache::value_type& entry) {
   DataRowData& row = rows_.emplace_back();
   row.tableRowKey = entry.first;
-  if (std::holds_alternative<KeyListLink>(entry.second))
+  if (std::holds_alternative<store::KeyListLink>(entry.second))
     row.valueIsKeyList = true;
   else
     row.tableRowValue = appState().valueText(entry.second);
@@ -108,7 +108,7 @@ void Database::completeRows() {
   complete_ = true;
   completion_.cancel();
   AppState& app = appState();
-  UserDataStore(context_.store, app).gatherNames();
+  store::UserDataStore(context_.store, app).gatherNames();
   if (rowsFrom_) {
     rows_.reserve(app.userSettings.size());
     for (auto entry = app.userSettings.lower_bound(*rowsFrom_); entry != app.userSettings.end(); ++entry)
@@ -126,7 +126,7 @@ DataRowData* Database::rowData(const std::any& data) {
 DataRowData* Database::rowData(TableRow& row) { return rowData(row.data()); }
 
 std::string Database::rowValue(const DataRowData& row) const {
-  return row.valueIsKeyList ? appState().valueText(KeyListLink{}) : row.tableRowValue;
+  return row.valueIsKeyList ? appState().valueText(store::KeyListLink{}) : row.tableRowValue;
 }
 
 void Database::drawRow(const RowRenderEvent& event) {
@@ -333,7 +333,7 @@ void Database::saveValueBox() {
   const std::string text = valueBox_->text();
   AppState& app = appState();
   app.userSettings.insert_or_assign(key, nlohmann::json(text));
-  const SaveResult saved = UserDataStore(context_.store, app).saveValue(key, text);
+  const store::SaveResult saved = store::UserDataStore(context_.store, app).saveValue(key, text);
   updateSettingsRow(key, text, saved.saved);
   reportIfNotSaved(key, saved);
 }
@@ -354,7 +354,7 @@ void Database::keyEditFieldListener(const platform::TextFieldEvent& event) {
       completeRows();  // the add goes after the gathering, and its row after every other
       currentKey_ = name;
       setStatus(" Adding new Key : " + name);
-      reportIfNotSaved(name, UserDataStore(context_.store, appState()).addSettingsRow(name, [this, &name] { addRow(name); }));
+      reportIfNotSaved(name, store::UserDataStore(context_.store, appState()).addSettingsRow(name, [this, &name] { addRow(name); }));
       break;
     }
     case FieldPhase::Editing:
@@ -375,16 +375,16 @@ void Database::saveValButton() {
   const std::string text = valueBox_ ? valueBox_->text() : std::string();
   AppState& app = appState();
   app.userSettings.insert_or_assign(key, nlohmann::json(text));
-  const SaveResult saved = UserDataStore(context_.store, app).saveValue(key, text);
+  const store::SaveResult saved = store::UserDataStore(context_.store, app).saveValue(key, text);
   updateSettingsRow(key, text, saved.saved);
   reportIfNotSaved(key, saved);
 }
 
-void Database::reportIfNotSaved(const std::string& key, const SaveResult& saved) {
+void Database::reportIfNotSaved(const std::string& key, const store::SaveResult& saved) {
   // The value stays in the cache and in the box, so the owner can try again; but it is gone at
   // the next start unless a later save lands, and the owner must know that.
   if (saved) return;
-  reallyPrint(notSavedLine(kUserDataFileName, key, saved));
+  reallyPrint(store::notSavedLine(store::kUserDataFileName, key, saved));
   setStatus("Could not save " + key + " : " + saved.reason);
 }
 

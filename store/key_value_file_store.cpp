@@ -11,7 +11,7 @@
 #include <new>
 #include <utility>
 
-namespace veyrol {
+namespace veyrol::store {
 
 using store::FileContent;
 
@@ -229,4 +229,4 @@ std::optional<nlohmann::json> KeyValueFileStore::loadRecord(std::string_view fil
   }
 }
 
-}  // namespace veyrol
+}  // namespace veyrol::store

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace veyrol {
+namespace veyrol::store {
 
 // What became of a change: in the file (or there already), or not, with the reason in the
 // system's words ("No space left on device", "data.json is read-only").
@@ -82,4 +82,4 @@ class KeyValueFileStore {
   std::filesystem::path directory_;
 };
 
-}  // namespace veyrol
+}  // namespace veyrol::store

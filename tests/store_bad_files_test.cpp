@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace veyrol {
+namespace veyrol::store {
 namespace {
 
 using nlohmann::json;
@@ -256,9 +256,9 @@ TEST_F(BadFileTest, ReadOnlyDirectory) {
 }
 
 }  // namespace
-}  // namespace veyrol
+}  // namespace veyrol::store
 
-namespace veyrol {
+namespace veyrol::store {
 namespace {
 
 // A list of `count` empty lists, as `[[],[],...]`: two bytes of text per value, many times that
@@ -424,4 +424,4 @@ TEST(DecodeBoundTest, ValuesAreCountedUpToTheBound) {
 }
 
 }  // namespace
-}  // namespace veyrol
+}  // namespace veyrol::store

@@ -21,7 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace veyrol {
+namespace veyrol::store {
 namespace {
 
 using nlohmann::json;
@@ -214,4 +214,4 @@ TEST(StoreCrashTest, KilledAppLeavesEveryValueOldOrNew) {
 }
 
 }  // namespace
-}  // namespace veyrol
+}  // namespace veyrol::store

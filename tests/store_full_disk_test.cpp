@@ -20,7 +20,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-namespace veyrol {
+namespace veyrol::store {
 namespace {
 
 using nlohmann::json;
@@ -98,4 +98,4 @@ TEST_F(FullDiskTest, AChangeThatNeedsNoWriteIsSaved) {
 }
 
 }  // namespace
-}  // namespace veyrol
+}  // namespace veyrol::store

@@ -18,7 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace veyrol {
+namespace veyrol::store {
 namespace {
 
 using nlohmann::json;
@@ -504,4 +504,4 @@ TEST_F(FileStoreTest, WriteThatFailsPartWayLeavesTheOldFile) {
 }
 
 }  // namespace
-}  // namespace veyrol
+}  // namespace veyrol::store

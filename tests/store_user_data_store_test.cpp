@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace veyrol {
+namespace veyrol::store {
 namespace {
 
 using nlohmann::json;
@@ -420,4 +420,4 @@ TEST_F(UserDataStoreTest, ValueText) {
 }
 
 }  // namespace
-}  // namespace veyrol
+}  // namespace veyrol::store
