@@ -106,7 +106,7 @@ std::optional<nlohmann::json> KeyValueFileStore::change(std::string_view file, E
     const bool edited = edit(loaded.record);
 
     const std::string name(file);
-    store::removeStaleTempFilesOnce(directory_, name);
+    if (swept_->insert(name).second) store::removeStaleTempFiles(directory_, name);
     if (loaded.state == Loaded::State::Decoded && hadDefaults && !edited) return std::move(loaded.record);
     const std::string bytes = store::encodeRecord(loaded.record);
     if (loaded.state == Loaded::State::Decoded && bytes == loaded.bytes) return std::move(loaded.record);

@@ -286,6 +286,20 @@ TEST_F(FileStoreTest, StaleTempFilesAreRemovedByTheNextWrite) {
   EXPECT_EQ(fileNames(dir.path()), expected);
 }
 
+// Each store sweeps once on its own: one made after another store of this process had already
+// written the file still clears what a dead writer left since.
+TEST_F(FileStoreTest, ANewStoreSweepsAgain) {
+  store.writeValue(kSettings, "a", 1);
+  const pid_t exited = ::fork();
+  if (exited == 0) ::_exit(0);
+  ::waitpid(exited, nullptr, 0);
+  writeBytes(dir / (".settings.json.tmp-" + std::to_string(exited) + "-1"), "{\"torn\":");
+
+  KeyValueFileStore(dir.path()).writeValue(kSettings, "a", 2);
+
+  EXPECT_EQ(fileNames(dir.path()), std::set<std::string>{kSettings});
+}
+
 TEST_F(FileStoreTest, OnlyPlainFileNames) {
   const std::filesystem::path inner = dir / "inner";
   std::filesystem::create_directory(inner);
