@@ -12,7 +12,7 @@ namespace {
 
 // Said once per run: every change of a read-only file is refused, and the owner should know
 // before the first one is.
-void sayIfReadOnly(const KeyValueFileStore& store, std::string_view file) {
+void sayIfReadOnly(const store::KeyValueFileStore& store, std::string_view file) {
   std::string reason;
   if (store.isReadOnly(file, &reason))
     reallyPrint("In init.run : " + reason + ": running without saving changes to it");
@@ -20,13 +20,13 @@ void sayIfReadOnly(const KeyValueFileStore& store, std::string_view file) {
 
 }  // namespace
 
-void run(const KeyValueFileStore& store) {
+void run(const store::KeyValueFileStore& store) {
   reallyPrint("In init.run : Registering default settings...");
-  SettingsStore settings(store);
-  sayIfReadOnly(store, kSettingsFileName);
-  settings.registerDefaults(settingsDefaults());  // one replacement for all of them
-  sayIfReadOnly(store, kUserDataFileName);
-  UserDataStore(store, appState()).loadNotebook();
+  store::SettingsStore settings(store);
+  sayIfReadOnly(store, store::kSettingsFileName);
+  settings.registerDefaults(store::settingsDefaults());  // one replacement for all of them
+  sayIfReadOnly(store, store::kUserDataFileName);
+  store::UserDataStore(store, appState()).loadNotebook();
   // A big notebook's file was parsed whole to load it; the cache keeps far less than that.
   returnFreedMemory();
 }

@@ -5,6 +5,6 @@
 
 namespace veyrol::init {
 
-void run(const KeyValueFileStore& store);
+void run(const store::KeyValueFileStore& store);
 
 }  // namespace veyrol::init

@@ -36,8 +36,8 @@ ThemeChoice chooseThemeAndFont(const std::string& platformName, const std::strin
 }
 
 App::App(Runtime& runtime)
-    : context_{runtime, KeyValueFileStore(runtime.services().files->documentsDirectory()),
-               SettingsStore(KeyValueFileStore(runtime.services().files->documentsDirectory()))} {
+    : context_{runtime, store::KeyValueFileStore(runtime.services().files->documentsDirectory()),
+               store::SettingsStore(store::KeyValueFileStore(runtime.services().files->documentsDirectory()))} {
   Group& stage = runtime.stage();
   scenesLayer_ = &stage.add<Group>();
   tabLayer_ = &stage.add<Group>();
@@ -61,22 +61,22 @@ App::~App() {
 }
 
 void App::start() {
-  // 1. Console lines reach the console at once.
+  // Console lines reach the console at once.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   platform::Console* console = context_.runtime.services().console;
   setConsoleSink([console](std::string_view line) { console->writeLine(line); });
   setDiagnosticOutput(true);
-  // 2.
+  // The status bar in its dark style.
   context_.runtime.services().display->setStatusBarStyle(platform::StatusBarStyle::Dark);
-  // 3. Fresh records; the notebook starts with its sample key.
+  // Fresh records; the notebook starts with its sample key.
   appState() = AppState{};
   locationRecord() = LocationRecord{};
-  // 4., 5.
+  // Default settings where none are stored yet, then the notebook from its file.
   reallyPrint("Calling init.run ...");
   init::run(context_.store);
-  // 6. Decided once for the whole run.
+  // Diagnostics: decided once for the whole run.
   setDiagnosticOutput(diagnosticsOn(context_.settings.readValue("debugMode")));
-  // 7., 8.
+  // Theme and font from the platform and its build, applied before anything is drawn.
   const platform::SystemFacts& facts = context_.runtime.facts();
   ThemeChoice choice = chooseThemeAndFont(platform::textFact(facts.fact(platform::fact::platformName)),
                                           platform::textFact(facts.fact(platform::fact::build)));
@@ -84,12 +84,12 @@ void App::start() {
   appState().font = choice.font;
   context_.runtime.setTheme(choice.theme);
   reallyPrint("Setting theme to " + themeName(choice.theme));
-  // 9.
+  // The screens, the tab bar, the back key and resizes.
   registerScenes();
   navigation_->buildTabBar();
   context_.runtime.setKeyHandler([this](const KeyEvent& e) { return backKey(e); });
   context_.runtime.setResizeListener([this] { resized(); });
-  // 10.
+  // The splash; the first tab follows it.
   navigation_->showSplash();
 }
 

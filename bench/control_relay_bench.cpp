@@ -45,7 +45,7 @@ using namespace veyrol;
 class ControlOnScreen {
  public:
   ControlOnScreen() {
-    SettingsStore seed{KeyValueFileStore(dir_.path())};
+    store::SettingsStore seed{store::KeyValueFileStore(dir_.path())};
     seed.writeValue("iotSimNo", "+4915112345678");
     seed.writeValue("parkingUpdateNo", "+4917612344321");
     seed.writeValue("locationSosNo", "+4915187654321");
@@ -225,7 +225,7 @@ BENCHMARK(BM_RelayFlipAgainstBareRewrite)->UseManualTime()->Unit(benchmark::kMic
 void BM_StoreWriteAgainstBareRewrite(benchmark::State& state) {
   BareRewrite rewrite(settingsAfterAFlip());
   ControlOnScreen screen;
-  SettingsStore settings{KeyValueFileStore(screen.settingsPath().parent_path())};
+  store::SettingsStore settings{store::KeyValueFileStore(screen.settingsPath().parent_path())};
   bool on = true;
   againstBareRewrite(
       state, rewrite,

@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 class AppOnHome {
  public:
   explicit AppOnHome(bool mapViews) {
-    SettingsStore seed{KeyValueFileStore(dir_.path())};
+    store::SettingsStore seed{store::KeyValueFileStore(dir_.path())};
     seed.writeValue("debugMode", false);
     seed.writeValue("iotSimNo", "+4915112345678");
     seed.writeValue("parkingUpdateNo", "+4917612344321");

@@ -17,7 +17,7 @@
 
 namespace {
 
-using veyrol::KeyValueFileStore;
+using veyrol::store::KeyValueFileStore;
 
 // Empties the folder between iterations, outside the timing.
 void forgetFiles(benchmark::State& state, const std::filesystem::path& directory) {
@@ -32,10 +32,10 @@ void BM_FirstLaunch_DefaultsOneByOne(benchmark::State& state) {
   BenchDirectory dir;
   const KeyValueFileStore store(dir.path());
   for (auto _ : state) {
-    veyrol::SettingsStore settings(store);
-    for (const auto& [key, value] : veyrol::settingsDefaults()) settings.registerDefault(key, value);
-    veyrol::Notebook notebook;
-    veyrol::UserDataStore(store, notebook).loadNotebook();
+    veyrol::store::SettingsStore settings(store);
+    for (const auto& [key, value] : veyrol::store::settingsDefaults()) settings.registerDefault(key, value);
+    veyrol::store::Notebook notebook;
+    veyrol::store::UserDataStore(store, notebook).loadNotebook();
     forgetFiles(state, dir.path());
   }
   veyrol::setConsoleSink({});

@@ -21,14 +21,14 @@
 namespace {
 
 using nlohmann::json;
-using veyrol::KeyValueFileStore;
-using veyrol::SettingsStore;
+using veyrol::store::KeyValueFileStore;
+using veyrol::store::SettingsStore;
 
 // settings.json as a phone holds it after some use: the twelve defaults, the three numbers, the
 // relay and Start states and the parking level.
 void writeAppSizedSettings(const std::filesystem::path& directory) {
   SettingsStore settings{KeyValueFileStore(directory)};
-  for (const auto& [key, value] : veyrol::settingsDefaults()) settings.registerDefault(key, value);
+  for (const auto& [key, value] : veyrol::store::settingsDefaults()) settings.registerDefault(key, value);
   settings.writeValue("iotSimNo", "+4915112345678");
   settings.writeValue("locationSosNo", "+4915187654321");
   settings.writeValue("parkingUpdateNo", "+4917612344321");

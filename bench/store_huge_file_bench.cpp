@@ -43,7 +43,7 @@ void BM_HugeListFile_Store(benchmark::State& state) {
     size = bytes.size();
     std::ofstream(dir.path() / "settings.json", std::ios::binary) << bytes;
   }
-  const veyrol::KeyValueFileStore store(dir.path());
+  const veyrol::store::KeyValueFileStore store(dir.path());
   for (auto _ : state) {
     nlohmann::json value = store.readValue("settings.json", "a");
     benchmark::DoNotOptimize(value);

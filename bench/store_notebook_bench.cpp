@@ -19,9 +19,9 @@
 namespace {
 
 using nlohmann::json;
-using veyrol::KeyValueFileStore;
-using veyrol::Notebook;
-using veyrol::UserDataStore;
+using veyrol::store::KeyValueFileStore;
+using veyrol::store::Notebook;
+using veyrol::store::UserDataStore;
 
 // data.json as the app leaves it after `keys` adds: the defaults, the key list in its object
 // form (each name under its position and under its own name), and a value per key.

@@ -11,17 +11,17 @@ namespace {
 
 // A state the owner set that the file did not take: the console says so, and so does an alert,
 // as the screen will show the old state on its next entry. The message still goes.
-bool stored(display::Runtime& runtime, const SettingsStore& settings, std::string_view key, const SaveResult& saved,
+bool stored(display::Runtime& runtime, const store::SettingsStore& settings, std::string_view key, const store::SaveResult& saved,
             const std::string& what) {
   if (saved) return true;
-  reallyPrint(notSavedLine(settings.fileName(), key, saved));
+  reallyPrint(store::notSavedLine(settings.fileName(), key, saved));
   runtime.alerts().show({"Not saved", what + " could not be saved: " + saved.reason, {"OK"}, {}});
   return false;
 }
 
 }  // namespace
 
-bool sendParkingNotice(display::Runtime& runtime, SettingsStore& settings, int level,
+bool sendParkingNotice(display::Runtime& runtime, store::SettingsStore& settings, int level,
                        const NoticeContext& context, const std::string& recipient) {
   print("event.target.segmentNumber is : " + numberText(level));
   if (stored(runtime, settings, "parkingLevel", settings.writeValue("parkingLevel", level),
@@ -32,7 +32,7 @@ bool sendParkingNotice(display::Runtime& runtime, SettingsStore& settings, int l
   return SmsRequest(runtime, recipient, body);
 }
 
-bool sendRelayCommand(display::Runtime& runtime, SettingsStore& settings, int relay, bool on,
+bool sendRelayCommand(display::Runtime& runtime, store::SettingsStore& settings, int relay, bool on,
                       const std::string& recipient) {
   const std::string key = "r" + std::to_string(relay);
   print("Inside onOffSwitchListener for switch : " + key);
@@ -42,7 +42,7 @@ bool sendRelayCommand(display::Runtime& runtime, SettingsStore& settings, int re
   return SmsRequest(runtime, recipient, body);
 }
 
-bool sendStartingNotice(display::Runtime& runtime, SettingsStore& settings, bool on,
+bool sendStartingNotice(display::Runtime& runtime, store::SettingsStore& settings, bool on,
                         const NoticeContext& context, const std::string& recipient) {
   print(std::string("Inside onOffSwitchSListener\nswitch.isOn = ") + (on ? "true" : "false"));
   std::string body = startingNoticeBody(context.clock, context.latitude, context.longitude);

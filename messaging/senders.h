@@ -18,11 +18,11 @@ struct NoticeContext {
   std::string longitude = "0";
 };
 
-bool sendParkingNotice(display::Runtime& runtime, SettingsStore& settings, int level,
+bool sendParkingNotice(display::Runtime& runtime, store::SettingsStore& settings, int level,
                        const NoticeContext& context, const std::string& recipient);
-bool sendRelayCommand(display::Runtime& runtime, SettingsStore& settings, int relay, bool on,
+bool sendRelayCommand(display::Runtime& runtime, store::SettingsStore& settings, int relay, bool on,
                       const std::string& recipient);
-bool sendStartingNotice(display::Runtime& runtime, SettingsStore& settings, bool on,
+bool sendStartingNotice(display::Runtime& runtime, store::SettingsStore& settings, bool on,
                         const NoticeContext& context, const std::string& recipient);
 // The console line shows the location text as it is, so it must hold no outside text.
 bool sendSosMessage(display::Runtime& runtime, const std::string& locationText, const std::string& clock,

@@ -14,7 +14,7 @@ bool SmsRequest(display::Runtime& runtime, const std::string& recipient, const s
   return false;
 }
 
-std::string recipientText(const SettingsStore& settings, std::string_view key) {
+std::string recipientText(const store::SettingsStore& settings, std::string_view key) {
   nlohmann::json value = settings.readValue(key);
   if (value.is_string()) return value.get<std::string>();
   if (value.is_null()) return "";

@@ -14,6 +14,6 @@ namespace veyrol::messaging {
 bool SmsRequest(display::Runtime& runtime, const std::string& recipient, const std::string& body);
 
 // The text stored under a phone-number key, exactly as the owner typed it ("" when unset).
-std::string recipientText(const SettingsStore& settings, std::string_view key);
+std::string recipientText(const store::SettingsStore& settings, std::string_view key);
 
 }  // namespace veyrol::messaging

@@ -89,7 +89,7 @@ void Control::show(Phase phase) {
   Runtime& runtime = context_.runtime;
   const double w = runtime.contentWidth(), h = runtime.contentHeight();
 
-  // 1. Title bar.
+  // Title bar.
   widgets::NavigationBarOptions bar;
   bar.title = kTitle;
   bar.titleColor = {1, 1, 1, 1};
@@ -97,14 +97,14 @@ void Control::show(Phase phase) {
   auto& navigationBar = view().add<widgets::NavigationBar>(runtime, bar);
   const double top = navigationBar.fullHeight();
 
-  // 2. Icon and clock; the first tick lands before the screen is first drawn.
+  // Icon and clock; the first tick lands before the screen is first drawn.
   auto& icon = view().add<ImageNode>("Icon-mdpi.png", 40, 40);
   icon.setPosition(28, top + 27);
   view().toFront(clockRow_);
   clock_->place(w - 12, top + 27);
   clock_->start();
 
-  // 3. The level selector on the stored level.
+  // The level selector on the stored level.
   SegmentedControlOptions levels;
   levels.id = "levelSelector";
   levels.left = 5;
@@ -117,7 +117,7 @@ void Control::show(Phase phase) {
   levels.onPress = [this](const SegmentEvent& e) { levelHandler(e); };
   view().add<SegmentedControl>(runtime, levels);
 
-  // 4. Labels and switches; Start set a little apart.
+  // Labels and switches; Start set a little apart.
   const double columns[5] = {0.12 * w, 0.3 * w, 0.48 * w, 0.66 * w, 0.87 * w};
   const char* labels[5] = {"R1", "R2", "R3", "R4", "Start"};
   for (int i = 0; i < 5; ++i) {
@@ -142,7 +142,7 @@ void Control::show(Phase phase) {
     }
   }
 
-  // 6. More.. on the left, Less.. on the right (made before the texts' group so they sit
+  // More.. on the left, Less.. on the right (made before the texts' group so they sit
   // above the scrolled texts' clip line).
   auto makeButton = [&](const char* label, const char* image, const char* pressed, double x,
                         std::function<bool()> handler) -> Button& {
@@ -167,7 +167,7 @@ void Control::show(Phase phase) {
   less_ = &makeButton("Less..", "drawable-xhdpi/remove_image_94px-grey.png",
                       "drawable-xhdpi/remove_image_94px-black.png", w - 90, [this] { return lessHandler(); });
 
-  // 5. The explanations, stacked and folded away. They scroll inside the space above the tab bar.
+  // The explanations, stacked and folded away. They scroll inside the space above the tab bar.
   detailsTop_ = 330;
   const double bottom = h - 50;
   auto& window = view().add<Group>();

@@ -21,7 +21,7 @@ const char* const kHelpTexts[4] = {
 };
 const double kHelpSizes[4] = {14, 12, 14, 12};
 
-bool isStoreName(const std::string& key) { return UserDataStore::isReservedName(key); }
+bool isStoreName(const std::string& key) { return store::UserDataStore::isReservedName(key); }
 // Rows whose touch neither reports nor fills the value box.
 bool isSilentRow(const std::string& key) { return isStoreName(key) || key == "filePath"; }
 
@@ -60,14 +60,14 @@ void Database::create(const SceneParams&) {
   Runtime& runtime = context_.runtime;
   const double w = runtime.contentWidth(), h = runtime.contentHeight();
 
-  // 1. Background and title bar.
+  // Background and title bar.
   auto& background = view().add<RectNode>(w, h);
   background.setPosition(w / 2, h / 2);
   background.setFillColor({0.96, 0.96, 0.96, 1});
   background.setTouchHandler([](const TouchEvent&) { return true; });
   navigationBar_ = &view().add<widgets::NavigationBar>(runtime, dataBarOptions());
 
-  // 2. The table under the title bar.
+  // The table under the title bar.
   TableViewOptions table;
   table.id = "dataTable";
   table.top = navigationBar_->fullHeight();
@@ -77,7 +77,7 @@ void Database::create(const SceneParams&) {
   table.onRowTouch = [this](const RowTouchEvent& e) { touchRow(e); };
   table_ = &view().add<TableView>(runtime, table);
 
-  // 3. Every cached name also stands in the key list under its own name; then one row per
+  // Every cached name also stands in the key list under its own name; then one row per
   // cache entry, the key list's own entry included. A long notebook would hold up the screen's
   // first frame: the rows that fill the table's box are made now, the rest and the gathering
   // (memory only, nothing the owner can see) once that frame is out.
@@ -93,10 +93,10 @@ void Database::create(const SceneParams&) {
   }
 }
 
-void Database::addCachedRow(const NotebookCache::value_type& entry) {
+void Database::addCachedRow(const store::NotebookCache::value_type& entry) {
   DataRowData& row = rows_.emplace_back();
   row.tableRowKey = entry.first;
-  if (std::holds_alternative<KeyListLink>(entry.second))
+  if (std::holds_alternative<store::KeyListLink>(entry.second))
     row.valueIsKeyList = true;
   else
     row.tableRowValue = appState().valueText(entry.second);
@@ -108,7 +108,7 @@ void Database::completeRows() {
   complete_ = true;
   completion_.cancel();
   AppState& app = appState();
-  UserDataStore(context_.store, app).gatherNames();
+  store::UserDataStore(context_.store, app).gatherNames();
   if (rowsFrom_) {
     rows_.reserve(app.userSettings.size());
     for (auto entry = app.userSettings.lower_bound(*rowsFrom_); entry != app.userSettings.end(); ++entry)
@@ -126,7 +126,7 @@ DataRowData* Database::rowData(const std::any& data) {
 DataRowData* Database::rowData(TableRow& row) { return rowData(row.data()); }
 
 std::string Database::rowValue(const DataRowData& row) const {
-  return row.valueIsKeyList ? appState().valueText(KeyListLink{}) : row.tableRowValue;
+  return row.valueIsKeyList ? appState().valueText(store::KeyListLink{}) : row.tableRowValue;
 }
 
 void Database::drawRow(const RowRenderEvent& event) {
@@ -333,7 +333,7 @@ void Database::saveValueBox() {
   const std::string text = valueBox_->text();
   AppState& app = appState();
   app.userSettings.insert_or_assign(key, nlohmann::json(text));
-  const SaveResult saved = UserDataStore(context_.store, app).saveValue(key, text);
+  const store::SaveResult saved = store::UserDataStore(context_.store, app).saveValue(key, text);
   updateSettingsRow(key, text, saved.saved);
   reportIfNotSaved(key, saved);
 }
@@ -354,7 +354,7 @@ void Database::keyEditFieldListener(const platform::TextFieldEvent& event) {
       completeRows();  // the add goes after the gathering, and its row after every other
       currentKey_ = name;
       setStatus(" Adding new Key : " + name);
-      reportIfNotSaved(name, UserDataStore(context_.store, appState()).addSettingsRow(name, [this, &name] { addRow(name); }));
+      reportIfNotSaved(name, store::UserDataStore(context_.store, appState()).addSettingsRow(name, [this, &name] { addRow(name); }));
       break;
     }
     case FieldPhase::Editing:
@@ -375,16 +375,16 @@ void Database::saveValButton() {
   const std::string text = valueBox_ ? valueBox_->text() : std::string();
   AppState& app = appState();
   app.userSettings.insert_or_assign(key, nlohmann::json(text));
-  const SaveResult saved = UserDataStore(context_.store, app).saveValue(key, text);
+  const store::SaveResult saved = store::UserDataStore(context_.store, app).saveValue(key, text);
   updateSettingsRow(key, text, saved.saved);
   reportIfNotSaved(key, saved);
 }
 
-void Database::reportIfNotSaved(const std::string& key, const SaveResult& saved) {
+void Database::reportIfNotSaved(const std::string& key, const store::SaveResult& saved) {
   // The value stays in the cache and in the box, so the owner can try again; but it is gone at
   // the next start unless a later save lands, and the owner must know that.
   if (saved) return;
-  reallyPrint(notSavedLine(kUserDataFileName, key, saved));
+  reallyPrint(store::notSavedLine(store::kUserDataFileName, key, saved));
   setStatus("Could not save " + key + " : " + saved.reason);
 }
 

@@ -77,13 +77,13 @@ class Database : public display::Scene {
   // Moves the panel and what sits on it; the table, the title bar and the help texts stay.
   void moveEditPanel(double dy);
   void addRow(const std::string& key);
-  void addCachedRow(const NotebookCache::value_type& entry);
+  void addCachedRow(const store::NotebookCache::value_type& entry);
   DataRowData* rowData(const std::any& data);
   // The key the value box and Save may act on: set, and not one of the store's own names.
   bool editableKey() const;
   void setStatus(const std::string& text);
   // A save that did not reach data.json: said on the console and in the status.
-  void reportIfNotSaved(const std::string& key, const SaveResult& saved);
+  void reportIfNotSaved(const std::string& key, const store::SaveResult& saved);
 
   ScreenContext& context_;
   std::optional<std::string> currentKey_;

@@ -197,10 +197,10 @@ void MySettings::fieldHandler(const platform::TextFieldEvent& event) {
       settingValues_[key] = text;
       updateSettingsRow(key, text);
       // The owner must learn when the number did not reach the file: the messages read it there.
-      if (const SaveResult saved = context_.settings.writeValue(key, text)) {
+      if (const store::SaveResult saved = context_.settings.writeValue(key, text)) {
         setStatus("Updated " + key + " to : " + text);
       } else {
-        reallyPrint(notSavedLine(context_.settings.fileName(), key, saved));
+        reallyPrint(store::notSavedLine(context_.settings.fileName(), key, saved));
         setStatus("Could not save " + key + " : " + saved.reason);
       }
       context_.runtime.input().setKeyboardFocus(nullptr);

@@ -10,8 +10,8 @@ namespace veyrol {
 
 struct ScreenContext {
   display::Runtime& runtime;
-  KeyValueFileStore store;
-  SettingsStore settings;
+  store::KeyValueFileStore store;
+  store::SettingsStore settings;
 };
 
 }  // namespace veyrol

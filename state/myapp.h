@@ -13,7 +13,7 @@
 
 namespace veyrol {
 
-struct AppState : Notebook {
+struct AppState : store::Notebook {
   display::WidgetTheme theme = display::WidgetTheme::Flat;
   std::string font;
   display::TabBar* tabBar = nullptr;

@@ -6,8 +6,6 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <map>
-#include <mutex>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -250,19 +248,6 @@ Replacement replaceFile(const std::filesystem::path& directory, const std::strin
   syncDirectory(directory);
   result.done = true;
   return result;
-}
-
-void removeStaleTempFilesOnce(const std::filesystem::path& directory, const std::string& name) {
-  static std::mutex mutex;
-  static std::map<std::string, pid_t> sweptBy;
-  const pid_t self = ::getpid();
-  {
-    std::lock_guard lock(mutex);
-    auto [entry, first] = sweptBy.try_emplace((directory / name).string(), self);
-    if (!first && entry->second == self) return;
-    entry->second = self;  // first time here, or a forked child whose parent swept
-  }
-  removeStaleTempFiles(directory, name);
 }
 
 void removeStaleTempFiles(const std::filesystem::path& directory, const std::string& name) {

@@ -55,11 +55,6 @@ bool isReadOnly(const std::filesystem::path& path, std::string* reason = nullptr
 // Removes temp files of `name` left by a process that no longer runs (or by this one).
 void removeStaleTempFiles(const std::filesystem::path& directory, const std::string& name);
 
-// The same, but only the first time this process asks for this file. Only a process that died
-// mid-write leaves a temp file behind, so one sweep per run is enough, and it keeps a directory
-// listing out of every write.
-void removeStaleTempFilesOnce(const std::filesystem::path& directory, const std::string& name);
-
 // The name every temp file of `name` starts with.
 std::string tempFilePrefix(const std::string& name);
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <set>
 
-namespace veyrol {
+namespace veyrol::store {
 
 KeyList KeyList::withSampleKey() {
   KeyList list;
@@ -116,4 +116,4 @@ std::vector<std::string> KeyList::names() const {
   return {distinct.begin(), distinct.end()};
 }
 
-}  // namespace veyrol
+}  // namespace veyrol::store

@@ -17,7 +17,7 @@
 #include <variant>
 #include <vector>
 
-namespace veyrol {
+namespace veyrol::store {
 
 using KeyPosition = std::int64_t;
 using EntryKey = std::variant<KeyPosition, std::string>;
@@ -69,4 +69,4 @@ class KeyList {
   Entries entries_;
 };
 
-}  // namespace veyrol
+}  // namespace veyrol::store

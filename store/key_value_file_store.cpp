@@ -11,7 +11,7 @@
 #include <new>
 #include <utility>
 
-namespace veyrol {
+namespace veyrol::store {
 
 using store::FileContent;
 
@@ -106,7 +106,7 @@ std::optional<nlohmann::json> KeyValueFileStore::change(std::string_view file, E
     const bool edited = edit(loaded.record);
 
     const std::string name(file);
-    store::removeStaleTempFilesOnce(directory_, name);
+    if (swept_->insert(name).second) store::removeStaleTempFiles(directory_, name);
     if (loaded.state == Loaded::State::Decoded && hadDefaults && !edited) return std::move(loaded.record);
     const std::string bytes = store::encodeRecord(loaded.record);
     if (loaded.state == Loaded::State::Decoded && bytes == loaded.bytes) return std::move(loaded.record);
@@ -229,4 +229,4 @@ std::optional<nlohmann::json> KeyValueFileStore::loadRecord(std::string_view fil
   }
 }
 
-}  // namespace veyrol
+}  // namespace veyrol::store

@@ -14,13 +14,15 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-namespace veyrol {
+namespace veyrol::store {
 
 // What became of a change: in the file (or there already), or not, with the reason in the
 // system's words ("No space left on device", "data.json is read-only").
@@ -80,6 +82,11 @@ class KeyValueFileStore {
   std::optional<nlohmann::json> change(std::string_view file, Edit edit, SaveResult* result = nullptr) noexcept;
 
   std::filesystem::path directory_;
+  // The files whose stale temp files this store has swept, shared by its copies (the screens
+  // pass it around by value). Only a process that died mid-write leaves one, so one sweep per
+  // file keeps a directory listing out of every write.
+  using FileNames = std::set<std::string, std::less<>>;
+  std::shared_ptr<FileNames> swept_ = std::make_shared<FileNames>();
 };
 
-}  // namespace veyrol
+}  // namespace veyrol::store

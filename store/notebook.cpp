@@ -2,11 +2,11 @@
 
 #include "store/json_values.h"
 
-namespace veyrol {
+namespace veyrol::store {
 
 std::string Notebook::valueText(const CachedValue& value) const {
   if (const auto* stored = std::get_if<nlohmann::json>(&value)) return store::valueText(*stored);
   return store::valueText(keys.toJson());
 }
 
-}  // namespace veyrol
+}  // namespace veyrol::store

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <variant>
 
-namespace veyrol {
+namespace veyrol::store {
 
 inline constexpr std::string_view kKeyListName = "keys";
 inline constexpr std::string_view kSampleKeyName = "sample Key";
@@ -39,4 +39,4 @@ struct Notebook {
   std::string valueText(const CachedValue& value) const;
 };
 
-}  // namespace veyrol
+}  // namespace veyrol::store

@@ -1,6 +1,6 @@
 #include "store/settings_store.h"
 
-namespace veyrol {
+namespace veyrol::store {
 
 const DefaultList& settingsDefaults() {
   // The relay and Start defaults are the text "false", while the Control screen stores booleans:
@@ -22,4 +22,4 @@ const DefaultList& settingsDefaults() {
   return defaults;
 }
 
-}  // namespace veyrol
+}  // namespace veyrol::store

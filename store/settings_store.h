@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace veyrol {
+namespace veyrol::store {
 
 // One named file of a KeyValueFileStore. Cheap to make and to copy; it holds no file open and
 // caches nothing.
@@ -56,4 +56,4 @@ class SettingsStore : public StoreFile {
 // The defaults start-up registers in settings.json on every start, in registration order.
 const DefaultList& settingsDefaults();
 
-}  // namespace veyrol
+}  // namespace veyrol::store

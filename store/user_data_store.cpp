@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace veyrol {
+namespace veyrol::store {
 
 namespace {
 
@@ -93,4 +93,4 @@ SaveResult UserDataStore::saveValue(const std::string& key, const std::string& t
   return file_.writeValue(key, text);
 }
 
-}  // namespace veyrol
+}  // namespace veyrol::store

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace veyrol {
+namespace veyrol::store {
 
 class UserDataStore {
  public:
@@ -46,4 +46,4 @@ class UserDataStore {
   Notebook& notebook_;
 };
 
-}  // namespace veyrol
+}  // namespace veyrol::store

@@ -72,7 +72,7 @@ TEST(FreshInstallTest, DataFileHoldsOnlyItsDefaults) {
 
 TEST(FreshInstallTest, ReadsFallBackOnTheRegisteredDefaults) {
   LaunchedApp app;
-  SettingsStore settings{KeyValueFileStore(app.documents())};
+  store::SettingsStore settings{store::KeyValueFileStore(app.documents())};
   EXPECT_EQ(settings.readValue("iotSimNo"), json(""));
   EXPECT_EQ(settings.readValue("parkingLevel"), json(1));
   EXPECT_TRUE(settings.readValue("parkingLevel").is_number());

@@ -220,7 +220,7 @@ TEST_F(DataScreenTest, TheKeysRowIsBlankAndNothingThatFollowsStoresUnderKeys) {
   runAll({"edit valueBox", "type \"not a list\"", "submit", "endedit", "tap #saveValButton"});
   EXPECT_EQ(status(), "Veyrol Data");
   EXPECT_FALSE(dataFile().contains("keys")) << dataBytes();
-  EXPECT_TRUE(std::holds_alternative<KeyListLink>(appState().userSettings.at("keys"))) << "the cache still links the list";
+  EXPECT_TRUE(std::holds_alternative<store::KeyListLink>(appState().userSettings.at("keys"))) << "the cache still links the list";
   // The list still takes new keys, and the file keeps a readable list.
   addKey("Gamma");
   EXPECT_TRUE(dataFile()["keys"].is_object()) << dataBytes();

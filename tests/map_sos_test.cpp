@@ -95,7 +95,7 @@ TEST_F(MapSosTest, EveryReleaseSendsAndTheNumberIsReadOnEntry) {
   run("tap SoS");
   EXPECT_EQ(newSms().size(), 2u);
   // A number changed meanwhile is used from the next entry on.
-  SettingsStore settings{KeyValueFileStore(documents())};
+  store::SettingsStore settings{store::KeyValueFileStore(documents())};
   settings.writeValue("locationSosNo", "110");
   mark();
   run("tap SoS");

@@ -1,4 +1,4 @@
-// The texts of the four kinds of message and the text form of numbers they are built from.
+// The texts of the four kinds of message, and the coordinates' text form in them.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/number_text.h"
 #include "messaging/message_bodies.h"
+#include "tests/support/number_cases.h"
 
 namespace veyrol {
 namespace {
@@ -20,48 +22,9 @@ using messaging::startingNoticeBody;
 
 const std::string kClock = "09:05:00 hrs";
 
-struct NumberCase {
-  double value;
-  const char* text;
-};
-
-const NumberCase kNumbers[] = {
-    {12.5, "12.5"},
-    {0, "0"},
-    {-0.0, "0"},
-    {-2, "-2"},
-    {6, "6"},
-    {1, "1"},
-    {48.8584, "48.8584"},
-    {-33.8688, "-33.8688"},
-    {2.0, "2"},
-    {0.1 + 0.2, "0.3"},  // 14 significant digits hide the binary residue
-    {1.0 / 3, "0.33333333333333"},
-    {12345678901234, "12345678901234"},
-    {-12345678901234, "-12345678901234"},
-    {99999999999999, "99999999999999"},
-    {1e14, "1e+14"},
-    {1e15, "1e+15"},
-    {123456789012344, "1.2345678901234e+14"},
-    {0.0001, "0.0001"},
-    {0.00012, "0.00012"},
-    {0.00001, "1e-05"},
-    {-0.00001, "-1e-05"},
-};
-
-TEST(NumberTextTest, FourteenSignificantDigitsPlainUnlessTinyOrHuge) {
-  for (const auto& c : kNumbers) {
-    EXPECT_EQ(numberText(c.value), c.text) << "value " << c.value;
-    EXPECT_EQ(coordinateText(c.value), c.text) << "value " << c.value;
-  }
-}
-
-TEST(NumberTextTest, ConsoleWritersUseTheSameForm) {
-  std::vector<std::string> lines;
-  setConsoleSink([&lines](std::string_view line) { lines.emplace_back(line); });
-  reallyPrint("level", -2, 12.5, 1e15, true);
-  setConsoleSink({});
-  EXPECT_EQ(lines, std::vector<std::string>{"level\t-2\t12.5\t1e+15\ttrue"});
+// Coordinates go into the bodies in the number form the console uses.
+TEST(CoordinateTextTest, TheNumberForm) {
+  for (const auto& c : test::kNumberCases) EXPECT_EQ(coordinateText(c.value), c.text) << "value " << c.value;
 }
 
 // A decimal-comma locale in the process changes none of the texts.
@@ -77,7 +40,7 @@ class DecimalCommaLocaleTest : public ::testing::Test {
 
 TEST_F(DecimalCommaLocaleTest, NumbersAndBodiesKeepTheDecimalPoint) {
   ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "the locale in force must use a comma";
-  for (const auto& c : kNumbers) EXPECT_EQ(numberText(c.value), c.text) << "value " << c.value;
+  for (const auto& c : test::kNumberCases) EXPECT_EQ(numberText(c.value), c.text) << "value " << c.value;
   EXPECT_EQ(parkingNoticeBody(-2, kClock, coordinateText(48.1374), coordinateText(11.5755)),
             "Parked at Level -2 at 09:05:00 hrs\nLocation : 48.1374, 11.5755");
   std::vector<std::string> lines;

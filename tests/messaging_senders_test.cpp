@@ -33,13 +33,13 @@ using test::TempDir;
 
 class SendersTest : public ::testing::Test {
  protected:
-  SendersTest() : rig(config(dir)), settings(KeyValueFileStore(dir.path())) {
+  SendersTest() : rig(config(dir)), settings(store::KeyValueFileStore(dir.path())) {
     setConsoleSink([this](std::string_view line) { rig.engine.console().writeLine(line); });
     setDiagnosticOutput(true);
     // Notes what settings.json holds at the moment the compose sheet is asked for.
     rig.engine.sms().setObserver(
         [this](const platform::SmsMessage&) { settingsAtRequest.push_back(fileJson(dir.path() / "settings.json")); });
-    for (const auto& [key, value] : settingsDefaults()) settings.registerDefault(key, value);
+    for (const auto& [key, value] : store::settingsDefaults()) settings.registerDefault(key, value);
   }
   ~SendersTest() override { setConsoleSink({}); }
 
@@ -56,7 +56,7 @@ class SendersTest : public ::testing::Test {
   test::HeadlessRig rig;
   headless::HeadlessEngine& engine = rig.engine;
   display::Runtime& runtime = rig.runtime;
-  SettingsStore settings;
+  store::SettingsStore settings;
   std::vector<json> settingsAtRequest;
 };
 

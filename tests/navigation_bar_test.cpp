@@ -24,9 +24,9 @@ using widgets::NavigationButton;
 constexpr double kStatusBar = 20;  // the headless engine's status bar
 constexpr double kWidth = 320;
 
-class NavigationBarTest : public ::testing::Test {
+class NavigationBarTest : public ::testing::Test, protected test::HeadlessRig {
  protected:
-  NavigationBarTest() : engine(config()), runtime(engine.services()) {
+  NavigationBarTest() : HeadlessRig(config()) {
     test::resetConsole();
     runtime.setTraceListener([this](const display::TraceEvent& e) {
       if (e.kind == "title") titles.push_back(e.text);
@@ -44,8 +44,6 @@ class NavigationBarTest : public ::testing::Test {
     return runtime.stage().add<NavigationBar>(runtime, std::move(options));
   }
 
-  headless::HeadlessEngine engine;
-  display::Runtime runtime;
   std::vector<std::string> titles;
 };
 

@@ -5,7 +5,8 @@
 #include "base/console.h"
 #include "store/json_values.h"
 #include "store/settings_store.h"
-#include "tests/store_test_support.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -19,14 +20,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace veyrol {
+namespace veyrol::store {
 namespace {
 
 using nlohmann::json;
 using test::fileNames;
-using test::readBytes;
-using test::TempDirectory;
-using test::writeBytes;
+using test::fileBytes;
+using test::TempDir;
+using test::writeFile;
 
 constexpr const char* kSettings = "settings.json";
 constexpr const char* kSetAsidePrefix = "settings.json.corrupt-";
@@ -89,17 +90,17 @@ const std::vector<UndecodableCase>& undecodableCases() {
 
 class BadFileTest : public ::testing::Test {
  protected:
-  TempDirectory dir;
+  TempDir dir;
   KeyValueFileStore store{dir.path()};
 };
 
 TEST_F(BadFileTest, UndecodableContentReadsAsEmptyAndIsSetAsideBeforeReplacement) {
   for (const auto& testCase : undecodableCases()) {
     SCOPED_TRACE(testCase.name);
-    TempDirectory caseDir;
+    TempDir caseDir;
     KeyValueFileStore caseStore(caseDir.path());
     const std::string bytes = testCase.bytes();
-    writeBytes(caseDir / kSettings, bytes);
+    writeFile(caseDir / kSettings, bytes);
 
     EXPECT_TRUE(caseStore.readValue(kSettings, "iotSimNo").is_null());
     EXPECT_FALSE(caseStore.loadRecord(kSettings).has_value());
@@ -117,7 +118,7 @@ TEST_F(BadFileTest, UndecodableContentReadsAsEmptyAndIsSetAsideBeforeReplacement
     EXPECT_EQ(caseStore.loadRecord(kSettings), expected);
     const auto aside = setAsideFiles(caseDir.path());
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_TRUE(readBytes(caseDir / aside.front()) == bytes) << "the set-aside copy keeps every byte";
+    EXPECT_TRUE(fileBytes(caseDir / aside.front()) == bytes) << "the set-aside copy keeps every byte";
     EXPECT_EQ(fileNames(caseDir.path()).size(), 2u) << "no temp file left behind";
   }
 }
@@ -125,16 +126,16 @@ TEST_F(BadFileTest, UndecodableContentReadsAsEmptyAndIsSetAsideBeforeReplacement
 TEST_F(BadFileTest, EarlierSetAsideFilesAreNeverOverwritten) {
   std::vector<std::string> contents = {"first damage", "second damage", "third damage"};
   for (const auto& content : contents) {
-    writeBytes(dir / kSettings, content);
+    writeFile(dir / kSettings, content);
     store.writeValue(kSettings, "a", content);
   }
   std::set<std::string> kept;
-  for (const auto& name : setAsideFiles(dir.path())) kept.insert(readBytes(dir / name));
+  for (const auto& name : setAsideFiles(dir.path())) kept.insert(fileBytes(dir / name));
   EXPECT_EQ(kept, std::set<std::string>(contents.begin(), contents.end()));
 }
 
 TEST_F(BadFileTest, EmptyFileIsReplacedWithoutSetAside) {
-  writeBytes(dir / kSettings, "");
+  writeFile(dir / kSettings, "");
   EXPECT_TRUE(store.readValue(kSettings, "a").is_null());
   store.writeValue(kSettings, "a", 1);
   EXPECT_EQ(store.readValue(kSettings, "a"), json(1));
@@ -165,9 +166,9 @@ TEST_F(BadFileTest, OddButDecodableContentIsKept) {
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);
-    TempDirectory caseDir;
+    TempDir caseDir;
     KeyValueFileStore caseStore(caseDir.path());
-    writeBytes(caseDir / kSettings, testCase.bytes);
+    writeFile(caseDir / kSettings, testCase.bytes);
 
     const auto before = caseStore.loadRecord(kSettings);
     ASSERT_TRUE(before.has_value());
@@ -208,7 +209,7 @@ TEST_F(BadFileTest, FileTooLargeToReadIsSetAsideWithoutReading) {
 
 TEST_F(BadFileTest, DirectoryWhereTheFileShouldBe) {
   std::filesystem::create_directory(dir / kSettings);
-  writeBytes(dir / kSettings / "inside", "owner's");
+  writeFile(dir / kSettings / "inside", "owner's");
 
   EXPECT_TRUE(store.readValue(kSettings, "a").is_null());
   EXPECT_FALSE(store.loadRecord(kSettings).has_value());
@@ -216,7 +217,7 @@ TEST_F(BadFileTest, DirectoryWhereTheFileShouldBe) {
   store.registerDefault(kSettings, "a", 1);
 
   EXPECT_TRUE(std::filesystem::is_directory(dir / kSettings));
-  EXPECT_EQ(readBytes(dir / kSettings / "inside"), "owner's");
+  EXPECT_EQ(fileBytes(dir / kSettings / "inside"), "owner's");
   EXPECT_EQ(fileNames(dir.path()), std::set<std::string>{kSettings}) << "no temp, no set-aside";
 }
 
@@ -231,19 +232,19 @@ TEST_F(BadFileTest, FifoWhereTheFileShouldBeDoesNotHang) {
 
 TEST_F(BadFileTest, UnreadableFileIsNotReplaced) {
   const std::string bytes = R"({"defaults":{},"iotSimNo":"+49"})";
-  writeBytes(dir / kSettings, bytes);
+  writeFile(dir / kSettings, bytes);
   ::chmod((dir / kSettings).c_str(), 0);
   if (::access((dir / kSettings).c_str(), R_OK) == 0) GTEST_SKIP() << "permission bits do not stop this user";
 
   EXPECT_TRUE(store.readValue(kSettings, "iotSimNo").is_null());
   store.writeValue(kSettings, "r1", true);
   ::chmod((dir / kSettings).c_str(), 0600);
-  EXPECT_EQ(readBytes(dir / kSettings), bytes);
+  EXPECT_EQ(fileBytes(dir / kSettings), bytes);
 }
 
 TEST_F(BadFileTest, ReadOnlyDirectory) {
   store.writeValue(kSettings, "iotSimNo", "+49");
-  const std::string bytes = readBytes(dir / kSettings);
+  const std::string bytes = fileBytes(dir / kSettings);
   ::chmod(dir.path().c_str(), 0500);
   if (!permissionsApply(dir.path())) GTEST_SKIP() << "permission bits do not stop this user";
 
@@ -251,14 +252,14 @@ TEST_F(BadFileTest, ReadOnlyDirectory) {
   store.registerDefault(kSettings, "r1", "false");
   EXPECT_EQ(store.readValue(kSettings, "iotSimNo"), json("+49")) << "nothing stored, nothing lost";
   ::chmod(dir.path().c_str(), 0700);
-  EXPECT_EQ(readBytes(dir / kSettings), bytes);
+  EXPECT_EQ(fileBytes(dir / kSettings), bytes);
   EXPECT_EQ(fileNames(dir.path()), std::set<std::string>{kSettings});
 }
 
 }  // namespace
-}  // namespace veyrol
+}  // namespace veyrol::store
 
-namespace veyrol {
+namespace veyrol::store {
 namespace {
 
 // A list of `count` empty lists, as `[[],[],...]`: two bytes of text per value, many times that
@@ -286,9 +287,9 @@ TEST_F(BadFileTest, ReadOnlyFileIsNotReplaced) {
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);
-    TempDirectory caseDir;
+    TempDir caseDir;
     KeyValueFileStore caseStore(caseDir.path());
-    writeBytes(caseDir / kSettings, testCase.bytes);
+    writeFile(caseDir / kSettings, testCase.bytes);
     ::chmod((caseDir / kSettings).c_str(), testCase.mode);
     struct stat before {};
     ::stat((caseDir / kSettings).c_str(), &before);
@@ -306,11 +307,11 @@ TEST_F(BadFileTest, ReadOnlyFileIsNotReplaced) {
     ::stat((caseDir / kSettings).c_str(), &after);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the file itself is still there";
     EXPECT_EQ(test::permissionBits(caseDir / kSettings), testCase.mode);
-    EXPECT_EQ(readBytes(caseDir / kSettings), testCase.bytes);
+    EXPECT_EQ(fileBytes(caseDir / kSettings), testCase.bytes);
     EXPECT_EQ(fileNames(caseDir.path()), std::set<std::string>{kSettings}) << "no temp, no set-aside";
   }
   // Still read as it is.
-  writeBytes(dir / kSettings, R"({"defaults":{},"iotSimNo":"+49"})");
+  writeFile(dir / kSettings, R"({"defaults":{},"iotSimNo":"+49"})");
   ::chmod((dir / kSettings).c_str(), 0400);
   EXPECT_EQ(store.readValue(kSettings, "iotSimNo"), json("+49"));
 }
@@ -329,10 +330,10 @@ TEST_F(BadFileTest, SetAsideCopyIsTheOwnersAlone) {
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);
-    TempDirectory caseDir;
+    TempDir caseDir;
     KeyValueFileStore caseStore(caseDir.path());
     const std::string damaged = "{\"iotSimNo\":\"+49 170 1234\",";
-    writeBytes(caseDir / testCase.file, damaged);
+    writeFile(caseDir / testCase.file, damaged);
     ::chmod((caseDir / testCase.file).c_str(), testCase.mode);
 
     EXPECT_TRUE(caseStore.writeValue(testCase.file, "a", 1).saved);
@@ -342,7 +343,7 @@ TEST_F(BadFileTest, SetAsideCopyIsTheOwnersAlone) {
     EXPECT_EQ(aside.size(), 1u);
     if (aside.size() != 1u) continue;  // the rest of this row depends on it
     EXPECT_EQ(test::permissionBits(caseDir / aside.front()), 0600u);
-    EXPECT_EQ(readBytes(caseDir / aside.front()), damaged);
+    EXPECT_EQ(fileBytes(caseDir / aside.front()), damaged);
     EXPECT_EQ(test::permissionBits(caseDir / testCase.file), 0600u);
   }
 }
@@ -369,9 +370,9 @@ TEST_F(TooManyValuesTest, FileOfTooManyValuesIsSetAsideAndSaidOnTheConsole) {
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);
-    TempDirectory caseDir;
+    TempDir caseDir;
     KeyValueFileStore caseStore(caseDir.path());
-    writeBytes(caseDir / kSettings, testCase.bytes);
+    writeFile(caseDir / kSettings, testCase.bytes);
     console.clear();
 
     EXPECT_TRUE(caseStore.readValue(kSettings, "a").is_null());
@@ -382,14 +383,14 @@ TEST_F(TooManyValuesTest, FileOfTooManyValuesIsSetAsideAndSaidOnTheConsole) {
     EXPECT_EQ(caseStore.loadRecord(kSettings), json({{"defaults", json::object()}, {"iotSimNo", "+1"}}));
     const auto aside = setAsideFiles(caseDir.path());
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_TRUE(readBytes(caseDir / aside.front()) == testCase.bytes) << "the set-aside copy keeps every byte";
+    EXPECT_TRUE(fileBytes(caseDir / aside.front()) == testCase.bytes) << "the set-aside copy keeps every byte";
     EXPECT_EQ(console, std::vector<std::string>{"Set aside settings.json as " + aside.front() +
                                                 ": more than 2000000 values, too many to open"});
   }
 }
 
 TEST_F(TooManyValuesTest, OtherDamageIsSetAsideQuietly) {
-  writeBytes(dir / kSettings, "iotSimNo = +49 {");
+  writeFile(dir / kSettings, "iotSimNo = +49 {");
   store.writeValue(kSettings, "iotSimNo", "+1");
   EXPECT_EQ(setAsideFiles(dir.path()).size(), 1u);
   EXPECT_TRUE(console.empty());
@@ -424,4 +425,4 @@ TEST(DecodeBoundTest, ValuesAreCountedUpToTheBound) {
 }
 
 }  // namespace
-}  // namespace veyrol
+}  // namespace veyrol::store

@@ -2,7 +2,8 @@
 // write it finished or the one it was making: first a bare writer, then the app itself.
 
 #include "store/key_value_file_store.h"
-#include "tests/store_test_support.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -21,13 +22,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace veyrol {
+namespace veyrol::store {
 namespace {
 
 using nlohmann::json;
 using test::fileNames;
-using test::readBytes;
-using test::TempDirectory;
+using test::fileBytes;
+using test::TempDir;
 
 constexpr const char* kSettings = "settings.json";
 
@@ -41,7 +42,7 @@ constexpr const char* kSettings = "settings.json";
 }
 
 TEST(StoreCrashTest, KilledWriterNeverLeavesATornFile) {
-  TempDirectory dir;
+  TempDir dir;
   KeyValueFileStore store(dir.path());
   // Some bulk, so a write takes long enough to be caught in the middle.
   store.writeValue(kSettings, "bulk", std::string(64 * 1024, 'b'));
@@ -74,7 +75,7 @@ TEST(StoreCrashTest, KilledWriterNeverLeavesATornFile) {
     ::close(pipeFds[0]);
 
     // Read directly, not through the store, so a torn file cannot hide behind its tolerance.
-    const json content = json::parse(readBytes(dir / kSettings), nullptr, false);
+    const json content = json::parse(fileBytes(dir / kSettings), nullptr, false);
     ASSERT_TRUE(content.is_object()) << "torn file after a kill";
     ASSERT_EQ(content.at("bulk").get_ref<const std::string&>().size(), 64u * 1024);
     const std::int64_t stored = content.at("counter").get<std::int64_t>();
@@ -132,7 +133,7 @@ bool runApp(const std::filesystem::path& dataDir, const std::string& script,
 }
 
 std::optional<json> decodedFile(const std::filesystem::path& path) {
-  json content = json::parse(readBytes(path), nullptr, false);
+  json content = json::parse(fileBytes(path), nullptr, false);
   if (!content.is_object()) return std::nullopt;
   return content;
 }
@@ -143,7 +144,7 @@ const std::vector<std::string> kFlipped = {"r1", "r2", "r3", "r4", "parkingLevel
 TEST(StoreCrashTest, KilledAppLeavesEveryValueOldOrNew) {
   const std::string binary = std::string(VEYROL_BINARY_DIR) + "/veyrol";
   if (::access(binary.c_str(), X_OK) != 0) GTEST_SKIP() << "no app binary at " << binary;
-  TempDirectory dir;
+  TempDir dir;
   const std::string toControl = "wait 1750\ntab 2\nwait 300\n";
 
   // A first launch that runs to its end, timed, so the kills below fall anywhere in a run.
@@ -214,4 +215,4 @@ TEST(StoreCrashTest, KilledAppLeavesEveryValueOldOrNew) {
 }
 
 }  // namespace
-}  // namespace veyrol
+}  // namespace veyrol::store

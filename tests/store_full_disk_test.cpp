@@ -4,7 +4,8 @@
 
 #include "store/key_value_file_store.h"
 #include "store/settings_store.h"
-#include "tests/store_test_support.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,14 +21,14 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-namespace veyrol {
+namespace veyrol::store {
 namespace {
 
 using nlohmann::json;
 using test::fileNames;
-using test::readBytes;
-using test::TempDirectory;
-using test::writeBytes;
+using test::fileBytes;
+using test::TempDir;
+using test::writeFile;
 
 class FullDiskTest : public ::testing::Test {
  protected:
@@ -54,14 +55,14 @@ class FullDiskTest : public ::testing::Test {
     ::close(fd);
   }
 
-  TempDirectory dir;
+  TempDir dir;
   bool mounted = false;
   KeyValueFileStore store{dir.path()};
 };
 
 TEST_F(FullDiskTest, ChangesAnswerNotSavedAndTheFileStaysWhole) {
   const std::string bytes = R"({"defaults":{"r1":"false"},"iotSimNo":"+49 170 1234"})";
-  writeBytes(dir / "settings.json", bytes);
+  writeFile(dir / "settings.json", bytes);
   fill();
 
   const struct {
@@ -78,7 +79,7 @@ TEST_F(FullDiskTest, ChangesAnswerNotSavedAndTheFileStaysWhole) {
     const SaveResult result = c.change();
     EXPECT_FALSE(result.saved);
     EXPECT_EQ(result.reason, "No space left on device");
-    EXPECT_EQ(readBytes(dir / "settings.json"), bytes);
+    EXPECT_EQ(fileBytes(dir / "settings.json"), bytes);
     EXPECT_EQ(fileNames(dir.path()), (std::set<std::string>{"filler", "settings.json"})) << "no temp file left";
   }
   EXPECT_FALSE(store.registerDefaults("settings.json", settingsDefaults()).has_value());
@@ -91,11 +92,11 @@ TEST_F(FullDiskTest, ChangesAnswerNotSavedAndTheFileStaysWhole) {
 }
 
 TEST_F(FullDiskTest, AChangeThatNeedsNoWriteIsSaved) {
-  writeBytes(dir / "settings.json", R"({"defaults":{},"iotSimNo":"+49"})");
+  writeFile(dir / "settings.json", R"({"defaults":{},"iotSimNo":"+49"})");
   fill();
   const SaveResult result = store.writeValue("settings.json", "iotSimNo", "+49");
   EXPECT_TRUE(result.saved) << "the file holds it already: " << result.reason;
 }
 
 }  // namespace
-}  // namespace veyrol
+}  // namespace veyrol::store

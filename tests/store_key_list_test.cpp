@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace veyrol {
+namespace veyrol::store {
 namespace {
 
 using nlohmann::json;
@@ -169,4 +169,4 @@ TEST(KeyListTest, SelfEntriesInOnePassEqualOneSetEntryPerName) {
 }
 
 }  // namespace
-}  // namespace veyrol
+}  // namespace veyrol::store

@@ -3,7 +3,8 @@
 
 #include "store/key_value_file_store.h"
 #include "store/settings_store.h"
-#include "tests/store_test_support.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,27 +19,27 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace veyrol {
+namespace veyrol::store {
 namespace {
 
 using nlohmann::json;
 using test::fileNames;
-using test::readBytes;
-using test::TempDirectory;
-using test::writeBytes;
+using test::fileBytes;
+using test::TempDir;
+using test::writeFile;
 
 constexpr const char* kSettings = "settings.json";
 
 class FileStoreTest : public ::testing::Test {
  protected:
-  json fileContent() const { return json::parse(readBytes(dir / kSettings)); }
+  json fileContent() const { return json::parse(fileBytes(dir / kSettings)); }
   ino_t inode() const {
     struct stat info {};
     ::stat((dir / kSettings).c_str(), &info);
     return info.st_ino;
   }
 
-  TempDirectory dir;
+  TempDir dir;
   KeyValueFileStore store{dir.path()};
 };
 
@@ -63,7 +64,7 @@ TEST_F(FileStoreTest, FileIsCompactJson) {
   store.registerDefault(kSettings, "iotSimNo", "");
   store.writeValue(kSettings, "note", "two  spaces\nand a line");
   store.writeValue(kSettings, "list", json::array({1, "a", json::object({{"b", true}})}));
-  const std::string bytes = readBytes(dir / kSettings);
+  const std::string bytes = fileBytes(dir / kSettings);
   EXPECT_EQ(bytes, json::parse(bytes).dump());
 }
 
@@ -112,12 +113,12 @@ TEST_F(FileStoreTest, WholeNumbersAreWrittenWithoutFraction) {
   for (const auto& [number, text] : cases) {
     SCOPED_TRACE(text);
     store.writeValue(kSettings, "parkingLevel", number);
-    EXPECT_NE(readBytes(dir / kSettings).find("\"parkingLevel\":" + text + "}"), std::string::npos)
-        << readBytes(dir / kSettings);
+    EXPECT_NE(fileBytes(dir / kSettings).find("\"parkingLevel\":" + text + "}"), std::string::npos)
+        << fileBytes(dir / kSettings);
     EXPECT_DOUBLE_EQ(store.readValue(kSettings, "parkingLevel").get<double>(), number);
   }
   store.registerDefault(kSettings, "level", json::array({3.0}));
-  EXPECT_NE(readBytes(dir / kSettings).find("\"level\":[3]"), std::string::npos);
+  EXPECT_NE(fileBytes(dir / kSettings).find("\"level\":[3]"), std::string::npos);
 }
 
 TEST_F(FileStoreTest, DefaultStep) {
@@ -139,7 +140,7 @@ TEST_F(FileStoreTest, DefaultStep) {
 }
 
 TEST_F(FileStoreTest, StoredNullCountsAsNothing) {
-  writeBytes(dir / kSettings, R"({"defaults":{"iotSimNo":"+1"},"iotSimNo":null})");
+  writeFile(dir / kSettings, R"({"defaults":{"iotSimNo":"+1"},"iotSimNo":null})");
   EXPECT_EQ(store.readValue(kSettings, "iotSimNo"), json("+1"));
 }
 
@@ -174,7 +175,7 @@ TEST_F(FileStoreTest, ChangedDefaultReplacesTheOldAndUnregisteredOnesStay) {
 
 TEST_F(FileStoreTest, RegisteringSeveralDefaultsAtOnce) {
   const json defaults = {{"keys", json::array({"sample Key"})}, {"sample Key", "Sample Value"}, {"level", 3.0}};
-  TempDirectory oneByOneDir;
+  TempDir oneByOneDir;
   KeyValueFileStore oneByOne(oneByOneDir.path());
   for (const auto& [key, value] : defaults.items()) oneByOne.registerDefault(kSettings, key, value);
 
@@ -185,7 +186,7 @@ TEST_F(FileStoreTest, RegisteringSeveralDefaultsAtOnce) {
 
   ASSERT_TRUE(answered.has_value());
   EXPECT_EQ(*answered, fileContent()) << "answers what the file now holds";
-  EXPECT_EQ(readBytes(dir / kSettings), readBytes(oneByOneDir / kSettings));
+  EXPECT_EQ(fileBytes(dir / kSettings), fileBytes(oneByOneDir / kSettings));
   EXPECT_EQ(store.registerDefaults(kSettings, defaults), answered) << "unchanged, still answered";
 
   std::filesystem::remove(dir / kSettings);
@@ -201,7 +202,7 @@ TEST_F(FileStoreTest, EveryCallSeesTheFileAsItIsNow) {
   EXPECT_EQ(store.readValue(kSettings, "b"), json(2));
   EXPECT_EQ(store.readValue(kSettings, "a"), json(1)) << "a later write must not undo an earlier one";
 
-  writeBytes(dir / kSettings, R"({"defaults":{},"a":"edited"})");
+  writeFile(dir / kSettings, R"({"defaults":{},"a":"edited"})");
   EXPECT_EQ(store.readValue(kSettings, "a"), json("edited"));
 }
 
@@ -213,13 +214,13 @@ TEST_F(FileStoreTest, FilesAreKeptApart) {
 }
 
 TEST_F(FileStoreTest, FileWithoutUsableDefaultsRecord) {
-  writeBytes(dir / kSettings, R"({"defaults":"broken","iotSimNo":"+1"})");
+  writeFile(dir / kSettings, R"({"defaults":"broken","iotSimNo":"+1"})");
   EXPECT_EQ(store.readValue(kSettings, "iotSimNo"), json("+1"));
   EXPECT_TRUE(store.readValue(kSettings, "defaults").is_string()) << "answered as stored";
   store.registerDefault(kSettings, "r1", "false");
   EXPECT_EQ(fileContent(), json({{"defaults", {{"r1", "false"}}}, {"iotSimNo", "+1"}}));
 
-  writeBytes(dir / kSettings, R"({"iotSimNo":"+2"})");
+  writeFile(dir / kSettings, R"({"iotSimNo":"+2"})");
   store.writeValue(kSettings, "r1", true);
   EXPECT_EQ(fileContent(), json({{"defaults", json::object()}, {"iotSimNo", "+2"}, {"r1", true}}))
       << "every file the store writes has a defaults record";
@@ -227,10 +228,10 @@ TEST_F(FileStoreTest, FileWithoutUsableDefaultsRecord) {
 
 TEST_F(FileStoreTest, WritesUnderDefaultsKeepItARecord) {
   store.registerDefault(kSettings, "r1", "false");
-  const std::string before = readBytes(dir / kSettings);
+  const std::string before = fileBytes(dir / kSettings);
   for (const json& refused : {json("text"), json(nullptr), json(3), json::array({"a"})}) {
     store.writeValue(kSettings, "defaults", refused);
-    EXPECT_EQ(readBytes(dir / kSettings), before) << refused.dump();
+    EXPECT_EQ(fileBytes(dir / kSettings), before) << refused.dump();
   }
   store.writeValue(kSettings, "defaults", json({{"iotSimNo", "+9"}}));
   EXPECT_EQ(store.readValue(kSettings, "iotSimNo"), json("+9"));
@@ -276,14 +277,28 @@ TEST_F(FileStoreTest, StaleTempFilesAreRemovedByTheNextWrite) {
   const std::vector<std::string> kept = {".settings.json.tmp-" + alive + "-1",  // its writer runs
                                          ".data.json.tmp-" + dead + "-1",       // another file's
                                          ".settings.json.tmp-notapid"};
-  for (const auto& name : stale) writeBytes(dir / name, "{\"torn\":");
-  for (const auto& name : kept) writeBytes(dir / name, "{\"torn\":");
+  for (const auto& name : stale) writeFile(dir / name, "{\"torn\":");
+  for (const auto& name : kept) writeFile(dir / name, "{\"torn\":");
 
   store.writeValue(kSettings, "a", 1);
 
   std::set<std::string> expected(kept.begin(), kept.end());
   expected.insert(kSettings);
   EXPECT_EQ(fileNames(dir.path()), expected);
+}
+
+// Each store sweeps once on its own: one made after another store of this process had already
+// written the file still clears what a dead writer left since.
+TEST_F(FileStoreTest, ANewStoreSweepsAgain) {
+  store.writeValue(kSettings, "a", 1);
+  const pid_t exited = ::fork();
+  if (exited == 0) ::_exit(0);
+  ::waitpid(exited, nullptr, 0);
+  writeFile(dir / (".settings.json.tmp-" + std::to_string(exited) + "-1"), "{\"torn\":");
+
+  KeyValueFileStore(dir.path()).writeValue(kSettings, "a", 2);
+
+  EXPECT_EQ(fileNames(dir.path()), std::set<std::string>{kSettings});
 }
 
 TEST_F(FileStoreTest, OnlyPlainFileNames) {
@@ -322,7 +337,7 @@ TEST_F(FileStoreTest, RegistrationAnswersTextThatIsNotUtf8AsTheFileHoldsIt) {
   ASSERT_TRUE(answered.has_value());
   EXPECT_EQ(*answered, store.loadRecord(kSettings));
   EXPECT_EQ(answered->at("defaults").at("bad"), json("ok\xEF\xBF\xBD"));
-  const std::string bytes = readBytes(dir / kSettings);
+  const std::string bytes = fileBytes(dir / kSettings);
   store.writeValue(kSettings, "alsoBad", std::string("\xfe"));
   store.writeValue(kSettings, "alsoBad", std::string("\xfe"));
   EXPECT_EQ(store.readValue(kSettings, "alsoBad"), json("\xEF\xBF\xBD"));
@@ -349,11 +364,11 @@ TEST_F(FileStoreTest, ValuesTooDeepToReadBackAreNotWritten) {
   store.registerDefault(kSettings, "deepDefault", nested(510));
   EXPECT_EQ(store.readValue(kSettings, "deepDefault"), nested(510));
 
-  const std::string before = readBytes(dir / kSettings);
+  const std::string before = fileBytes(dir / kSettings);
   store.writeValue(kSettings, "tooDeep", nested(512));
   store.registerDefault(kSettings, "tooDeep", nested(511));
   store.writeValue(kSettings, "wayTooDeep", nested(100000));
-  EXPECT_EQ(readBytes(dir / kSettings), before);
+  EXPECT_EQ(fileBytes(dir / kSettings), before);
 }
 
 // Counts the replacements of a file in a directory while it lives, by the temp files each one
@@ -413,19 +428,19 @@ TEST_F(FileStoreTest, ListOfDefaultsGivesTheFileThatOneByOneGives) {
   defaults.emplace_back("level", json::array({3.0}));  // numbers normalised
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);
-    TempDirectory listDir;
-    TempDirectory oneByOneDir;
+    TempDir listDir;
+    TempDir oneByOneDir;
     if (!testCase.before.empty()) {
-      writeBytes(listDir / kSettings, testCase.before);
-      writeBytes(oneByOneDir / kSettings, testCase.before);
+      writeFile(listDir / kSettings, testCase.before);
+      writeFile(oneByOneDir / kSettings, testCase.before);
     }
     KeyValueFileStore oneByOne(oneByOneDir.path());
     for (const auto& [key, value] : defaults) oneByOne.registerDefault(kSettings, key, value);
 
     const auto answered = KeyValueFileStore(listDir.path()).registerDefaults(kSettings, defaults);
     ASSERT_TRUE(answered.has_value());
-    EXPECT_EQ(readBytes(listDir / kSettings), readBytes(oneByOneDir / kSettings));
-    EXPECT_EQ(*answered, json::parse(readBytes(listDir / kSettings))) << "answers what the file now holds";
+    EXPECT_EQ(fileBytes(listDir / kSettings), fileBytes(oneByOneDir / kSettings));
+    EXPECT_EQ(*answered, json::parse(fileBytes(listDir / kSettings))) << "answers what the file now holds";
     EXPECT_EQ(fileNames(listDir.path()).size(), fileNames(oneByOneDir.path()).size()) << "set aside alike";
   }
 }
@@ -473,7 +488,7 @@ TEST_F(FileStoreTest, TakenTempNamesAreSkipped) {
 
 TEST_F(FileStoreTest, WriteThatFailsPartWayLeavesTheOldFile) {
   store.writeValue(kSettings, "iotSimNo", "+49");
-  const std::string before = readBytes(dir / kSettings);
+  const std::string before = fileBytes(dir / kSettings);
   const ino_t inodeBefore = inode();
 
   // In a child: files may grow to 4 KiB only, and the signal that would stop it is ignored, so
@@ -493,7 +508,7 @@ TEST_F(FileStoreTest, WriteThatFailsPartWayLeavesTheOldFile) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 
-  EXPECT_TRUE(readBytes(dir / kSettings) == before) << "the old file, byte for byte";
+  EXPECT_TRUE(fileBytes(dir / kSettings) == before) << "the old file, byte for byte";
   EXPECT_EQ(inode(), inodeBefore);
   EXPECT_EQ(fileNames(dir.path()), std::set<std::string>{kSettings}) << "no temp file left";
 
@@ -504,4 +519,4 @@ TEST_F(FileStoreTest, WriteThatFailsPartWayLeavesTheOldFile) {
 }
 
 }  // namespace
-}  // namespace veyrol
+}  // namespace veyrol::store

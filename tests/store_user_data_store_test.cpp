@@ -5,7 +5,8 @@
 #include "store/user_data_store.h"
 #include "base/console.h"
 #include "store/json_values.h"
-#include "tests/store_test_support.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,13 +17,13 @@
 #include <string>
 #include <vector>
 
-namespace veyrol {
+namespace veyrol::store {
 namespace {
 
 using nlohmann::json;
-using test::readBytes;
-using test::TempDirectory;
-using test::writeBytes;
+using test::fileBytes;
+using test::TempDir;
+using test::writeFile;
 using Entry = std::pair<EntryKey, std::string>;
 
 constexpr const char* kData = "data.json";
@@ -66,7 +67,7 @@ class UserDataStoreTest : public ::testing::Test {
     run->data.loadNotebook();
     return *run;
   }
-  json fileContent() const { return json::parse(readBytes(dir / kData)); }
+  json fileContent() const { return json::parse(fileBytes(dir / kData)); }
   std::optional<json> storedList() const {
     const json content = fileContent();
     if (!content.contains("keys")) return std::nullopt;
@@ -78,7 +79,7 @@ class UserDataStoreTest : public ::testing::Test {
     return names;
   }
 
-  TempDirectory dir;
+  TempDir dir;
   KeyValueFileStore files{dir.path()};
   std::unique_ptr<AppRun> run;
   std::vector<std::string> console;
@@ -199,13 +200,13 @@ TEST_F(UserDataStoreTest, RefusedAndAcceptedNames) {
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);
-    TempDirectory caseDir;
+    TempDir caseDir;
     AppRun app(KeyValueFileStore{caseDir.path()});
     app.data.loadNotebook();
     if (testCase.gatherFirst) app.data.gatherNames();
     const KeyList before = app.notebook.keys;
     const int numKeysBefore = app.notebook.numKeys;
-    const std::string bytesBefore = readBytes(caseDir / kData);
+    const std::string bytesBefore = fileBytes(caseDir / kData);
 
     int rowsAdded = 0;
     app.data.addSettingsRow(testCase.key, [&] { ++rowsAdded; });
@@ -213,13 +214,13 @@ TEST_F(UserDataStoreTest, RefusedAndAcceptedNames) {
     EXPECT_EQ(rowsAdded, testCase.added ? 1 : 0);
     if (testCase.added) {
       EXPECT_EQ(app.notebook.keys.entryCount(), before.entryCount() + 1);
-      const json content = json::parse(readBytes(caseDir / kData));
+      const json content = json::parse(fileBytes(caseDir / kData));
       EXPECT_EQ(content.at(testCase.key), json(""));
       EXPECT_EQ(KeyList::fromJson(content.at("keys"))->names(), app.notebook.keys.names());
     } else {
       EXPECT_EQ(app.notebook.keys, before);
       EXPECT_EQ(app.notebook.numKeys, numKeysBefore);
-      EXPECT_EQ(readBytes(caseDir / kData), bytesBefore);
+      EXPECT_EQ(fileBytes(caseDir / kData), bytesBefore);
       EXPECT_TRUE(std::holds_alternative<KeyListLink>(app.notebook.userSettings.at("keys")));
     }
   }
@@ -249,10 +250,10 @@ TEST_F(UserDataStoreTest, SavingUnderReservedNamesDoesNothing) {
   AppRun& app = start();
   app.data.gatherNames();
   app.data.addSettingsRow("Alpha");
-  const std::string bytes = readBytes(dir / kData);
+  const std::string bytes = fileBytes(dir / kData);
   app.data.saveValue("keys", "typed over the list");
   app.data.saveValue("defaults", "typed over the defaults");
-  EXPECT_EQ(readBytes(dir / kData), bytes);
+  EXPECT_EQ(fileBytes(dir / kData), bytes);
   EXPECT_TRUE(std::holds_alternative<KeyListLink>(app.notebook.userSettings.at("keys")));
   EXPECT_FALSE(app.notebook.userSettings.contains("defaults"));
 
@@ -269,7 +270,7 @@ TEST_F(UserDataStoreTest, ArrayAndObjectListsGiveTheSameCache) {
   for (const auto& [form, list] : lists) {
     SCOPED_TRACE(form);
     json content = {{"defaults", json::object()}, {"keys", list}, {"a", "A"}, {"b", "007"}};
-    writeBytes(dir / kData, content.dump());
+    writeFile(dir / kData, content.dump());
     const Notebook& notebook = start().notebook;
     EXPECT_EQ(notebook.numKeys, 3) << "every entry counts, repeated names too";
     EXPECT_EQ(cachedNames(), (std::set<std::string>{"keys", "a", "b"}));
@@ -281,7 +282,7 @@ TEST_F(UserDataStoreTest, ArrayAndObjectListsGiveTheSameCache) {
 }
 
 TEST_F(UserDataStoreTest, ObjectListCountsItsMembersAndTheNextKeyGoesOnePastThem) {
-  writeBytes(dir / kData, R"({"defaults":{},"keys":{"1":"a","9":"b","a":"a"},"a":"A","b":"B"})");
+  writeFile(dir / kData, R"({"defaults":{},"keys":{"1":"a","9":"b","a":"a"},"a":"A","b":"B"})");
   AppRun& app = start();
   EXPECT_EQ(app.notebook.numKeys, 3);
   app.data.addSettingsRow("c");
@@ -290,7 +291,7 @@ TEST_F(UserDataStoreTest, ObjectListCountsItsMembersAndTheNextKeyGoesOnePastThem
 
 TEST_F(UserDataStoreTest, LoadingAnswersWhatReadValueWouldForEveryName) {
   // Stored values, registered defaults, a false default, a stored null and a stored false.
-  writeBytes(dir / kData, json({{"defaults", {{"d", "from default"}, {"off", false}, {"n", "default of n"}}},
+  writeFile(dir / kData, json({{"defaults", {{"d", "from default"}, {"off", false}, {"n", "default of n"}}},
                                 {"keys", json::array({"s", "d", "off", "n", "f", "ghost", "list"})},
                                 {"s", "stored"},
                                 {"n", nullptr},
@@ -314,7 +315,7 @@ TEST_F(UserDataStoreTest, LoadingAnswersWhatReadValueWouldForEveryName) {
 TEST_F(UserDataStoreTest, DamagedKeyListFallsBackOnTheRegisteredDefaultList) {
   for (const json& damaged : {json("sample Key"), json(42), json(true)}) {
     SCOPED_TRACE(damaged.dump());
-    writeBytes(dir / kData, json({{"defaults", json::object()}, {"keys", damaged}, {"Alpha", "kept"}}).dump());
+    writeFile(dir / kData, json({{"defaults", json::object()}, {"keys", damaged}, {"Alpha", "kept"}}).dump());
     AppRun& app = start();
     EXPECT_EQ(app.notebook.keys.entries(), entriesOf({{KeyPosition{1}, "sample Key"}}));
     EXPECT_EQ(app.notebook.numKeys, 1);
@@ -324,7 +325,7 @@ TEST_F(UserDataStoreTest, DamagedKeyListFallsBackOnTheRegisteredDefaultList) {
 }
 
 TEST_F(UserDataStoreTest, NoUsableFileStillGivesANotebook) {
-  TempDirectory caseDir;
+  TempDir caseDir;
   AppRun app(KeyValueFileStore{caseDir / "missing"});
   app.data.loadNotebook();
   EXPECT_EQ(app.notebook.keys.entries(), entriesOf({{KeyPosition{1}, "sample Key"}}));
@@ -350,13 +351,13 @@ TEST_F(UserDataStoreTest, NotebookOfAHundredThousandKeysOpensWellWithinTheValueB
   }
   content["keys"] = std::move(list);
   const std::string bytes = content.dump();
-  writeBytes(dir / kData, bytes);
+  writeFile(dir / kData, bytes);
 
   const Notebook& notebook = start().notebook;
   EXPECT_EQ(notebook.numKeys, 2 * kKeys);
   EXPECT_EQ(notebook.userSettings.size(), kKeys + 1u);
   EXPECT_EQ(std::get<json>(notebook.userSettings.at("key 100000")), json("value number 100000"));
-  EXPECT_EQ(readBytes(dir / kData), bytes) << "the defaults were all registered: nothing rewritten";
+  EXPECT_EQ(fileBytes(dir / kData), bytes) << "the defaults were all registered: nothing rewritten";
   EXPECT_EQ(test::fileNames(dir.path()), std::set<std::string>{kData}) << "nothing set aside";
   EXPECT_EQ(console.size(), 2u) << "only the two loading lines";
 }
@@ -383,7 +384,7 @@ TEST_F(UserDataStoreTest, DigitNamesNeverShareAMemberWithAPosition) {
 TEST_F(UserDataStoreTest, GatheredDigitNameDoesNotPushAListedNameOut) {
   // Position 3 holds Ghost, which has no value (so it is never gathered), while the name "3" is
   // gathered as the text entry key "3": both must survive the next write.
-  writeBytes(dir / kData, R"({"defaults":{},"keys":["a","3","Ghost"],"a":"A","3":"three"})");
+  writeFile(dir / kData, R"({"defaults":{},"keys":["a","3","Ghost"],"a":"A","3":"three"})");
   AppRun& app = start();
   app.data.gatherNames();
   app.data.addSettingsRow("Z");
@@ -420,4 +421,4 @@ TEST_F(UserDataStoreTest, ValueText) {
 }
 
 }  // namespace
-}  // namespace veyrol
+}  // namespace veyrol::store

@@ -11,6 +11,7 @@
 #include "platform/display/render.h"
 #include "platform/display/theme.h"
 #include "platform/headless/headless_engine.h"
+#include "tests/support/headless_rig.h"
 #include "tests/support/recording_canvas.h"
 #include "widgets/labelled_text_field.h"
 
@@ -21,9 +22,9 @@ using widgets::LabelledTextField;
 using widgets::LabelledTextFieldOptions;
 using Phase = platform::TextFieldEvent::Phase;
 
-struct Env {
+struct Env : test::HeadlessRig {
   explicit Env(std::string platform = "Linux", double pixelsPerUnit = 2)
-      : engine(config(std::move(platform), pixelsPerUnit)), runtime(engine.services()) {}
+      : HeadlessRig(config(std::move(platform), pixelsPerUnit)) {}
   static headless::HeadlessConfig config(std::string platform, double pixelsPerUnit) {
     headless::HeadlessConfig c;
     c.documentsDirectory = std::filesystem::temp_directory_path();
@@ -32,8 +33,6 @@ struct Env {
     c.pixelsPerUnit = pixelsPerUnit;
     return c;
   }
-  headless::HeadlessEngine engine;
-  display::Runtime runtime;
 };
 
 double centreX(const display::RectF& r) { return r.x + r.width / 2; }

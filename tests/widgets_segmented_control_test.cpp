@@ -22,10 +22,8 @@ using Phase = display::TouchEvent::Phase;
 const std::vector<std::string> kLevels = {"Lvl -2", "Lvl -1", "Lvl 0", "Lvl 1", "Lvl 2",
                                           "Lvl 3",  "Lvl 4",  "Lvl 5", "Lvl 6"};
 
-class SegmentedControlTest : public ::testing::Test {
+class SegmentedControlTest : public ::testing::Test, protected test::HeadlessRig {
  protected:
-  SegmentedControlTest() : engine(test::widgetTestConfig()), runtime(engine.services()) {}
-
   SegmentedControl& make(SegmentedControlOptions o) {
     o.onPress = [this](const SegmentEvent& e) {
       presses.push_back({e.target, e.segmentNumber, e.label});
@@ -45,8 +43,6 @@ class SegmentedControlTest : public ::testing::Test {
   }
   void touch(Phase phase, std::pair<double, double> at) { runtime.touch(phase, at.first, at.second); }
 
-  headless::HeadlessEngine engine;
-  display::Runtime runtime;
   std::vector<SegmentEvent> presses;
   std::vector<int> selectedWhenReported;
 };

@@ -18,10 +18,8 @@ using display::SwitchEvent;
 using display::SwitchOptions;
 using Phase = display::TouchEvent::Phase;
 
-class SwitchTest : public ::testing::Test {
+class SwitchTest : public ::testing::Test, protected test::HeadlessRig {
  protected:
-  SwitchTest() : engine(test::widgetTestConfig()), runtime(engine.services()) {}
-
   Switch& makeSwitch(bool initial) {
     SwitchOptions o;
     o.id = "onOffSwitchR1";
@@ -36,8 +34,6 @@ class SwitchTest : public ::testing::Test {
     return runtime.stage().add<Switch>(runtime, o);
   }
 
-  headless::HeadlessEngine engine;
-  display::Runtime runtime;
   std::vector<SwitchEvent> events;
   std::vector<bool> stateSeenInHandler;
 };

@@ -27,11 +27,11 @@ struct Entry {
 };
 
 // A table 200 high at y = 50: with rows 40 high, rows 1 to 5 are in view at the top.
-class TableViewTest : public ::testing::Test {
+class TableViewTest : public ::testing::Test, protected test::HeadlessRig {
  protected:
   static constexpr double kTop = 50, kHeight = 200, kRow = 40;
 
-  TableViewTest() : engine(test::widgetTestConfig()), runtime(engine.services()) {
+  TableViewTest() {
     TableViewOptions o;
     o.id = "table";
     o.top = kTop;
@@ -66,8 +66,6 @@ class TableViewTest : public ::testing::Test {
     return out;
   }
 
-  headless::HeadlessEngine engine;
-  display::Runtime runtime;
   TableView* table = nullptr;
   std::vector<int> rendered;
   std::vector<std::string> touches;

@@ -58,7 +58,12 @@ build=build
 # VEYROL_WERROR=ON (as CI sets it) turns warnings into errors.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEYROL_WERROR="${VEYROL_WERROR:-OFF}" >/dev/null
 jobs="${JOBS:-$(nproc)}"
-cmake --build "$build" --parallel "$jobs"
+# `run` needs only the app; the tests and benchmarks are built for `test`.
+if [ "$mode" = test ]; then
+  cmake --build "$build" --parallel "$jobs"
+else
+  cmake --build "$build" --parallel "$jobs" --target veyrol
+fi
 
 if [ "$mode" = test ]; then
   # The Debian package's test installs into the machine: CI runs it as a step of its own.

@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
                "$GPGGA,101500.00,4808.24358,N,01134.52688,E,1,08,0.9,519.0,M,47.0,M,,*6C\r\n");
   }
   // Quiet console: the figures are the output.
-  SettingsStore(KeyValueFileStore((temp.path() + "/data").toStdString())).writeValue("debugMode", false);
+  store::SettingsStore(store::KeyValueFileStore((temp.path() + "/data").toStdString())).writeValue("debugMode", false);
 
   qt::QtWindowOptions options;
   options.dataDir = (temp.path() + "/data").toStdString();

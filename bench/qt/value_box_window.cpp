@@ -111,7 +111,7 @@ double appBoxMs(const std::string& text) {
   QTemporaryDir temp;
   const std::string dir = (temp.path() + "/data").toStdString();
   QDir().mkpath(QString::fromStdString(dir));
-  SettingsStore(KeyValueFileStore(dir)).writeValue("debugMode", false);
+  store::SettingsStore(store::KeyValueFileStore(dir)).writeValue("debugMode", false);
   {
     nlohmann::json file = {{"defaults", {{"keys", {"sample Key"}}, {"sample Key", "Sample Value"}}},
                            {"keys", {{"1", "sample Key"}, {"sample Key", "sample Key"}, {"3", "big"}, {"big", "big"}}},

@@ -20,9 +20,9 @@
 namespace {
 
 using nlohmann::json;
-using veyrol::EntryKey;
-using veyrol::KeyList;
-using veyrol::KeyPosition;
+using veyrol::store::EntryKey;
+using veyrol::store::KeyList;
+using veyrol::store::KeyPosition;
 using veyrol::fuzz::require;
 
 std::map<std::string, int> nameCounts(const KeyList& list) {

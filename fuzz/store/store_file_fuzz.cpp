@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::filesystem::path& directory = workDirectory();
   emptyDirectory(directory);
   std::ofstream(directory / kFile, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  veyrol::KeyValueFileStore files(directory);
+  veyrol::store::KeyValueFileStore files(directory);
 
   // Reads.
   require(files.loadRecord(kFile) == record, "loadRecord answers the decoded record");
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Registration answers what the file then holds.
-  const auto registered = files.registerDefaults(kFile, veyrol::DefaultList{{"r1", "false"}, {"fuzz default", value}});
+  const auto registered = files.registerDefaults(kFile, veyrol::store::DefaultList{{"r1", "false"}, {"fuzz default", value}});
   require(registered.has_value() && registered == files.loadRecord(kFile), "registration answers the file");
 
   // What the old file held is kept: in the file itself when it decoded, else set aside.

@@ -1,5 +1,6 @@
 // The About screen in the window with the software scene graph: the facts come from the real
 // platform, and the icon button works although nothing can draw particles there.
+#include <QFile>
 #include <QLibraryInfo>
 #include <QSysInfo>
 

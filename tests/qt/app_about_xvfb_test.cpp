@@ -91,7 +91,7 @@ TEST_F(AboutEffectTest, ParticlesFadeOutWithTheScreen) {
   ASSERT_TRUE(emitter && emitter->item());
   QPointer<QQuickItem> item = emitter->item();
   EXPECT_DOUBLE_EQ(item->opacity(), 1);
-  click(320.0 / 6 * 0.5, 543);  // the Home tab
+  ASSERT_TRUE(run("tab 1"));
   EXPECT_EVENTUALLY(item && item->opacity() > 0.05 && item->opacity() < 0.95) << " (the particles do not fade)";
   ASSERT_TRUE(settlesOn("menu"));
   EXPECT_TRUE(!item || !item->isVisible()) << "the particles stay over Home";

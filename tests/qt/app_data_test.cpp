@@ -14,53 +14,21 @@
 #include "app/startup.h"
 #include "platform/qt/qt_engine.h"
 #include "platform/qt/qt_window.h"
+#include "tests/qt/app_window.h"
 
 namespace {
 using namespace veyrol;
 
-display::Node* findId(display::Group& group, const std::string& id) {
-  for (auto& child : group.children()) {
-    if (child->id() == id && child->effectivelyVisible()) return child.get();
-    if (child->kind() == display::Node::Kind::Group)
-      if (auto* found = findId(static_cast<display::Group&>(*child), id)) return found;
-  }
-  return nullptr;
-}
-
-class AppDataTest : public testing::Test {
+class AppDataTest : public test::AppWindow {
  protected:
   void SetUp() override {
-    qt::QtWindowOptions options;
-    options.dataDir = data_.path().toStdString();
-    options.assetDir = VEYROL_ASSET_DIR;
-    options.scale = 2;
-    window_ = std::make_unique<qt::QtWindow>(options);
-    app_ = std::make_unique<App>(window_->runtime());
-    app_->start();
-    window_->show();
-    window_->view().requestActivate();
+    AppWindow::SetUp();
+    if (HasFatalFailure()) return;
+    // Typing needs the keyboard, which only the active window has.
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window_->view()));
-    ASSERT_TRUE(settlesOn("menu"));
-    click(320.0 / 6 * 4.5, 543);  // the Data tab
+    ASSERT_TRUE(run("tab 5"));
     ASSERT_TRUE(settlesOn("database"));
     ASSERT_EVENTUALLY(window_->engine().input().item("valueBox") != nullptr);
-  }
-  void TearDown() override {
-    app_.reset();
-    window_.reset();
-  }
-  void click(double x, double y) {
-    QTest::mouseClick(&window_->view(), Qt::LeftButton, {}, window_->toWindow(x, y).toPoint());
-  }
-  void clickId(const std::string& id) {
-    display::Node* node = findId(window_->runtime().stage(), id);
-    ASSERT_NE(node, nullptr) << id;
-    display::RectF b = node->contentBounds();
-    click(b.x + b.width / 2, b.y + b.height / 2);
-  }
-  bool settlesOn(const std::string& scene) {
-    return QTest::qWaitFor(
-        [&] { return app_->scenes().currentName() == scene && !app_->scenes().transitioning(); }, 5000);
   }
   QQuickItem* box() { return window_->engine().input().item("valueBox")->item(); }
   nlohmann::json stored(const std::string& key) {
@@ -73,18 +41,14 @@ class AppDataTest : public testing::Test {
     nlohmann::json value = stored(key);
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
   }
-  // The sample key's row: the blank key list row comes first, rows are 30 high under the bar.
-  void touchSampleRow() { click(160, 70 + 30 + 15); }
+  // The sample key's row: the blank key list row comes first.
+  void touchSampleRow() { EXPECT_TRUE(run("row 2")); }
   void typeLines() {
     QTest::keyClick(&window_->view(), Qt::Key_A, Qt::ControlModifier);  // over the shown value
     for (char c : std::string("first")) QTest::keyClick(&window_->view(), c);
     QTest::keyClick(&window_->view(), Qt::Key_Return);
     for (char c : std::string("second")) QTest::keyClick(&window_->view(), c);
   }
-
-  QTemporaryDir data_;
-  std::unique_ptr<qt::QtWindow> window_;
-  std::unique_ptr<App> app_;
 };
 
 TEST_F(AppDataTest, TwoLinesTypedIntoTheTextAreaReachDataJsonThroughSave) {
@@ -96,7 +60,7 @@ TEST_F(AppDataTest, TwoLinesTypedIntoTheTextAreaReachDataJsonThroughSave) {
   typeLines();
   ASSERT_EVENTUALLY((box()->property("text").toString()) == (QString("first\nsecond")));
   EXPECT_TRUE(stored("sample Key").is_null()) << "typing writes nothing";
-  clickId("saveValButton");
+  ASSERT_TRUE(run("tap #saveValButton"));
   ASSERT_EVENTUALLY((storedText("sample Key")) == (QString("first\nsecond")));
 }
 

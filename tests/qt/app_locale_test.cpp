@@ -11,38 +11,28 @@
 #include <fstream>
 #include <memory>
 
-#include "app/startup.h"
-#include "platform/qt/qt_script_host.h"
-#include "platform/qt/qt_window.h"
-#include "platform/script/driver.h"
+#include "tests/qt/app_window.h"
 
 namespace {
 using namespace veyrol;
 
-TEST(DecimalCommaWindowTest, NumbersKeepTheDecimalPoint) {
-  if (std::string(std::localeconv()->decimal_point) != ",")
-    GTEST_SKIP() << "no decimal-comma locale in force (de_DE.UTF-8 not generated?)";
-  QTemporaryDir data;
-  {
+class DecimalCommaWindowTest : public test::AppWindow {
+ protected:
+  void SetUp() override {
+    if (std::string(std::localeconv()->decimal_point) != ",")
+      GTEST_SKIP() << "no decimal-comma locale in force (de_DE.UTF-8 not generated?)";
+    scale_ = 1.5;
+    AppWindow::SetUp();
+  }
+  void prepareData(const QTemporaryDir& data) override {
     std::ofstream settings(data.filePath("settings.json").toStdString());
     settings << R"({"iotSimNo":1.5,"parkingUpdateNo":-0.25})";
   }
-  qt::QtWindowOptions options;
-  options.dataDir = data.path().toStdString();
-  options.assetDir = VEYROL_ASSET_DIR;
-  options.scale = 1.5;
-  qt::QtWindow window(options);
-  qt::QtScriptHost host(window);
-  script::ScriptDriver driver(host, window.runtime());
-  host.addSteeringCommands(driver);
-  std::vector<std::string> lines;
-  driver.setOutput([&lines](const std::string& line) { lines.push_back(line); });
-  App app(window.runtime());
-  app.start();
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.view()));
-  for (const char* line : {"wait 1750", "tab 3", "wait 400", "dump"}) ASSERT_TRUE(driver.runLine(line)) << line;
+};
 
+TEST_F(DecimalCommaWindowTest, NumbersKeepTheDecimalPoint) {
+  for (const char* line : {"tab 3", "wait 400", "dump"}) ASSERT_TRUE(run(line));
+  const std::vector<std::string>& lines = lines_;
   bool sawRow = false, sawField = false;
   for (const auto& line : lines) {
     SCOPED_TRACE(line);

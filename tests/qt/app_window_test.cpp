@@ -19,51 +19,26 @@
 #include "platform/qt/qt_window.h"
 #include "platform/qt/stage_item.h"
 
-#include "qt_wait.h"
+#include "tests/qt/app_window.h"
+#include "tests/qt/qt_wait.h"
 
 namespace {
 using namespace veyrol;
 
-class AppWindowTest : public testing::Test {
+class AppWindowTest : public test::AppWindow {
  protected:
-  void SetUp() override {
-    qt::QtWindowOptions options;
-    options.dataDir = data_.path().toStdString();
-    options.assetDir = VEYROL_ASSET_DIR;
-    options.scale = 2;
-    window_ = std::make_unique<qt::QtWindow>(options);
-    app_ = std::make_unique<App>(window_->runtime());
-    app_->start();
-    window_->show();
-    window_->view().requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view()));
-    // Past the splash on the app's clock, then the fade to Home.
-    window_->skipTime(1500);
-    ASSERT_TRUE(settlesOn("menu"));
-  }
-  void TearDown() override {
-    app_.reset();
-    window_.reset();
-  }
-
   QColor pixelAt(const QImage& image, double x, double y) {
     QPointF p = window_->toWindow(x, y);
     return image.pixelColor(static_cast<int>(p.x()), static_cast<int>(p.y()));
   }
-  void click(double x, double y) {
-    QTest::mouseClick(&window_->view(), Qt::LeftButton, {}, window_->toWindow(x, y).toPoint());
-  }
-  // Waits (on the real clock, up to 5 s) until the scene is on display and no fade runs.
-  bool settlesOn(const std::string& scene) {
-    return QTest::qWaitFor(
-        [&] { return app_->scenes().currentName() == scene && !app_->scenes().transitioning(); }, 5000);
-  }
   // The frame around a selected tab is warm; an unselected tab sits on the cool grey bar.
   static bool warm(const QColor& c) { return c.red() - c.blue() > 30; }
-
-  QTemporaryDir data_;
-  std::unique_ptr<qt::QtWindow> window_;
-  std::unique_ptr<App> app_;
+  // The Settings screen, its number field opened by a touch on the iotSimNo row.
+  void openTheIotSimNoRow() {
+    ASSERT_TRUE(run("tab 3"));
+    ASSERT_TRUE(settlesOn("mySettings"));
+    ASSERT_TRUE(run("row 1"));
+  }
 };
 
 TEST_F(AppWindowTest, HomeIsDrawnWithItsTitleBarAndTheFirstTabSelected) {
@@ -82,7 +57,7 @@ TEST_F(AppWindowTest, HomeIsDrawnWithItsTitleBarAndTheFirstTabSelected) {
 
 TEST_F(AppWindowTest, AClickOnTheControlTabReachesTheCore) {
   const double tabWidth = 320.0 / 6;
-  click(tabWidth * 1.5, 543);
+  ASSERT_TRUE(run("tab 2"));
   ASSERT_TRUE(settlesOn("control"));
   EXPECT_EQ(appState().tabBar->selected(), 2);
   ASSERT_TRUE(window_->waitForFrame());
@@ -92,9 +67,7 @@ TEST_F(AppWindowTest, AClickOnTheControlTabReachesTheCore) {
 }
 
 TEST_F(AppWindowTest, ANumberTypedIntoTheSettingsFieldIsStored) {
-  click(320.0 / 6 * 2.5, 543);  // the Settings tab
-  ASSERT_TRUE(settlesOn("mySettings"));
-  click(160, 90);  // the iotSimNo row
+  openTheIotSimNoRow();
   qt::QtTextField* field = window_->engine().textField("numberField");
   ASSERT_NE(field, nullptr);
   QQuickItem* item = field->item();
@@ -115,7 +88,7 @@ TEST_F(AppWindowTest, ANumberTypedIntoTheSettingsFieldIsStored) {
 
 TEST_F(AppWindowTest, TheBackKeyClosesAnOpenAlertBeforeItReachesTheScreen) {
   qt::QtEngine& engine = window_->engine();
-  click(290, 568 / 2.0 - 2 * 72);  // the Control row's info button
+  ASSERT_TRUE(run("tap #controlInfo"));
   ASSERT_EVENTUALLY(engine.alerts().openCount() == 1);
   QTest::keyClick(&window_->view(), Qt::Key_Escape);
   ASSERT_EVENTUALLY(engine.alerts().openCount() == 0);  // closed by its Cancel, no exit question behind it
@@ -129,9 +102,9 @@ TEST_F(AppWindowTest, TheBackKeyClosesAnOpenAlertBeforeItReachesTheScreen) {
 }
 
 TEST_F(AppWindowTest, AnOpenAlertKeepsTheTabBarFromTouches) {
-  click(290, 568 / 2.0 - 2 * 72);  // the Control row's info button
+  ASSERT_TRUE(run("tap #controlInfo"));
   ASSERT_EVENTUALLY(window_->engine().alerts().openCount() == 1);
-  click(320.0 / 6 * 1.5, 543);  // the Control tab, under the alert's dimmed overlay
+  ASSERT_TRUE(run("tab 2"));  // the Control tab, under the alert's dimmed overlay
   // Nothing may happen: give the screen switch the time it would take, and see it not come.
   EXPECT_FALSE(QTest::qWaitFor([this] { return app_->scenes().currentName() != "menu"; }, 300));
   EXPECT_EQ(app_->scenes().currentName(), "menu");
@@ -157,9 +130,7 @@ TEST_F(AppWindowTest, TabReachesTheControlTabAndSpacePressesIt) {
 }
 
 TEST_F(AppWindowTest, EscapeWhileTypingEndsTheEditKeepingTheNumberAndStaysOnTheScreen) {
-  click(320.0 / 6 * 2.5, 543);  // the Settings tab
-  ASSERT_TRUE(settlesOn("mySettings"));
-  click(160, 90);  // the iotSimNo row
+  openTheIotSimNoRow();
   qt::QtTextField* field = window_->engine().textField("numberField");
   ASSERT_NE(field, nullptr);
   QQuickItem* item = field->item();

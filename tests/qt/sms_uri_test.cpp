@@ -72,29 +72,46 @@ Parsed parse(const std::string& uri) {
   return p;
 }
 
-const std::vector<std::string> kRecipients = {
-    "+15105550101", "+49 170 1234567", "0049-170-123", "12?body=evil", "1&body=2", "1,2",
-    "1;2",          "#1",              "100%",         "%2B1",         "",         "\xd9\xa0\xd9\xa1\xd9\xa2",
-};
-const std::vector<std::string> kBodies = {
-    "r2on",
-    "Parked at Level -2 at 12:00:00 hrs\nLocation : , ",
-    "a&b=c",
-    "?x#y",
-    "100% + 5",
-    "caf\xc3\xa9 \xc3\xbcn\xc3\xaf" "code",
-    "SOS \xf0\x9f\x9a\xa8 help",
-    "line1\r\nline2\n",
-    "body=x&to=1",
-    "",
-    "%41%",
-    "  blanks  ",
+// Named rows: the names make the test names, the texts would not fit a line.
+struct Text {
+  const char* name;
+  std::string text;
 };
 
-class SmsUriTest : public testing::TestWithParam<std::tuple<std::string, std::string>> {};
+const std::vector<Text> kRecipients = {
+    {"international", "+15105550101"},
+    {"blanks", "+49 170 1234567"},
+    {"dashes", "0049-170-123"},
+    {"query", "12?body=evil"},
+    {"ampersand", "1&body=2"},
+    {"comma", "1,2"},
+    {"semicolon", "1;2"},
+    {"hash", "#1"},
+    {"percent", "100%"},
+    {"encoded_plus", "%2B1"},
+    {"empty", ""},
+    {"arabic_digits", "\xd9\xa0\xd9\xa1\xd9\xa2"},
+};
+const std::vector<Text> kBodies = {
+    {"relay", "r2on"},
+    {"parking", "Parked at Level -2 at 12:00:00 hrs\nLocation : , "},
+    {"ampersand", "a&b=c"},
+    {"query", "?x#y"},
+    {"percent_plus", "100% + 5"},
+    {"accents", "caf\xc3\xa9 \xc3\xbcn\xc3\xaf" "code"},
+    {"emoji", "SOS \xf0\x9f\x9a\xa8 help"},
+    {"line_ends", "line1\r\nline2\n"},
+    {"fields", "body=x&to=1"},
+    {"empty", ""},
+    {"percent_escapes", "%41%"},
+    {"blanks", "  blanks  "},
+};
+
+class SmsUriTest : public testing::TestWithParam<std::tuple<Text, Text>> {};
 
 TEST_P(SmsUriTest, ReadsBackAsOneRecipientAndOneBody) {
-  const auto& [recipient, body] = GetParam();
+  const std::string& recipient = std::get<0>(GetParam()).text;
+  const std::string& body = std::get<1>(GetParam()).text;
   const std::string uri = smsUri(recipient, body).toStdString();
 
   Parsed p = parse(uri);
@@ -114,7 +131,10 @@ TEST_P(SmsUriTest, ReadsBackAsOneRecipientAndOneBody) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RecipientsTimesBodies, SmsUriTest,
-                         testing::Combine(testing::ValuesIn(kRecipients), testing::ValuesIn(kBodies)));
+                         testing::Combine(testing::ValuesIn(kRecipients), testing::ValuesIn(kBodies)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 TEST(SmsUri, OnlyUnreservedCharactersStayUnencoded) {
   EXPECT_EQ(smsUri("+1 (555) 0101", "Hi there!").toStdString(), "sms:+1%20%28555%29%200101?body=Hi%20there%21");

@@ -41,7 +41,7 @@ AppHarness::AppHarness(const std::filesystem::path& dir, const LaunchOptions& op
   engine_.setOutput(out);
   engine_.sms().setObserver([this](const platform::SmsMessage&) { settingsAtSms_.push_back(settingsBytes()); });
   if (!options.stored.empty()) {
-    SettingsStore seed{KeyValueFileStore(dir_)};
+    store::SettingsStore seed{store::KeyValueFileStore(dir_)};
     for (auto& [key, value] : options.stored.items()) seed.writeValue(key, value);
   }
   if (options.prepare) options.prepare(dir_);

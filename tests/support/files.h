@@ -1,7 +1,9 @@
 #pragma once
-// Whole files as bytes or JSON, for tests that look at what the app wrote.
+// Whole files as bytes or JSON, the names in a folder and a file's mode, for tests that look at
+// what the app wrote.
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -12,5 +14,9 @@ std::string fileBytes(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 // The file's JSON, or a discarded value when it does not decode.
 nlohmann::json fileJson(const std::filesystem::path& path);
+// The names of what the directory holds.
+std::set<std::string> fileNames(const std::filesystem::path& directory);
+// The file's permission bits (07777), or 0 when it cannot be looked at.
+unsigned permissionBits(const std::filesystem::path& path);
 
 }  // namespace veyrol::test

@@ -42,4 +42,16 @@ nlohmann::json fileJson(const std::filesystem::path& path) {
   return nlohmann::json::parse(fileBytes(path), nullptr, /*allow_exceptions=*/false);
 }
 
+std::set<std::string> fileNames(const std::filesystem::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+unsigned permissionBits(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
 }  // namespace veyrol::test
