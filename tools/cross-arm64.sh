@@ -60,6 +60,9 @@ if [[ ! -f $stamp || $(cat "$stamp") != "${target[*]}" ]]; then
   done >"$admin/status"
   echo "${target[*]}" >"$stamp"
 fi
+# qemu looks up every path in the root first: its device nodes (a /dev/ptmx outside any devpts)
+# would stand in for the machine's, so the tests' pseudo-terminals would fail with ENODEV.
+rm -rf "$sysroot/dev"
 
 # The app and its tests.
 cmake -S . -B "$build/tree" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchain-arm64.cmake" \
@@ -71,7 +74,7 @@ cmake --build "$build/tree" --parallel "$jobs"
 # program they start in turn is not (this machine has no binfmt handler for arm64, and adding
 # one would change the kernel's for every other user). So left out here, and run natively:
 # - the scripts in tests/scripts and the package test, which start the veyrol binary by path;
-# - the window tests on an X server (label xvfb), which xvfb-run starts by path;
+# - the window tests on an X server (label xvfb), which tools/with-xvfb.sh starts by path;
 # - StoreCrashTest.KilledAppLeavesEveryValueOldOrNew, which starts the app to kill it;
 # - store.permissions_as_unprivileged_user, which starts the test program as another user;
 # - the SMS hand-over cases, where GIO starts the handler through gio-launch-desktop.
