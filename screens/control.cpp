@@ -23,6 +23,8 @@ constexpr const char* kTitle = "    Veyrol Control      ";
 const char* const kSwitchKeys[4] = {"r1", "r2", "r3", "r4"};
 const char* const kDetailIds[6] = {"heading1", "details1", "heading2", "details2", "heading3", "details3"};
 
+messaging::SmsChannel channelOf(Runtime& runtime) { return {runtime.sms(), runtime.alerts()}; }
+
 // The level a stored value selects, or 0 for none (a value the screen never stores).
 int storedLevelSegment(const nlohmann::json& value) {
   if (!value.is_number()) return 0;
@@ -126,8 +128,8 @@ void Control::show(Phase phase) {
     SwitchOptions options;
     options.id = i < 4 ? std::string("onOffSwitchR") + char('1' + i) : "onOffSwitchS";
     if (i < 4) {
-      std::string key = kSwitchKeys[i];
-      options.onRelease = [this, key](const SwitchEvent& e) { onOffSwitchListener(key, e); };
+      int relay = i + 1;
+      options.onRelease = [this, relay](const SwitchEvent& e) { onOffSwitchListener(relay, e); };
     } else {
       options.onRelease = [this](const SwitchEvent& e) { onOffSwitchSListener(e); };
     }
@@ -199,17 +201,16 @@ bool Control::backKey(const KeyEvent& event) { return backToHome(event); }
 
 void Control::levelHandler(const SegmentEvent& event) {
   int level = event.segmentNumber - 3;
-  messaging::sendParkingNotice(context_.runtime, context_.settings, level, {clock_->text(), latitude_, longitude_},
+  messaging::sendParkingNotice(channelOf(context_.runtime), context_.settings, level, {clock_->text(), latitude_, longitude_},
                                parkingUpdateNo_);
 }
 
-void Control::onOffSwitchListener(const std::string& key, const SwitchEvent& event) {
-  int relay = key[1] - '0';
-  messaging::sendRelayCommand(context_.runtime, context_.settings, relay, event.isOn, iotSimNo_);
+void Control::onOffSwitchListener(int relay, const SwitchEvent& event) {
+  messaging::sendRelayCommand(channelOf(context_.runtime), context_.settings, relay, event.isOn, iotSimNo_);
 }
 
 void Control::onOffSwitchSListener(const SwitchEvent& event) {
-  messaging::sendStartingNotice(context_.runtime, context_.settings, event.isOn,
+  messaging::sendStartingNotice(channelOf(context_.runtime), context_.settings, event.isOn,
                                 {clock_->text(), latitude_, longitude_}, parkingUpdateNo_);
 }
 

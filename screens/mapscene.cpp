@@ -254,8 +254,9 @@ bool MapScene::buttonLocateRelease() {
 bool MapScene::buttonSoSRelease() {
   print("\nInside buttonSoSRelease event handler\n");
   myGetUserLocation();
-  if (!messaging::sendSosMessage(context_.runtime, locationText_, clock_->text(), locationSosNo_,
-                                 locationConsoleText_)) setStatus("msg");
+  messaging::SmsChannel channel{context_.runtime.sms(), context_.runtime.alerts()};
+  if (!messaging::sendSosMessage(channel, locationText_, clock_->text(), locationSosNo_, locationConsoleText_))
+    setStatus("msg");
   return true;
 }
 

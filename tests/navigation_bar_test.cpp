@@ -28,8 +28,8 @@ class NavigationBarTest : public ::testing::Test {
  protected:
   NavigationBarTest() : engine(config()), runtime(engine.services()) {
     test::resetConsole();
-    runtime.setTraceListener([this](const display::TraceEvent& e) {
-      if (e.kind == "title") titles.push_back(e.text);
+    runtime.events().setListener([this](const display::TraceEvent& e) {
+      if (auto* title = std::get_if<display::TitleShown>(&e)) titles.push_back(title->title);
     });
   }
   ~NavigationBarTest() override { test::resetConsole(); }

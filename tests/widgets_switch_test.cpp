@@ -8,6 +8,7 @@
 #include "platform/display/switch.h"
 #include "platform/display/theme.h"
 #include "platform/headless/headless_engine.h"
+#include "platform/script/event_lines.h"
 #include "tests/support/headless_rig.h"
 
 namespace veyrol {
@@ -152,9 +153,9 @@ TEST_F(SwitchTest, TappedDuringItsAnimationFlipsFromTheNewState) {
 
 TEST_F(SwitchTest, DescribesItselfForScripts) {
   Switch& sw = makeSwitch(true);
-  EXPECT_EQ(sw.describe(), "switch onOffSwitchR1 on");
+  EXPECT_EQ(script::widgetLine(sw), "switch onOffSwitchR1 on");
   sw.setState(false);
-  EXPECT_EQ(sw.describe(), "switch onOffSwitchR1 off");
+  EXPECT_EQ(script::widgetLine(sw), "switch onOffSwitchR1 off");
 }
 
 TEST_F(SwitchTest, LookFollowsTheTheme) {

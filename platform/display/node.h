@@ -203,9 +203,6 @@ class Node {
   bool effectivelyVisible() const;  // this and every ancestor visible
   double effectiveAlpha() const;    // this alpha times every ancestor's
 
-  // A widget's state in one line for scripts ("switch onOffSwitchR1 on"); empty for plain objects.
-  virtual std::string describe() const { return {}; }
-
   // What a screen reader and the keyboard see of the object (accessibility.h): answers true
   // when the parts added stand for the object and everything in it, false to look inside.
   virtual bool accessibleParts(std::vector<AccessiblePart>& parts) const;

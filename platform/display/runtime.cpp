@@ -6,19 +6,19 @@
 #include <set>
 
 #include "platform/display/focus_ring.h"
-#include "platform/display/render.h"
 
 namespace veyrol::display {
 
 Runtime::Runtime(const platform::Services& services)
     : services_(services),
+      sms_(*services.sms, events_),
       context_([display = services.display](const TextStyle& style, std::string_view text, double wrap) {
         return display->measureText(style, text, wrap);
       }),
       metrics_(services.display->metrics()), stage_(std::make_unique<Group>()), now_(services.clock->nowMs()) {
   stage_->setRootContext(&context_);
   fields_ = std::make_unique<FieldRouter>(*services_.input);
-  alerts_ = std::make_unique<AlertStack>(*this, *services_.alerts);
+  alerts_ = std::make_unique<AlertStack>(events_, *services_.alerts);
   focus_ = std::make_unique<FocusRing>(*this);
   std::weak_ptr<int> alive = life_;
   services_.alerts->setButtonListener([this, alive](int alertId, int buttonIndex) {
@@ -39,15 +39,6 @@ Runtime::~Runtime() {
   frameListeners_.clear();
   afterEventListeners_.clear();
   posted_.clear();
-}
-
-bool Runtime::composeSms(const platform::SmsMessage& message) {
-  bool shown = services_.sms->compose(message);
-  std::string to;
-  for (std::size_t i = 0; i < message.recipients.size(); ++i) to += (i ? "," : "") + message.recipients[i];
-  trace({"sms", std::string("shown=") + (shown ? "yes" : "no") + " to=" + quoteText(to) + " body=" + quoteText(message.body),
-         0, true});
-  return shown;
 }
 
 struct Runtime::Handling {

@@ -1,7 +1,7 @@
 #pragma once
 // The core's clock-driven machinery: timers, per-frame callbacks, timed movement and fades,
 // touch dispatch over the stage, the open alerts, the event sink through which later results
-// arrive, and the trace of what happened for scripts. A backend owns one Runtime and drives
+// arrive. A backend owns one Runtime and drives
 // it: advanceTo() with the engine's time, frame() 60 times a second, touch() and key() with
 // input, deliver() with every result that comes later. Input and results happen at the clock's
 // time: the runtime's own time comes up to it before it handles them.
@@ -18,8 +18,10 @@
 #include "platform/api/services.h"
 #include "platform/api/subscription.h"
 #include "platform/display/alert_stack.h"
+#include "platform/display/event_trace.h"
 #include "platform/display/field_router.h"
 #include "platform/display/node.h"
+#include "platform/display/sms_hand_over.h"
 
 namespace veyrol::display {
 
@@ -39,14 +41,6 @@ struct KeyEvent {
   enum class Phase { Down, Up } phase = Phase::Down;
 };
 
-// One line of what the app did, for scripts: kind "scene", "tab", "title", ...
-struct TraceEvent {
-  std::string kind;
-  std::string text;
-  int number = 0;
-  bool preformatted = false;  // text is already in the script form (name=value pairs)
-};
-
 class FocusRing;
 
 class Runtime : public platform::EventSink {
@@ -63,11 +57,12 @@ class Runtime : public platform::EventSink {
   // Native fields and boxes, and the keyboard: through the router, which orders their events.
   platform::NativeInput& input() const { return *fields_; }
   FieldRouter& fields() const { return *fields_; }
-  platform::SmsComposer& sms() const { return *services_.sms; }
+  // The compose sheet; each hand-over is reported to events().
+  platform::SmsComposer& sms() { return sms_; }
   platform::SystemFacts& facts() const { return *services_.facts; }
   AlertStack& alerts() { return *alerts_; }
-  // Hands a message to the compose sheet; answers whether it was shown.
-  bool composeSms(const platform::SmsMessage& message);
+  // What the core reports as it happens (scenes, alerts, hand-overs, map requests).
+  EventTrace& events() { return events_; }
 
   Group& stage() { return *stage_; }
   double contentWidth() const { return metrics_.contentWidth; }
@@ -140,11 +135,6 @@ class Runtime : public platform::EventSink {
   // Whether the touch in progress began on this object.
   Node* touchOwner() const { return touchOwner_.get(); }
 
-  void setTraceListener(std::function<void(const TraceEvent&)> listener) { trace_ = std::move(listener); }
-  void trace(TraceEvent event) const {
-    if (trace_) trace_(event);
-  }
-
  private:
   struct Timer {
     double due;
@@ -178,6 +168,8 @@ class Runtime : public platform::EventSink {
   struct Handling;
 
   platform::Services services_;
+  EventTrace events_;
+  SmsHandOver sms_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);  // subscriptions outliving the runtime
   DisplayContext context_;
   platform::DisplayMetrics metrics_;
@@ -198,7 +190,6 @@ class Runtime : public platform::EventSink {
   double touchStartX_ = 0, touchStartY_ = 0;
   bool touchBlocked_ = false;
   std::function<bool(const KeyEvent&)> keyHandler_;
-  std::function<void(const TraceEvent&)> trace_;
   std::function<void()> resized_;
   std::function<void()> afterEventListener_;
   std::function<void()> workAdded_;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/display/render.h"
 #include "platform/display/theme.h"
 
 namespace veyrol::display {
@@ -97,12 +96,6 @@ bool SegmentedControl::accessibleParts(std::vector<AccessiblePart>& parts) const
     parts.push_back(std::move(part));
   }
   return true;
-}
-
-std::string SegmentedControl::describe() const {
-  std::string labels;
-  for (std::size_t i = 0; i < options_.segments.size(); ++i) labels += (i ? "|" : "") + options_.segments[i];
-  return "segments " + quoteText(labels) + " selected=" + std::to_string(selected_);
 }
 
 }  // namespace veyrol::display

@@ -61,8 +61,6 @@ class SegmentedControl : public Group {
   // Centre of segment k in content coordinates, for scripts.
   std::pair<double, double> segmentCentre(int k) const;
 
-  // For scripts: segments "Lvl -2|Lvl -1|..." selected=4
-  std::string describe() const override;
   // One radio button per segment.
   bool accessibleParts(std::vector<AccessiblePart>& parts) const override;
 

@@ -78,7 +78,6 @@ bool Switch::accessibleParts(std::vector<AccessiblePart>& parts) const {
   return true;
 }
 
-std::string Switch::describe() const { return "switch " + id() + (on_ ? " on" : " off"); }
 
 bool Switch::onTouch(const TouchEvent& event) {
   switch (event.phase) {

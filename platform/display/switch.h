@@ -46,7 +46,6 @@ class Switch : public Group {
   double knobX(bool on) const { return on ? travel_ / 2 : -travel_ / 2; }
 
   // For scripts: "switch <id> on" or "switch <id> off".
-  std::string describe() const override;
   bool accessibleParts(std::vector<AccessiblePart>& parts) const override;
 
  private:

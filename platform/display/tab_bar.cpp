@@ -81,7 +81,7 @@ void TabBar::setSelected(int n) {
   frameMiddle_->setSize(inner, options_.frameHeight);
   frameMiddle_->setPosition(left + options_.frameWidth + inner / 2, cy);
   frameRight_->setPosition(left + tabWidth - options_.frameWidth / 2, cy);
-  if (changed) runtime_.trace({"tab", "", n});
+  if (changed) runtime_.events().report(TabSelected{n});
 }
 
 bool TabBar::accessibleParts(std::vector<AccessiblePart>& parts) const {

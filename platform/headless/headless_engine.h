@@ -535,6 +535,4 @@ class HeadlessEngine {
   double nextFrame_ = 0;
 };
 
-using display::quoteText;
-
 }  // namespace veyrol::headless
