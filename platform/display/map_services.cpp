@@ -97,12 +97,7 @@ Subscription lookUpAddress(Runtime& runtime, const std::string& text,
 
 void releaseKeyboard(Runtime& runtime) {
   runtime.events().report(KeyboardReleased{});
-  // Not from a field that ends because the keyboard went on to another one.
-  if (!runtime.fields().releaseAllowed()) return;
-  if (platform::MapViews* maps = runtime.services().maps)
-    maps->releaseKeyboard();
-  else
-    runtime.input().setKeyboardFocus(nullptr);
+  runtime.input().releaseKeyboard();
 }
 
 }  // namespace veyrol::display

@@ -151,7 +151,6 @@ class QtMapViews : public MapViews {
   QtMapViews(QtEngine& engine, QtMapConfig config);
   ~QtMapViews() override;
   std::unique_ptr<MapView> create(const RectF& contentFrame) override;
-  void releaseKeyboard() override;
 
   QtMapView* current() const { return views_.empty() ? nullptr : views_.back(); }
   const QtMapConfig& config() const { return config_; }
