@@ -1,6 +1,6 @@
 #include "platform/display/segmented_control.h"
 
-#include "platform/display/accessibility.h"
+#include "platform/display/accessible_role.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/display/accessibility.h"
+#include "platform/display/accessible_role.h"
 
 namespace veyrol::display {
 
