@@ -64,7 +64,7 @@ Control::Control(Group& view, ScreenContext& context) : Scene(view), context_(co
   reallyPrint("Control : LocationRecord.timeStamp = " + locationRecord().timeStamp);
   clockRow_ = &view.add<Group>();
   clock_ = std::make_unique<messaging::LiveClock>(
-      context_.runtime, *clockRow_, [](const std::string& text) { locationRecord().timeStamp = text; });
+      context_.runtime.scheduler(), context_.runtime.displayContext(), *clockRow_, [](const std::string& text) { locationRecord().timeStamp = text; });
 }
 
 void Control::create(const SceneParams&) {
@@ -117,7 +117,7 @@ void Control::show(Phase phase) {
   levels.labelStyle = {std::string(platform::kSystemFont), 10};
   levels.defaultSegment = storedLevelSegment(context_.settings.readValue("parkingLevel"));
   levels.onPress = [this](const SegmentEvent& e) { levelHandler(e); };
-  view().add<SegmentedControl>(runtime, levels);
+  view().add<SegmentedControl>(runtime.displayContext(), levels);
 
   // 4. Labels and switches; Start set a little apart.
   const double columns[5] = {0.12 * w, 0.3 * w, 0.48 * w, 0.66 * w, 0.87 * w};
@@ -133,7 +133,7 @@ void Control::show(Phase phase) {
     } else {
       options.onRelease = [this](const SwitchEvent& e) { onOffSwitchSListener(e); };
     }
-    auto& sw = view().add<Switch>(runtime, options);
+    auto& sw = view().add<Switch>(runtime.animator(), runtime.displayContext(), options);
     sw.setPosition(columns[i], 228);
     if (i < 4) {
       nlohmann::json stored = context_.settings.readValue(kSwitchKeys[i]);

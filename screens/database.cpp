@@ -207,7 +207,7 @@ void Database::show(Phase phase) {
   valueBox_->setEditable(true);
   valueBox_->setText(kValueBoxPrompt);
   valueBox_->setListener([this](const platform::TextFieldEvent& e) { valueFieldHandler(e); });
-  valueBoxAnchor_ = std::make_unique<NativeAnchor>(runtime, *valueBoxBackground_, *valueBox_);
+  valueBoxAnchor_ = std::make_unique<NativeAnchor>(runtime.scheduler(), *valueBoxBackground_, *valueBox_);
   valueBoxAnchor_->coverLaterPainting();
 
   // The Add Key field.

@@ -90,11 +90,11 @@ TEST(WidgetLineTest, EachWidgetSaysItsStateAndPlainObjectsNothing) {
   test::HeadlessRig rig;
   display::SwitchOptions switchOptions;
   switchOptions.id = "onOffSwitchR2";
-  auto& sw = rig.runtime.stage().add<display::Switch>(rig.runtime, switchOptions);
+  auto& sw = rig.runtime.stage().add<display::Switch>(rig.runtime.animator(), rig.runtime.displayContext(), switchOptions);
   display::SegmentedControlOptions segmentOptions;
   segmentOptions.segments = {"A", "B \"2\"", "C"};
   segmentOptions.defaultSegment = 2;
-  auto& segments = rig.runtime.stage().add<display::SegmentedControl>(rig.runtime, segmentOptions);
+  auto& segments = rig.runtime.stage().add<display::SegmentedControl>(rig.runtime.displayContext(), segmentOptions);
   auto& text = rig.runtime.stage().add<display::TextNode>("plain", display::TextStyle{"Helvetica", 12});
 
   EXPECT_EQ(script::widgetLine(sw), "switch onOffSwitchR2 off");

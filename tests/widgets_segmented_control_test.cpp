@@ -32,7 +32,7 @@ class SegmentedControlTest : public ::testing::Test {
       presses.push_back({e.target, e.segmentNumber, e.label});
       selectedWhenReported.push_back(e.target->selected());
     };
-    return runtime.stage().add<SegmentedControl>(runtime, o);
+    return runtime.stage().add<SegmentedControl>(runtime.displayContext(), o);
   }
   SegmentedControl& makeLevels(int first = 4) {
     SegmentedControlOptions o;

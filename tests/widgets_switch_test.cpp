@@ -34,7 +34,7 @@ class SwitchTest : public ::testing::Test {
       events.push_back({e.target, e.isOn});
       stateSeenInHandler.push_back(e.target->isOn());
     };
-    return runtime.stage().add<Switch>(runtime, o);
+    return runtime.stage().add<Switch>(runtime.animator(), runtime.displayContext(), o);
   }
 
   headless::HeadlessEngine engine;

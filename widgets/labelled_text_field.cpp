@@ -61,7 +61,7 @@ LabelledTextField::LabelledTextField(display::Runtime& runtime, LabelledTextFiel
   // The field sits right of the label; hidden, it stands as far above the top as the widget
   // stands below it, keeping its text.
   anchor_ = std::make_unique<display::NativeAnchor>(
-      runtime, *this, *field_,
+      runtime.scheduler(), *this, *field_,
       [this](const display::Node&) {
         double x = contentX() + layout_.labelOffset;
         double y = contentY();

@@ -9,7 +9,7 @@ EffectNode::EffectNode(Runtime& runtime, std::unique_ptr<platform::Emitter> emit
   auto& area = add<RectNode>(width, height);
   area.setAlpha(0);
   if (emitter_) {
-    anchor_.emplace(runtime, *this, *emitter_);
+    anchor_.emplace(runtime.scheduler(), *this, *emitter_);
     anchor_->followOpacity([emitter = emitter_.get()](double opacity) { emitter->setOpacity(opacity); });
   }
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/runtime.h"
+#include "platform/display/node.h"
 
 namespace veyrol::display {
 
@@ -43,7 +43,7 @@ struct SegmentedControlOptions {
 
 class SegmentedControl : public Group {
  public:
-  SegmentedControl(Runtime& runtime, SegmentedControlOptions options);
+  SegmentedControl(DisplayContext& context, SegmentedControlOptions options);
 
   // Selects segment k (from 1; 0 clears the selection) without reporting it.
   void setSelected(int k);
