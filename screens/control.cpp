@@ -51,7 +51,7 @@ std::array<std::string, 6> controlExplanations(const std::string& parkingUpdateN
 }
 
 Control::Control(Group& view, ScreenContext& context) : Scene(view), context_(context) {
-  context_.runtime.setTheme(appState().theme);
+  context_.runtime.displayContext().setTheme(appState().theme);
   iotSimNo_ = messaging::recipientText(context_.settings, "iotSimNo");
   parkingUpdateNo_ = messaging::recipientText(context_.settings, "parkingUpdateNo");
   locationSosNo_ = messaging::recipientText(context_.settings, "locationSosNo");

@@ -36,7 +36,7 @@ std::string currentLocationText(double latitude, double longitude) {
 }
 
 MapScene::MapScene(Group& view, ScreenContext& context) : Scene(view), context_(context) {
-  context_.runtime.setTheme(appState().theme);
+  context_.runtime.displayContext().setTheme(appState().theme);
   locationSosNo_ = messaging::recipientText(context_.settings, "locationSosNo");
   clockRow_ = &view.add<Group>();
   // Until its first tick the clock holds what the Control screen's clock last said.

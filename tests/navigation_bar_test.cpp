@@ -78,7 +78,7 @@ TEST_F(NavigationBarTest, WithoutOptionsAcrossTheTopUnderTheFlatTheme) {
 }
 
 TEST_F(NavigationBarTest, OlderThemeFillsWithGreyToBlack) {
-  runtime.setTheme(display::WidgetTheme::Older);
+  runtime.displayContext().setTheme(display::WidgetTheme::Older);
   NavigationBar& bar = make();
   const Fill& fill = bar.background().fill();
   ASSERT_EQ(fill.kind, Fill::Kind::Gradient);
@@ -91,7 +91,7 @@ TEST_F(NavigationBarTest, OlderThemeFillsWithGreyToBlack) {
 TEST_F(NavigationBarTest, FillByTheFirstRuleThatApplies) {
   const Color purple{0.46, 0.32, 0.64, 1};
   for (auto theme : {display::WidgetTheme::Flat, display::WidgetTheme::Older}) {
-    runtime.setTheme(theme);
+    runtime.displayContext().setTheme(theme);
     NavigationBarOptions both;
     both.background = "images/tabBarBg7.png";
     both.backgroundColor = purple;

@@ -165,9 +165,9 @@ TEST_F(SwitchTest, LookFollowsTheTheme) {
   flat.setState(false);
   EXPECT_NE(flat.track().fill().color, (display::Color{0.3, 0.85, 0.4, 1}));
 
-  runtime.setTheme(display::WidgetTheme::Older);
+  runtime.displayContext().setTheme(display::WidgetTheme::Older);
   Switch& older = makeSwitch(true);
-  runtime.setTheme(display::WidgetTheme::Flat);
+  runtime.displayContext().setTheme(display::WidgetTheme::Flat);
   EXPECT_EQ(older.track().fill().kind, display::Fill::Kind::Gradient);
   auto onFill = older.track().fill().gradient;
   older.setState(false);

@@ -15,7 +15,7 @@ LabelledTextField::LabelledTextField(display::Runtime& runtime, LabelledTextFiel
   // Built before it joins the stage: its texts measure in the runtime's fonts from the start.
   setRootContext(&runtime.displayContext());
   const platform::DisplayMetrics& metrics = runtime.metrics();
-  const bool flat = runtime.isFlatTheme();
+  const bool flat = runtime.displayContext().isFlatTheme();
   const bool android = platform::textFact(runtime.facts().fact(platform::fact::platformName)) == "Android";
 
   LabelledTextFieldLayout& l = layout_;

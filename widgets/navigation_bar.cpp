@@ -25,7 +25,7 @@ NavigationBar::NavigationBar(Runtime& runtime, NavigationBarOptions options)
     background_->setFill(Fill::imageFill(*options_.background));
   else if (options_.backgroundColor)
     background_->setFillColor(*options_.backgroundColor);
-  else if (runtime_.isFlatTheme())
+  else if (runtime_.displayContext().isFlatTheme())
     background_->setFillColor({1, 1, 1, 1});
   else
     background_->setFill(Fill::linear({0.5, 0.5, 0.5, 1}, {0, 0, 0, 1}, Gradient::Direction::Down));

@@ -67,9 +67,6 @@ class Runtime : public platform::EventSink {
   Size measureText(const TextStyle& style, std::string_view text, double wrapWidth) const {
     return context_.measureText(style, text, wrapWidth);
   }
-  WidgetTheme theme() const { return context_.theme(); }
-  void setTheme(WidgetTheme theme) { context_.setTheme(theme); }
-  bool isFlatTheme() const { return context_.isFlatTheme(); }
 
   // Timers, posted work, frames and the end of each event (scheduler.h); the runtime's own
   // calls below pass on to it.
