@@ -81,7 +81,7 @@ class FocusTest : public ::testing::Test {
                              tabPresses.push_back(label);
                              return true;
                            }});
-    tabBar = &rt.stage().add<TabBar>(rt, tabs);
+    tabBar = &rt.stage().add<TabBar>(rt.displayContext(), rt.events(), tabs);
   }
 
   std::vector<AccessibleElement> described() {
