@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/display/render.h"
-#include "platform/display/runtime.h"
+#include "platform/display/input_router.h"
 
 namespace veyrol::display {
 
@@ -41,11 +41,11 @@ std::vector<AccessibleElement> describeDisplay(const Group& root, const RectF& s
   return out;
 }
 
-void pressElement(Runtime& runtime, const AccessibleElement& element) {
+void pressElement(InputRouter& input, const AccessibleElement& element) {
   const double x = element.hasPressPoint ? element.pressX : element.frame.x + element.frame.width / 2;
   const double y = element.hasPressPoint ? element.pressY : element.frame.y + element.frame.height / 2;
-  runtime.touch(TouchEvent::Phase::Began, x, y);
-  runtime.touch(TouchEvent::Phase::Ended, x, y);
+  input.touch(TouchEvent::Phase::Began, x, y);
+  input.touch(TouchEvent::Phase::Ended, x, y);
 }
 
 const TextNode* cutTextAt(const Group& root, double x, double y, const RectF& screen) {

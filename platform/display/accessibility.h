@@ -11,7 +11,7 @@
 
 namespace veyrol::display {
 
-class Runtime;
+class InputRouter;
 
 // A part as found on the stage: the widget it belongs to, the frame cut to what is on screen.
 struct AccessibleElement : AccessiblePart {
@@ -26,7 +26,7 @@ struct AccessibleElement : AccessiblePart {
 std::vector<AccessibleElement> describeDisplay(const Group& root, const RectF& screen);
 
 // Presses the element as a touch does: a touch that begins and ends at the centre of its frame.
-void pressElement(Runtime& runtime, const AccessibleElement& element);
+void pressElement(InputRouter& input, const AccessibleElement& element);
 
 // The topmost visible text at a point that runs past the screen's edge (a long title, a long
 // row): its whole text, for a tooltip; nullptr when the text there shows whole.
