@@ -74,7 +74,7 @@ void Navigation::buildTabBar() {
     const TabEntry& e = tabEntries()[n - 1];
     options.tabs.push_back({e.label, e.normalIcon, e.selectedIcon, *app.showScreen(n)});
   }
-  app.tabBar = &tabLayer_.add<TabBar>(runtime_, options);
+  app.tabBar = &tabLayer_.add<TabBar>(runtime_.displayContext(), runtime_.events(), options);
 }
 
 void Navigation::relayout() {

@@ -82,7 +82,7 @@ void App::start() {
                                           platform::textFact(facts.fact(platform::fact::build)));
   appState().theme = choice.theme;
   appState().font = choice.font;
-  context_.runtime.setTheme(choice.theme);
+  context_.runtime.displayContext().setTheme(choice.theme);
   reallyPrint("Setting theme to " + themeName(choice.theme));
   // The screens, the tab bar, the back key and resizes.
   registerScenes();

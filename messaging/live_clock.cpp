@@ -1,6 +1,5 @@
 #include "messaging/live_clock.h"
 
-
 namespace veyrol::messaging {
 
 using display::TextNode;
@@ -11,9 +10,9 @@ std::string clockText(const platform::TimeOfDay& time) {
   return twoDigits(time.hour) + ":" + twoDigits(time.minute) + ":" + twoDigits(time.second) + " hrs";
 }
 
-LiveClock::LiveClock(display::Runtime& runtime, display::Group& parent,
+LiveClock::LiveClock(display::Scheduler& scheduler, const display::DisplayContext& context, display::Group& parent,
                      std::function<void(const std::string&)> onTick, std::string initialClockText)
-    : runtime_(runtime), onTick_(std::move(onTick)), clockText_(std::move(initialClockText)) {
+    : scheduler_(scheduler), context_(context), onTick_(std::move(onTick)), clockText_(std::move(initialClockText)) {
   platform::TextStyle style{std::string(platform::kSystemFontBold), 14};
   auto make = [&] {
     TextNode& t = parent.add<TextNode>("", style);
@@ -27,13 +26,13 @@ LiveClock::LiveClock(display::Runtime& runtime, display::Group& parent,
 
 void LiveClock::start() {
   tick();
-  timer_ = runtime_.every(1000, [this] { tick(); });
+  timer_ = scheduler_.every(1000, [this] { tick(); });
 }
 
 void LiveClock::stop() { timer_.cancel(); }
 
 void LiveClock::tick() {
-  platform::TimeOfDay now = runtime_.clock().localTimeOfDay();
+  platform::TimeOfDay now = scheduler_.clock().localTimeOfDay();
   std::string h = twoDigits(now.hour) + ":", m = twoDigits(now.minute) + ":", s = twoDigits(now.second);
   if (auto* t = hours_.get()) t->setText(h);
   if (auto* t = minutes_.get()) t->setText(m);
@@ -45,8 +44,8 @@ void LiveClock::tick() {
 void LiveClock::place(double rightX, double y) {
   platform::TextStyle style{std::string(platform::kSystemFontBold), 14};
   // Fixed slots sized for the widest digits, so the clock does not jitter as digits change.
-  double slot = runtime_.measureText(style, "00:", 0).width;
-  double last = runtime_.measureText(style, "00", 0).width;
+  double slot = context_.measureText(style, "00:", 0).width;
+  double last = context_.measureText(style, "00", 0).width;
   double x = rightX - last - 2 * slot;
   if (auto* t = hours_.get()) t->setPosition(x, y);
   if (auto* t = minutes_.get()) t->setPosition(x + slot, y);

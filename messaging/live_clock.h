@@ -4,7 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/display/runtime.h"
+#include "platform/display/node.h"
+#include "platform/display/scheduler.h"
 
 namespace veyrol::messaging {
 
@@ -13,8 +14,9 @@ std::string clockText(const platform::TimeOfDay& time);
 
 class LiveClock {
  public:
-  // The three texts are made in parent. onTick hears the clock text of every tick.
-  LiveClock(display::Runtime& runtime, display::Group& parent, std::function<void(const std::string&)> onTick = {},
+  // The three texts are made in parent and measured in context. onTick hears the clock text of
+  // every tick.
+  LiveClock(display::Scheduler& scheduler, const display::DisplayContext& context, display::Group& parent, std::function<void(const std::string&)> onTick = {},
             std::string initialClockText = "");
   ~LiveClock() { stop(); }
   LiveClock(const LiveClock&) = delete;
@@ -35,11 +37,12 @@ class LiveClock {
   display::TextNode* secondsText() const { return seconds_.get(); }
 
  private:
-  display::Runtime& runtime_;
+  display::Scheduler& scheduler_;
+  const display::DisplayContext& context_;
   std::function<void(const std::string&)> onTick_;
   std::string clockText_;
   display::NodeRef<display::TextNode> hours_, minutes_, seconds_;
-  display::Subscription timer_;
+  platform::Subscription timer_;
 };
 
 }  // namespace veyrol::messaging

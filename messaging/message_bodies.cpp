@@ -1,6 +1,6 @@
 #include "messaging/message_bodies.h"
 
-#include "base/console.h"
+#include "base/number_text.h"
 
 namespace veyrol::messaging {
 

@@ -2,8 +2,8 @@
 
 #include "base/console.h"
 #include "base/line_text.h"
+#include "base/number_text.h"
 #include "messaging/message_bodies.h"
-#include "messaging/sms_request.h"
 
 namespace veyrol::messaging {
 
@@ -11,56 +11,56 @@ namespace {
 
 // A state the owner set that the file did not take: the console says so, and so does an alert,
 // as the screen will show the old state on its next entry. The message still goes.
-bool stored(display::Runtime& runtime, const store::SettingsStore& settings, std::string_view key, const store::SaveResult& saved,
+bool stored(const SmsChannel& channel, const store::SettingsStore& settings, std::string_view key, const store::SaveResult& saved,
             const std::string& what) {
   if (saved) return true;
   reallyPrint(store::notSavedLine(settings.fileName(), key, saved));
-  runtime.alerts().show({"Not saved", what + " could not be saved: " + saved.reason, {"OK"}, {}});
+  channel.alerts.show({"Not saved", what + " could not be saved: " + saved.reason, {"OK"}, {}});
   return false;
 }
 
 }  // namespace
 
-bool sendParkingNotice(display::Runtime& runtime, store::SettingsStore& settings, int level,
+bool sendParkingNotice(const SmsChannel& channel, store::SettingsStore& settings, int level,
                        const NoticeContext& context, const std::string& recipient) {
   print("event.target.segmentNumber is : " + numberText(level));
-  if (stored(runtime, settings, "parkingLevel", settings.writeValue("parkingLevel", level),
+  if (stored(channel, settings, "parkingLevel", settings.writeValue("parkingLevel", level),
              "Parking level " + numberText(level)))
     reallyPrint("Inside Segmented Control Listener : Parking Level Stored = " + numberText(level));
   std::string body = parkingNoticeBody(level, context.clock, context.latitude, context.longitude);
   print(body + "\n");
-  return SmsRequest(runtime, recipient, body);
+  return SmsRequest(channel, recipient, body);
 }
 
-bool sendRelayCommand(display::Runtime& runtime, store::SettingsStore& settings, int relay, bool on,
+bool sendRelayCommand(const SmsChannel& channel, store::SettingsStore& settings, int relay, bool on,
                       const std::string& recipient) {
   const std::string key = "r" + std::to_string(relay);
   print("Inside onOffSwitchListener for switch : " + key);
   std::string body = relayCommandBody(relay, on);
-  stored(runtime, settings, key, settings.writeValue(key, on), "R" + std::to_string(relay) + (on ? " on" : " off"));
+  stored(channel, settings, key, settings.writeValue(key, on), "R" + std::to_string(relay) + (on ? " on" : " off"));
   reallyPrint("Saving switchState & Sending SMS " + body + " to: " + plainText(recipient));
-  return SmsRequest(runtime, recipient, body);
+  return SmsRequest(channel, recipient, body);
 }
 
-bool sendStartingNotice(display::Runtime& runtime, store::SettingsStore& settings, bool on,
+bool sendStartingNotice(const SmsChannel& channel, store::SettingsStore& settings, bool on,
                         const NoticeContext& context, const std::string& recipient) {
   print(std::string("Inside onOffSwitchSListener\nswitch.isOn = ") + (on ? "true" : "false"));
   std::string body = startingNoticeBody(context.clock, context.latitude, context.longitude);
-  stored(runtime, settings, "S", settings.writeValue("S", on), on ? "Start on" : "Start off");
+  stored(channel, settings, "S", settings.writeValue("S", on), on ? "Start on" : "Start off");
   if (!on) return false;
   reallyPrint("Saving switchState & Sending SMS " + body + " to: " + plainText(recipient));
-  return SmsRequest(runtime, recipient, body);
+  return SmsRequest(channel, recipient, body);
 }
 
-bool sendSosMessage(display::Runtime& runtime, const std::string& locationText, const std::string& clock,
+bool sendSosMessage(const SmsChannel& channel, const std::string& locationText, const std::string& clock,
                     const std::string& recipient) {
-  return sendSosMessage(runtime, locationText, clock, recipient, locationText);
+  return sendSosMessage(channel, locationText, clock, recipient, locationText);
 }
 
-bool sendSosMessage(display::Runtime& runtime, const std::string& locationText, const std::string& clock,
+bool sendSosMessage(const SmsChannel& channel, const std::string& locationText, const std::string& clock,
                     const std::string& recipient, const std::string& consoleLocationText) {
   print("Sending SMS \n" + sosMessageBody(consoleLocationText, clock) + "\n");
-  return SmsRequest(runtime, recipient, sosMessageBody(locationText, clock));
+  return SmsRequest(channel, recipient, sosMessageBody(locationText, clock));
 }
 
 }  // namespace veyrol::messaging

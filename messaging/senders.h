@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/display/runtime.h"
+#include "messaging/sms_request.h"
 #include "store/settings_store.h"
 
 namespace veyrol::messaging {
@@ -18,17 +18,18 @@ struct NoticeContext {
   std::string longitude = "0";
 };
 
-bool sendParkingNotice(display::Runtime& runtime, store::SettingsStore& settings, int level,
+bool sendParkingNotice(const SmsChannel& channel, store::SettingsStore& settings, int level,
                        const NoticeContext& context, const std::string& recipient);
-bool sendRelayCommand(display::Runtime& runtime, store::SettingsStore& settings, int relay, bool on,
+// relay: 1 to 4.
+bool sendRelayCommand(const SmsChannel& channel, store::SettingsStore& settings, int relay, bool on,
                       const std::string& recipient);
-bool sendStartingNotice(display::Runtime& runtime, store::SettingsStore& settings, bool on,
+bool sendStartingNotice(const SmsChannel& channel, store::SettingsStore& settings, bool on,
                         const NoticeContext& context, const std::string& recipient);
 // The console line shows the location text as it is, so it must hold no outside text.
-bool sendSosMessage(display::Runtime& runtime, const std::string& locationText, const std::string& clock,
+bool sendSosMessage(const SmsChannel& channel, const std::string& locationText, const std::string& clock,
                     const std::string& recipient);
 // The same, with the location text as the console line gives it (its outside parts made plain).
-bool sendSosMessage(display::Runtime& runtime, const std::string& locationText, const std::string& clock,
+bool sendSosMessage(const SmsChannel& channel, const std::string& locationText, const std::string& clock,
                     const std::string& recipient, const std::string& consoleLocationText);
 
 }  // namespace veyrol::messaging

@@ -5,12 +5,12 @@
 
 namespace veyrol::messaging {
 
-bool SmsRequest(display::Runtime& runtime, const std::string& recipient, const std::string& body) {
+bool SmsRequest(const SmsChannel& channel, const std::string& recipient, const std::string& body) {
   platform::SmsMessage message{{recipient}, body};
-  if (runtime.composeSms(message)) return true;
+  if (channel.sms.compose(message)) return true;
   print("SMS Not supported/setup on this device");
   // The owner only needs to read it: nothing waits for the answer.
-  runtime.alerts().show({"Alert!", "SMS not supported/setup on this device.", {"OK"}, {}});
+  channel.alerts.show({"Alert!", "SMS not supported/setup on this device.", {"OK"}, {}});
   return false;
 }
 

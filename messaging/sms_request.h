@@ -4,14 +4,21 @@
 #include <string>
 #include <string_view>
 
-#include "platform/display/runtime.h"
+#include "platform/api/sms.h"
+#include "platform/display/alert_stack.h"
 #include "store/settings_store.h"
 
 namespace veyrol::messaging {
 
+// What sending needs: the compose sheet, and the alerts that tell the owner what went wrong.
+struct SmsChannel {
+  platform::SmsComposer& sms;
+  display::AlertStack& alerts;
+};
+
 // Opens the compose sheet with one recipient and the body; when it cannot be shown, tells the
 // owner with an alert. Answers whether the sheet was shown.
-bool SmsRequest(display::Runtime& runtime, const std::string& recipient, const std::string& body);
+bool SmsRequest(const SmsChannel& channel, const std::string& recipient, const std::string& body);
 
 // The text stored under a phone-number key, exactly as the owner typed it ("" when unset).
 std::string recipientText(const store::SettingsStore& settings, std::string_view key);

@@ -23,6 +23,8 @@ constexpr const char* kTitle = "    Veyrol Control      ";
 const char* const kSwitchKeys[4] = {"r1", "r2", "r3", "r4"};
 const char* const kDetailIds[6] = {"heading1", "details1", "heading2", "details2", "heading3", "details3"};
 
+messaging::SmsChannel channelOf(Runtime& runtime) { return {runtime.sms(), runtime.alerts()}; }
+
 // The level a stored value selects, or 0 for none (a value the screen never stores).
 int storedLevelSegment(const nlohmann::json& value) {
   if (!value.is_number()) return 0;
@@ -49,7 +51,7 @@ std::array<std::string, 6> controlExplanations(const std::string& parkingUpdateN
 }
 
 Control::Control(Group& view, ScreenContext& context) : Scene(view), context_(context) {
-  context_.runtime.setTheme(appState().theme);
+  context_.runtime.displayContext().setTheme(appState().theme);
   iotSimNo_ = messaging::recipientText(context_.settings, "iotSimNo");
   parkingUpdateNo_ = messaging::recipientText(context_.settings, "parkingUpdateNo");
   locationSosNo_ = messaging::recipientText(context_.settings, "locationSosNo");
@@ -62,7 +64,7 @@ Control::Control(Group& view, ScreenContext& context) : Scene(view), context_(co
   reallyPrint("Control : LocationRecord.timeStamp = " + locationRecord().timeStamp);
   clockRow_ = &view.add<Group>();
   clock_ = std::make_unique<messaging::LiveClock>(
-      context_.runtime, *clockRow_, [](const std::string& text) { locationRecord().timeStamp = text; });
+      context_.runtime.scheduler(), context_.runtime.displayContext(), *clockRow_, [](const std::string& text) { locationRecord().timeStamp = text; });
 }
 
 void Control::create(const SceneParams&) {
@@ -115,7 +117,7 @@ void Control::show(Phase phase) {
   levels.labelStyle = {std::string(platform::kSystemFont), 10};
   levels.defaultSegment = storedLevelSegment(context_.settings.readValue("parkingLevel"));
   levels.onPress = [this](const SegmentEvent& e) { levelHandler(e); };
-  view().add<SegmentedControl>(runtime, levels);
+  view().add<SegmentedControl>(runtime.displayContext(), levels);
 
   // Labels and switches; Start set a little apart.
   const double columns[5] = {0.12 * w, 0.3 * w, 0.48 * w, 0.66 * w, 0.87 * w};
@@ -126,12 +128,12 @@ void Control::show(Phase phase) {
     SwitchOptions options;
     options.id = i < 4 ? std::string("onOffSwitchR") + char('1' + i) : "onOffSwitchS";
     if (i < 4) {
-      std::string key = kSwitchKeys[i];
-      options.onRelease = [this, key](const SwitchEvent& e) { onOffSwitchListener(key, e); };
+      int relay = i + 1;
+      options.onRelease = [this, relay](const SwitchEvent& e) { onOffSwitchListener(relay, e); };
     } else {
       options.onRelease = [this](const SwitchEvent& e) { onOffSwitchSListener(e); };
     }
-    auto& sw = view().add<Switch>(runtime, options);
+    auto& sw = view().add<Switch>(runtime.animator(), runtime.displayContext(), options);
     sw.setPosition(columns[i], 228);
     if (i < 4) {
       nlohmann::json stored = context_.settings.readValue(kSwitchKeys[i]);
@@ -199,17 +201,16 @@ bool Control::backKey(const KeyEvent& event) { return backToHome(event); }
 
 void Control::levelHandler(const SegmentEvent& event) {
   int level = event.segmentNumber - 3;
-  messaging::sendParkingNotice(context_.runtime, context_.settings, level, {clock_->text(), latitude_, longitude_},
+  messaging::sendParkingNotice(channelOf(context_.runtime), context_.settings, level, {clock_->text(), latitude_, longitude_},
                                parkingUpdateNo_);
 }
 
-void Control::onOffSwitchListener(const std::string& key, const SwitchEvent& event) {
-  int relay = key[1] - '0';
-  messaging::sendRelayCommand(context_.runtime, context_.settings, relay, event.isOn, iotSimNo_);
+void Control::onOffSwitchListener(int relay, const SwitchEvent& event) {
+  messaging::sendRelayCommand(channelOf(context_.runtime), context_.settings, relay, event.isOn, iotSimNo_);
 }
 
 void Control::onOffSwitchSListener(const SwitchEvent& event) {
-  messaging::sendStartingNotice(context_.runtime, context_.settings, event.isOn,
+  messaging::sendStartingNotice(channelOf(context_.runtime), context_.settings, event.isOn,
                                 {clock_->text(), latitude_, longitude_}, parkingUpdateNo_);
 }
 

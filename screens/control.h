@@ -30,7 +30,7 @@ class Control : public display::Scene {
 
  private:
   void levelHandler(const display::SegmentEvent& event);
-  void onOffSwitchListener(const std::string& key, const display::SwitchEvent& event);
+  void onOffSwitchListener(int relay, const display::SwitchEvent& event);
   void onOffSwitchSListener(const display::SwitchEvent& event);
   bool moreHandler();
   bool lessHandler();

@@ -48,7 +48,7 @@ PanelLayout panelLayout(bool flat) { return flat ? PanelLayout{-42, 30} : PanelL
 }  // namespace
 
 Database::Database(Group& view, ScreenContext& context) : Scene(view), context_(context) {
-  context_.runtime.setTheme(appState().theme);
+  context_.runtime.displayContext().setTheme(appState().theme);
 }
 
 Database::~Database() {
@@ -188,7 +188,7 @@ void Database::show(Phase phase) {
   const double fieldWidth = 0.7 * w;
   const double fieldLeft = 0.05 * w;
   const double fieldCentreX = fieldLeft + fieldWidth / 2;
-  const PanelLayout layout = panelLayout(runtime.isFlatTheme());
+  const PanelLayout layout = panelLayout(runtime.displayContext().isFlatTheme());
 
   // The editing panel.
   panel_ = &view().add<RectNode>(0.98 * w, panelHeight);
@@ -207,7 +207,7 @@ void Database::show(Phase phase) {
   valueBox_->setEditable(true);
   valueBox_->setText(kValueBoxPrompt);
   valueBox_->setListener([this](const platform::TextFieldEvent& e) { valueFieldHandler(e); });
-  valueBoxAnchor_ = std::make_unique<NativeAnchor>(runtime, *valueBoxBackground_, *valueBox_);
+  valueBoxAnchor_ = std::make_unique<NativeAnchor>(runtime.scheduler(), *valueBoxBackground_, *valueBox_);
   valueBoxAnchor_->coverLaterPainting();
 
   // The Add Key field.

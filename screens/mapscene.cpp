@@ -36,11 +36,12 @@ std::string currentLocationText(double latitude, double longitude) {
 }
 
 MapScene::MapScene(Group& view, ScreenContext& context) : Scene(view), context_(context) {
-  context_.runtime.setTheme(appState().theme);
+  context_.runtime.displayContext().setTheme(appState().theme);
   locationSosNo_ = messaging::recipientText(context_.settings, "locationSosNo");
   clockRow_ = &view.add<Group>();
   // Until its first tick the clock holds what the Control screen's clock last said.
-  clock_ = std::make_unique<messaging::LiveClock>(context_.runtime, *clockRow_, nullptr, locationRecord().timeStamp);
+  clock_ = std::make_unique<messaging::LiveClock>(context_.runtime.scheduler(), context_.runtime.displayContext(),
+                                                   *clockRow_, nullptr, locationRecord().timeStamp);
 }
 
 void MapScene::create(const SceneParams& params) {
@@ -91,7 +92,7 @@ void MapScene::create(const SceneParams& params) {
   // The segments respond only once there is a map view to set.
   selector.enabled = false;
   selector.onPress = [this](const SegmentEvent& e) { selectorHandler(e); };
-  selector_ = &view().add<SegmentedControl>(runtime, selector);
+  selector_ = &view().add<SegmentedControl>(runtime.displayContext(), selector);
 }
 
 void MapScene::show(Phase phase) {
@@ -126,7 +127,7 @@ void MapScene::show(Phase phase) {
 
   myMap_ = MapViewHandle::create(runtime, mapArea_);
   if (!myMap_) return;
-  mapAnchor_ = std::make_unique<NativeAnchor>(runtime, *placeholder_, myMap_->view());
+  mapAnchor_ = std::make_unique<NativeAnchor>(runtime.scheduler(), *placeholder_, myMap_->view());
   myMap_->setMapType(MapType::Standard);
   myGetUserLocation();
   selector_->setEnabled(true);
@@ -254,8 +255,9 @@ bool MapScene::buttonLocateRelease() {
 bool MapScene::buttonSoSRelease() {
   print("\nInside buttonSoSRelease event handler\n");
   myGetUserLocation();
-  if (!messaging::sendSosMessage(context_.runtime, locationText_, clock_->text(), locationSosNo_,
-                                 locationConsoleText_)) setStatus("msg");
+  messaging::SmsChannel channel{context_.runtime.sms(), context_.runtime.alerts()};
+  if (!messaging::sendSosMessage(channel, locationText_, clock_->text(), locationSosNo_, locationConsoleText_))
+    setStatus("msg");
   return true;
 }
 

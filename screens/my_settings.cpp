@@ -51,7 +51,7 @@ const std::string& settingsHelpText(const std::string& key) {
 }
 
 MySettings::MySettings(Group& view, ScreenContext& context) : Scene(view), context_(context) {
-  context_.runtime.setTheme(appState().theme);
+  context_.runtime.displayContext().setTheme(appState().theme);
 }
 
 void MySettings::create(const SceneParams&) {

@@ -59,7 +59,7 @@ class AboutScreenTest : public test::ScreenFixture {
   bool paragraphShown() { return screen().paragraph()->effectivelyVisible(); }
 };
 
-std::string quoted(const std::string& row) { return "text " + display::quoteText(row); }
+std::string quoted(const std::string& row) { return "text " + script::quoteText(row); }
 
 TEST_F(AboutScreenTest, AllRowsInOrderWithTheHeadlessTableAndAbsentValues) {
   launch();

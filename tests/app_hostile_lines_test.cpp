@@ -71,7 +71,7 @@ TEST_F(HostileLinesTest, NotebookValueAndKey) {
     relaunch();
     enter(5);
     // A new notebook has the key list's blank row first, then the sample key.
-    runAll({"row 2", "edit valueBox", "type " + display::quoteText(c.text), "submit", "endedit"});
+    runAll({"row 2", "edit valueBox", "type " + script::quoteText(c.text), "submit", "endedit"});
     EXPECT_TRUE(has(output(), "@title \"Modified sample Key to : " + c.escaped + "\""));
     const auto lines = dump();
     EXPECT_TRUE(has(lines, "text \"sample Key : " + c.escaped + "\""));
@@ -80,7 +80,7 @@ TEST_F(HostileLinesTest, NotebookValueAndKey) {
       return l.rfind("field valueBox ", 0) == 0 && l.size() > end.size() && l.substr(l.size() - end.size()) == end;
     })) << "the value box's dump line";
 
-    runAll({"edit keyField", "type " + display::quoteText("k" + c.text), "submit", "endedit"});
+    runAll({"edit keyField", "type " + script::quoteText("k" + c.text), "submit", "endedit"});
     EXPECT_TRUE(has(output(), "@title \" Adding new Key : k" + c.escaped + "\""));
     EXPECT_TRUE(has(output(), "In addSettingsRow : Adding key :\tk" + c.plain + "\tat position :\t3"));
     expectCleanTranscript();
@@ -91,7 +91,7 @@ TEST_F(HostileLinesTest, TypedAddressAndGeocoderAnswer) {
   for (const auto& c : kHostile) {
     SCOPED_TRACE(c.name);
     relaunch({.stored = {{"locationSosNo", "112"}}});
-    runAll({"gps 5 6", "nearest house=\"1\" street=" + display::quoteText(c.text) + " city=\"Cork\" postal=\"T12\""});
+    runAll({"gps 5 6", "nearest house=\"1\" street=" + script::quoteText(c.text) + " city=\"Cork\" postal=\"T12\""});
     enter(4);
     run("tap Locate");
     advance(200);
@@ -104,7 +104,7 @@ TEST_F(HostileLinesTest, TypedAddressAndGeocoderAnswer) {
     EXPECT_TRUE(has(output(), "Sending SMS \nLatitude: 5, Longitude: 6,\nAddress: 1 " + c.plain +
                                   ", Cork, T12\nat : 12:00:02 hrs\n"));
 
-    runAll({"edit addressField", "type " + display::quoteText(c.text), "submit"});
+    runAll({"edit addressField", "type " + script::quoteText(c.text), "submit"});
     EXPECT_TRUE(has(output(), "Begin editing\t" + c.plain));
     EXPECT_TRUE(has(output(), "@lookup kind=search text=\"" + c.escaped + "\""));
     EXPECT_TRUE(has(output(), "@title \"" + c.escaped + "\""));

@@ -288,7 +288,7 @@ TEST(ThemeTest, StartUpAppliesTheChoiceForTheRun) {
     LaunchedApp app(options);
     EXPECT_EQ(appState().theme, c.theme) << c.platform;
     EXPECT_EQ(appState().font, c.font) << c.platform;
-    EXPECT_EQ(app.runtime().theme(), c.theme) << c.platform;
+    EXPECT_EQ(app.runtime().displayContext().theme(), c.theme) << c.platform;
     EXPECT_TRUE(contains(app.console(), c.line)) << c.platform;
     app.pastSplash();
     // Home's shortcut labels are in the chosen font.

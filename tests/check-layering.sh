@@ -46,5 +46,15 @@ if [ -n "$qt" ]; then
   status=1
 fi
 
+# Transcript lines are the driver's alone: the core reports typed events, and nothing outside
+# platform/script quotes text for a line or writes an "@..." line.
+lines=$(grep -rnE 'quoteText|"@[a-z]' base nmea platform/api platform/display platform/geocoding platform/headless \
+          platform/qt store state messaging widgets screens app bench --include='*.h' --include='*.cpp' 2>/dev/null)
+if [ -n "$lines" ]; then
+  echo "Transcript lines formatted outside platform/script:"
+  echo "$lines"
+  status=1
+fi
+
 [ $status = 0 ] && echo "layering holds"
 exit $status

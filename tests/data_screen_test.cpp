@@ -85,7 +85,7 @@ class DataScreenTest : public test::ScreenFixture {
   }
   void touchRow(const std::string& key) { run("row " + std::to_string(rowOf(key))); }
   void addKey(const std::string& name) {
-    runAll({"edit keyField", "type " + display::quoteText(name), "submit", "endedit"});
+    runAll({"edit keyField", "type " + script::quoteText(name), "submit", "endedit"});
   }
 };
 

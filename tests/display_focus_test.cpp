@@ -48,7 +48,7 @@ class FocusTest : public ::testing::Test {
     s.left = 20;
     s.top = 130;
     s.onRelease = [this](const SwitchEvent& e) { switchStates.push_back(e.isOn); };
-    rt.stage().add<Switch>(rt, s).setAccessibleName("Lamp");
+    rt.stage().add<Switch>(rt.animator(), rt.displayContext(), s).setAccessibleName("Lamp");
 
     SegmentedControlOptions seg;
     seg.id = "levels";
@@ -58,7 +58,7 @@ class FocusTest : public ::testing::Test {
     seg.segments = {"Low", "High"};
     seg.defaultSegment = 2;
     seg.onPress = [this](const SegmentEvent& e) { segmentPresses.push_back(e.segmentNumber); };
-    rt.stage().add<SegmentedControl>(rt, seg);
+    rt.stage().add<SegmentedControl>(rt.displayContext(), seg);
 
     TableViewOptions t;
     t.id = "rows";
@@ -81,7 +81,7 @@ class FocusTest : public ::testing::Test {
                              tabPresses.push_back(label);
                              return true;
                            }});
-    tabBar = &rt.stage().add<TabBar>(rt, tabs);
+    tabBar = &rt.stage().add<TabBar>(rt.displayContext(), rt.events(), tabs);
   }
 
   std::vector<AccessibleElement> described() {

@@ -1,5 +1,5 @@
-// The core's way to the map services: each request writes its event line to the runtime's
-// trace, a platform without a service answers as one that cannot serve (later, for lookups),
+// The core's way to the map services: each request is reported as an event (written here in
+// the driver's lines), a platform without a service answers as one that cannot serve (later, for lookups),
 // and the headless lookups answer 200 ms of engine time later unless cancelled.
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/display/map_services.h"
+#include "platform/script/event_lines.h"
 #include "tests/support/headless_rig.h"
 
 namespace veyrol {
@@ -19,7 +20,7 @@ using platform::NearestAddressResult;
 
 struct Traced {
   explicit Traced(display::Runtime& runtime) {
-    runtime.setTraceListener([this](const display::TraceEvent& e) { lines.push_back("@" + e.kind + " " + e.text); });
+    runtime.events().setListener([this](const display::TraceEvent& e) { lines.push_back(script::eventLine(e)); });
   }
   std::vector<std::string> lines;
 };

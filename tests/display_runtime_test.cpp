@@ -137,14 +137,14 @@ TEST_F(RuntimeTest, TwoRuntimesSideBySideKeepTheirOwnDisplayState) {
   const auto revision = runtime.displayRevision();
   {
     test::HeadlessRig other;
-    other.runtime.setTheme(display::WidgetTheme::Older);
+    other.runtime.displayContext().setTheme(display::WidgetTheme::Older);
     other.runtime.stage().add<display::TextNode>("changes", style).setText("elsewhere");
     EXPECT_EQ(runtime.displayRevision(), revision) << "a change in the other tree is not ours";
   }
   EXPECT_DOUBLE_EQ(before, 52.5);
   EXPECT_DOUBLE_EQ(runtime.measureText(style, "Hello world", 0).width, before);
   EXPECT_DOUBLE_EQ(text.textSize().width, before);
-  EXPECT_EQ(runtime.theme(), display::WidgetTheme::Flat);
+  EXPECT_EQ(runtime.displayContext().theme(), display::WidgetTheme::Flat);
 }
 
 // ---- the alert stack -------------------------------------------------------------------------

@@ -35,7 +35,7 @@ class MapFixture : public ScreenFixture {
   std::vector<platform::AlertContent> alerts() { return h().openAlerts(); }
   // Types the text into the address field and leaves it (one search).
   void enterAddress(const std::string& text) {
-    runAll({"edit addressField", "type " + display::quoteText(text), "endedit"});
+    runAll({"edit addressField", "type " + script::quoteText(text), "endedit"});
   }
   // The event lines of one kind ("@map", "@marker", ...) since the start.
   std::vector<std::string> lines(const std::string& prefix) const {

@@ -163,7 +163,7 @@ TEST_F(MapLookupTest, ReturnSearchesAndTheEndOfEditingThatReleasingTheKeyboardBr
   run("search 1 2");
   runAll({"edit addressField", "type \"Somewhere\"", "submit"});
   EXPECT_EQ(geocoder().requests().size(), 2u);
-  EXPECT_EQ(engine().maps().keyboardReleases(), 2);
+  EXPECT_EQ(engine().input().keyboardReleases(), 2);
   EXPECT_EQ(engine().keyboardFocus(), nullptr);
   advance(200);
   EXPECT_EQ(mapView()->markers().size(), 2u);

@@ -39,7 +39,8 @@ class LiveClockTest : public ::testing::Test {
   LiveClock& makeClock(bool reports, std::string initial = "") {
     std::function<void(const std::string&)> onTick;
     if (reports) onTick = [this](const std::string& text) { heard_.push_back(text); };
-    clock_ = std::make_unique<LiveClock>(*runtime_, *parent_, onTick, std::move(initial));
+    clock_ = std::make_unique<LiveClock>(runtime_->scheduler(), runtime_->displayContext(), *parent_, onTick,
+                                         std::move(initial));
     return *clock_;
   }
   std::string lastHeard() const { return heard_.empty() ? "" : heard_.back(); }

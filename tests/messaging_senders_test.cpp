@@ -56,6 +56,7 @@ class SendersTest : public ::testing::Test {
   test::HeadlessRig rig;
   headless::HeadlessEngine& engine = rig.engine;
   display::Runtime& runtime = rig.runtime;
+  messaging::SmsChannel channel{runtime.sms(), runtime.alerts()};
   store::SettingsStore settings;
   std::vector<json> settingsAtRequest;
 };
@@ -87,7 +88,7 @@ TEST_F(SendersTest, RequestCarriesOneRecipientAndTheBody) {
   for (const std::string recipient : {"+49 170 1234", ""}) {
     settingsAtRequest.clear();
     std::size_t before = engine.smsRequests().size();
-    EXPECT_TRUE(messaging::SmsRequest(runtime, recipient, "r1on"));
+    EXPECT_TRUE(messaging::SmsRequest(channel, recipient, "r1on"));
     EXPECT_EQ(engine.smsRequests().size(), before + 1);
     if (engine.smsRequests().size() != before + 1) continue;  // the rest of this row depends on it
     const auto& sms = engine.smsRequests().back();
@@ -106,11 +107,11 @@ TEST_F(SendersTest, EachSenderStoresBeforeItAsksForTheSheet) {
     json value;
     std::string recipient, body;
   } cases[] = {
-      {"parking notice", [&] { return sendParkingNotice(runtime, settings, -2, context, "+49 1"); }, "parkingLevel",
+      {"parking notice", [&] { return sendParkingNotice(channel, settings, -2, context, "+49 1"); }, "parkingLevel",
        -2, "+49 1", "Parked at Level -2 at 09:05:00 hrs\nLocation : 48.1374, 11.5755"},
-      {"relay on", [&] { return sendRelayCommand(runtime, settings, 2, true, "007"); }, "r2", true, "007", "r2on"},
-      {"relay off", [&] { return sendRelayCommand(runtime, settings, 4, false, "007"); }, "r4", false, "007", "r4off"},
-      {"starting notice", [&] { return sendStartingNotice(runtime, settings, true, context, "+49 1"); }, "S", true,
+      {"relay on", [&] { return sendRelayCommand(channel, settings, 2, true, "007"); }, "r2", true, "007", "r2on"},
+      {"relay off", [&] { return sendRelayCommand(channel, settings, 4, false, "007"); }, "r4", false, "007", "r4off"},
+      {"starting notice", [&] { return sendStartingNotice(channel, settings, true, context, "+49 1"); }, "S", true,
        "+49 1", "Starting at 09:05:00 hrs\nfrom Location : 48.1374 , 11.5755"},
   };
   for (const auto& c : cases) {
@@ -130,7 +131,7 @@ TEST_F(SendersTest, EachSenderStoresBeforeItAsksForTheSheet) {
 TEST_F(SendersTest, StartOffStoresFalseAndSendsNothing) {
   messaging::NoticeContext context{"09:05:00 hrs"};
   settings.writeValue("S", true);
-  EXPECT_FALSE(sendStartingNotice(runtime, settings, false, context, "+49 1"));
+  EXPECT_FALSE(sendStartingNotice(channel, settings, false, context, "+49 1"));
   EXPECT_EQ(stored("S"), json(false));
   EXPECT_TRUE(engine.smsRequests().empty());
   EXPECT_TRUE(rig.openAlerts().empty());
@@ -143,7 +144,7 @@ TEST_F(SendersTest, SheetThatCannotBeShownGivesTheAlertAndKeepsWhatWasStored) {
     setDiagnosticOutput(diagnostics);
     engine.setSmsAvailable(false);
     std::size_t consoleBefore = console().size();
-    EXPECT_FALSE(sendRelayCommand(runtime, settings, 3, true, "007"));
+    EXPECT_FALSE(sendRelayCommand(channel, settings, 3, true, "007"));
     EXPECT_EQ(stored("r3"), json(true)) << "the switch keeps the position the owner gave it";
 
     EXPECT_EQ(rig.openAlerts().size(), 1u);
@@ -167,7 +168,7 @@ TEST_F(SendersTest, SheetThatCannotBeShownGivesTheAlertAndKeepsWhatWasStored) {
 
 TEST_F(SendersTest, ParkingLevelStaysStoredWhenTheSheetFails) {
   engine.setSmsAvailable(false);
-  EXPECT_FALSE(sendParkingNotice(runtime, settings, 5, {"09:05:00 hrs"}, ""));
+  EXPECT_FALSE(sendParkingNotice(channel, settings, 5, {"09:05:00 hrs"}, ""));
   EXPECT_EQ(stored("parkingLevel"), json(5));
   EXPECT_EQ(rig.openAlerts().size(), 1u);
 }
@@ -179,16 +180,16 @@ TEST_F(SendersTest, AStateTheFileDoesNotTakeIsSaidAndTheMessageStillGoes) {
     std::function<bool()> send;
     std::string line, message;
   } cases[] = {
-      {"parking level", [&] { return sendParkingNotice(runtime, settings, -2, context, "+49 1"); },
+      {"parking level", [&] { return sendParkingNotice(channel, settings, -2, context, "+49 1"); },
        "Could not save parkingLevel in settings.json : settings.json is read-only",
        "Parking level -2 could not be saved: settings.json is read-only"},
-      {"relay on", [&] { return sendRelayCommand(runtime, settings, 2, true, "007"); },
+      {"relay on", [&] { return sendRelayCommand(channel, settings, 2, true, "007"); },
        "Could not save r2 in settings.json : settings.json is read-only",
        "R2 on could not be saved: settings.json is read-only"},
-      {"relay off", [&] { return sendRelayCommand(runtime, settings, 4, false, "007"); },
+      {"relay off", [&] { return sendRelayCommand(channel, settings, 4, false, "007"); },
        "Could not save r4 in settings.json : settings.json is read-only",
        "R4 off could not be saved: settings.json is read-only"},
-      {"starting notice", [&] { return sendStartingNotice(runtime, settings, true, context, "+49 1"); },
+      {"starting notice", [&] { return sendStartingNotice(channel, settings, true, context, "+49 1"); },
        "Could not save S in settings.json : settings.json is read-only",
        "Start on could not be saved: settings.json is read-only"},
   };
@@ -226,25 +227,25 @@ TEST_F(SendersTest, ConsoleLinesAlwaysAndOnlyWithDiagnosticOutput) {
     std::vector<std::string> always, withDiagnostics;
   } cases[] = {
       {"parking notice",
-       [&] { sendParkingNotice(runtime, settings, -2, context, "+49 1"); },
+       [&] { sendParkingNotice(channel, settings, -2, context, "+49 1"); },
        {"Inside Segmented Control Listener : Parking Level Stored = -2"},
        {"event.target.segmentNumber is : -2", "Inside Segmented Control Listener : Parking Level Stored = -2",
         parkingBody + "\n"}},
       {"relay command",
-       [&] { sendRelayCommand(runtime, settings, 1, false, "+49 170 1234"); },
+       [&] { sendRelayCommand(channel, settings, 1, false, "+49 170 1234"); },
        {"Saving switchState & Sending SMS r1off to: +49 170 1234"},
        {"Inside onOffSwitchListener for switch : r1", "Saving switchState & Sending SMS r1off to: +49 170 1234"}},
       {"starting notice on",
-       [&] { sendStartingNotice(runtime, settings, true, context, "+49 1"); },
+       [&] { sendStartingNotice(channel, settings, true, context, "+49 1"); },
        {"Saving switchState & Sending SMS Starting at 09:05:00 hrs\n to: +49 1"},
        {"Inside onOffSwitchSListener\nswitch.isOn = true",
         "Saving switchState & Sending SMS Starting at 09:05:00 hrs\n to: +49 1"}},
       {"starting notice off",
-       [&] { sendStartingNotice(runtime, settings, false, context, "+49 1"); },
+       [&] { sendStartingNotice(channel, settings, false, context, "+49 1"); },
        {},
        {"Inside onOffSwitchSListener\nswitch.isOn = false"}},
       {"SOS message",
-       [&] { sendSosMessage(runtime, "", "09:05:00 hrs", "112"); },
+       [&] { sendSosMessage(channel, "", "09:05:00 hrs", "112"); },
        {},
        {"Sending SMS \n" + sosBody + "\n"}},
   };
@@ -267,7 +268,7 @@ TEST_F(SendersTest, LevelLineIsWrittenAfterTheLevelIsStored) {
   setConsoleSink([&](std::string_view line) {
     if (line.starts_with("Inside Segmented Control Listener")) levelWhenWritten = stored("parkingLevel");
   });
-  sendParkingNotice(runtime, settings, 3, {"09:05:00 hrs"}, "");
+  sendParkingNotice(channel, settings, 3, {"09:05:00 hrs"}, "");
   EXPECT_EQ(levelWhenWritten, json(3));
 }
 

@@ -28,8 +28,8 @@ class NavigationBarTest : public ::testing::Test, protected test::HeadlessRig {
  protected:
   NavigationBarTest() : HeadlessRig(config()) {
     test::resetConsole();
-    runtime.setTraceListener([this](const display::TraceEvent& e) {
-      if (e.kind == "title") titles.push_back(e.text);
+    runtime.events().setListener([this](const display::TraceEvent& e) {
+      if (auto* title = std::get_if<display::TitleShown>(&e)) titles.push_back(title->title);
     });
   }
   ~NavigationBarTest() override { test::resetConsole(); }
@@ -76,7 +76,7 @@ TEST_F(NavigationBarTest, WithoutOptionsAcrossTheTopUnderTheFlatTheme) {
 }
 
 TEST_F(NavigationBarTest, OlderThemeFillsWithGreyToBlack) {
-  runtime.setTheme(display::WidgetTheme::Older);
+  runtime.displayContext().setTheme(display::WidgetTheme::Older);
   NavigationBar& bar = make();
   const Fill& fill = bar.background().fill();
   ASSERT_EQ(fill.kind, Fill::Kind::Gradient);
@@ -89,7 +89,7 @@ TEST_F(NavigationBarTest, OlderThemeFillsWithGreyToBlack) {
 TEST_F(NavigationBarTest, FillByTheFirstRuleThatApplies) {
   const Color purple{0.46, 0.32, 0.64, 1};
   for (auto theme : {display::WidgetTheme::Flat, display::WidgetTheme::Older}) {
-    runtime.setTheme(theme);
+    runtime.displayContext().setTheme(theme);
     NavigationBarOptions both;
     both.background = "images/tabBarBg7.png";
     both.backgroundColor = purple;

@@ -30,8 +30,8 @@ const std::map<int, std::string> kShortcuts = {{2, "Control"}, {3, "Settings"}, 
 int count(const std::vector<std::string>& lines, const std::string& line) {
   return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }
-std::string titleLine(int tab) { return "@title " + headless::quoteText(kTitles.at(tab)); }
-std::string sceneLine(int tab) { return "@scene " + headless::quoteText(kScenes.at(tab)); }
+std::string titleLine(int tab) { return "@title " + script::quoteText(kTitles.at(tab)); }
+std::string sceneLine(int tab) { return "@scene " + script::quoteText(kScenes.at(tab)); }
 
 display::TabBar& tabBar() { return *appState().tabBar; }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/render.h"
+#include "platform/script/event_lines.h"
 #include "platform/script/driver.h"
 
 namespace veyrol {
@@ -69,7 +69,7 @@ TEST(ScriptParseRoundTripTest, QuotedTextsReadBackAsTheyWere) {
     SCOPED_TRACE(c.name);
     script::ScriptDriver::Args words;
     std::string error;
-    EXPECT_TRUE(script::ScriptDriver::parseLine("type " + display::quoteText(c.text), words, error)) << error;
+    EXPECT_TRUE(script::ScriptDriver::parseLine("type " + script::quoteText(c.text), words, error)) << error;
     EXPECT_EQ(words, (script::ScriptDriver::Args{"type", c.text}));
   }
 }

@@ -167,7 +167,7 @@ TEST(LabelledTextFieldPlacement, LabelAndFieldPerTheme) {
   // Settings field: 220 × 40, its top left corner at (50, 300), so its centre at (160, 320).
   for (const Case& c : {Case{display::WidgetTheme::Flat, 40, 0}, Case{display::WidgetTheme::Older, 0, 45}}) {
     Env env;
-    env.runtime.setTheme(c.theme);
+    env.runtime.displayContext().setTheme(c.theme);
     LabelledTextFieldOptions o = settingsField();
     o.left = 50;
     o.top = 300;

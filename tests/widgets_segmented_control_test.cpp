@@ -9,6 +9,7 @@
 
 #include "platform/display/segmented_control.h"
 #include "platform/headless/headless_engine.h"
+#include "platform/script/event_lines.h"
 #include "tests/support/headless_rig.h"
 
 namespace veyrol {
@@ -29,7 +30,7 @@ class SegmentedControlTest : public ::testing::Test, protected test::HeadlessRig
       presses.push_back({e.target, e.segmentNumber, e.label});
       selectedWhenReported.push_back(e.target->selected());
     };
-    return runtime.stage().add<SegmentedControl>(runtime, o);
+    return runtime.stage().add<SegmentedControl>(runtime.displayContext(), o);
   }
   SegmentedControl& makeLevels(int first = 4) {
     SegmentedControlOptions o;
@@ -54,7 +55,7 @@ TEST_F(SegmentedControlTest, FirstSelectionSendsNothing) {
   c.setSelected(1);
   EXPECT_EQ(c.selected(), 1);
   EXPECT_TRUE(presses.empty());
-  EXPECT_EQ(c.describe(), "segments \"Lvl -2|Lvl -1|Lvl 0|Lvl 1|Lvl 2|Lvl 3|Lvl 4|Lvl 5|Lvl 6\" selected=1");
+  EXPECT_EQ(script::widgetLine(c), "segments \"Lvl -2|Lvl -1|Lvl 0|Lvl 1|Lvl 2|Lvl 3|Lvl 4|Lvl 5|Lvl 6\" selected=1");
 }
 
 TEST_F(SegmentedControlTest, OutOfRangeSelectionIsIgnored) {

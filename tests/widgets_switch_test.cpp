@@ -8,6 +8,7 @@
 #include "platform/display/switch.h"
 #include "platform/display/theme.h"
 #include "platform/headless/headless_engine.h"
+#include "platform/script/event_lines.h"
 #include "tests/support/headless_rig.h"
 
 namespace veyrol {
@@ -31,7 +32,7 @@ class SwitchTest : public ::testing::Test, protected test::HeadlessRig {
       events.push_back({e.target, e.isOn});
       stateSeenInHandler.push_back(e.target->isOn());
     };
-    return runtime.stage().add<Switch>(runtime, o);
+    return runtime.stage().add<Switch>(runtime.animator(), runtime.displayContext(), o);
   }
 
   std::vector<SwitchEvent> events;
@@ -148,9 +149,9 @@ TEST_F(SwitchTest, TappedDuringItsAnimationFlipsFromTheNewState) {
 
 TEST_F(SwitchTest, DescribesItselfForScripts) {
   Switch& sw = makeSwitch(true);
-  EXPECT_EQ(sw.describe(), "switch onOffSwitchR1 on");
+  EXPECT_EQ(script::widgetLine(sw), "switch onOffSwitchR1 on");
   sw.setState(false);
-  EXPECT_EQ(sw.describe(), "switch onOffSwitchR1 off");
+  EXPECT_EQ(script::widgetLine(sw), "switch onOffSwitchR1 off");
 }
 
 TEST_F(SwitchTest, LookFollowsTheTheme) {
@@ -160,9 +161,9 @@ TEST_F(SwitchTest, LookFollowsTheTheme) {
   flat.setState(false);
   EXPECT_NE(flat.track().fill().color, (display::Color{0.3, 0.85, 0.4, 1}));
 
-  runtime.setTheme(display::WidgetTheme::Older);
+  runtime.displayContext().setTheme(display::WidgetTheme::Older);
   Switch& older = makeSwitch(true);
-  runtime.setTheme(display::WidgetTheme::Flat);
+  runtime.displayContext().setTheme(display::WidgetTheme::Flat);
   EXPECT_EQ(older.track().fill().kind, display::Fill::Kind::Gradient);
   auto onFill = older.track().fill().gradient;
   older.setState(false);

@@ -15,7 +15,7 @@ LabelledTextField::LabelledTextField(display::Runtime& runtime, LabelledTextFiel
   // Built before it joins the stage: its texts measure in the runtime's fonts from the start.
   setRootContext(&runtime.displayContext());
   const platform::DisplayMetrics& metrics = runtime.metrics();
-  const bool flat = runtime.isFlatTheme();
+  const bool flat = runtime.displayContext().isFlatTheme();
   const bool android = platform::textFact(runtime.facts().fact(platform::fact::platformName)) == "Android";
 
   LabelledTextFieldLayout& l = layout_;
@@ -61,7 +61,7 @@ LabelledTextField::LabelledTextField(display::Runtime& runtime, LabelledTextFiel
   // The field sits right of the label; hidden, it stands as far above the top as the widget
   // stands below it, keeping its text.
   anchor_ = std::make_unique<display::NativeAnchor>(
-      runtime, *this, *field_,
+      runtime.scheduler(), *this, *field_,
       [this](const display::Node&) {
         double x = contentX() + layout_.labelOffset;
         double y = contentY();

@@ -25,7 +25,7 @@ NavigationBar::NavigationBar(Runtime& runtime, NavigationBarOptions options)
     background_->setFill(Fill::imageFill(*options_.background));
   else if (options_.backgroundColor)
     background_->setFillColor(*options_.backgroundColor);
-  else if (runtime_.isFlatTheme())
+  else if (runtime_.displayContext().isFlatTheme())
     background_->setFillColor({1, 1, 1, 1});
   else
     background_->setFill(Fill::linear({0.5, 0.5, 0.5, 1}, {0, 0, 0, 1}, Gradient::Direction::Down));
@@ -40,7 +40,7 @@ NavigationBar::NavigationBar(Runtime& runtime, NavigationBarOptions options)
   if (options_.leftButton) left_ = makeButton(*options_.leftButton, false, titleY);
   if (options_.rightButton) right_ = makeButton(*options_.rightButton, true, titleY);
 
-  runtime_.trace({"title", options_.title});
+  runtime_.events().report(display::TitleShown{options_.title});
 }
 
 Button* NavigationBar::makeButton(const NavigationButton& description, bool right, double titleY) {
@@ -76,7 +76,7 @@ Button* NavigationBar::makeButton(const NavigationButton& description, bool righ
 void NavigationBar::setLabel(const std::string& text) {
   if (text == title_->text()) return;
   title_->setText(text);
-  runtime_.trace({"title", text});
+  runtime_.events().report(display::TitleShown{text});
 }
 
 std::string NavigationBar::getLabel() const { return title_->text(); }

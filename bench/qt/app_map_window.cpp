@@ -123,9 +123,9 @@ int main(int argc, char** argv) {
   qt::QtWindow window(options);
   std::string lastScene;
   bool mapShown = false;
-  window.runtime().setTraceListener([&](const display::TraceEvent& e) {
-    if (e.kind == "scene") lastScene = e.text;
-    if (e.kind == "map" && e.text == "shown") mapShown = true;
+  window.runtime().events().setListener([&](const display::TraceEvent& e) {
+    if (auto* scene = std::get_if<display::SceneShown>(&e)) lastScene = scene->name;
+    if (auto* map = std::get_if<display::MapEvent>(&e); map && map->kind == display::MapEvent::Kind::Shown) mapShown = true;
   });
   App veyrolApp(window.runtime());
   veyrolApp.start();

@@ -124,8 +124,8 @@ double appBoxMs(const std::string& text) {
   options.scale = 2;
   qt::QtWindow window(options);
   std::string lastScene;
-  window.runtime().setTraceListener([&](const display::TraceEvent& e) {
-    if (e.kind == "scene") lastScene = e.text;
+  window.runtime().events().setListener([&](const display::TraceEvent& e) {
+    if (auto* scene = std::get_if<display::SceneShown>(&e)) lastScene = scene->name;
   });
   App veyrolApp(window.runtime());
   veyrolApp.start();

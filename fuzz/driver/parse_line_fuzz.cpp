@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/display/render.h"
+#include "platform/script/event_lines.h"
 #include "platform/script/driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   std::string again;
-  for (const auto& w : words) again += (again.empty() ? "" : " ") + veyrol::display::quoteText(w);
+  for (const auto& w : words) again += (again.empty() ? "" : " ") + veyrol::script::quoteText(w);
   ScriptDriver::Args reread;
   if (!ScriptDriver::parseLine(again, reread, error) || reread != words) std::abort();
   return 0;

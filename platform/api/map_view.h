@@ -36,8 +36,6 @@ class MapViews {
   virtual ~MapViews() = default;
   // nullptr when the platform cannot make a map view.
   virtual std::unique_ptr<MapView> create(const RectF& contentFrame) = 0;
-  // Closes the on-screen keyboard.
-  virtual void releaseKeyboard() = 0;
 };
 
 }  // namespace veyrol::platform

@@ -67,6 +67,8 @@ class NativeInput {
   // nullptr releases the keyboard.
   virtual void setKeyboardFocus(NativeItem* item) = 0;
   virtual NativeItem* keyboardFocus() const = 0;
+  // Closes the on-screen keyboard: the field that had it ends its editing.
+  virtual void releaseKeyboard() { setKeyboardFocus(nullptr); }
 };
 
 }  // namespace veyrol::platform

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/display/render.h"
-#include "platform/display/runtime.h"
 
 namespace veyrol::display {
 
-AlertStack::AlertStack(Runtime& runtime, platform::AlertPresenter& presenter)
-    : runtime_(runtime), presenter_(presenter) {}
+AlertStack::AlertStack(const EventTrace& trace, platform::AlertPresenter& presenter)
+    : trace_(trace), presenter_(presenter) {}
 
 AlertStack::~AlertStack() {
   for (auto& alert : open_) presenter_.dismiss(alert.id);
@@ -18,10 +16,7 @@ platform::Subscription AlertStack::show(AlertRequest request) {
   auto [handle, token] = platform::Subscription::make();
   Open alert{nextId_++, {std::move(request.title), std::move(request.message), std::move(request.buttons)},
              std::move(request.onComplete), token};
-  std::string buttons;
-  for (std::size_t i = 0; i < alert.content.buttons.size(); ++i) buttons += (i ? "|" : "") + alert.content.buttons[i];
-  runtime_.trace({"alert", "title=" + quoteText(alert.content.title) + " message=" + quoteText(alert.content.message) +
-                               " buttons=" + quoteText(buttons), 0, true});
+  trace_.report(AlertShown{alert.content.title, alert.content.message, alert.content.buttons});
   history_.push_back(alert.content);
   open_.push_back(alert);
   presenter_.present(alert.id, alert.content);

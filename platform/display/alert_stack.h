@@ -9,10 +9,9 @@
 
 #include "platform/api/alerts.h"
 #include "platform/api/subscription.h"
+#include "platform/display/event_trace.h"
 
 namespace veyrol::display {
-
-class Runtime;
 
 struct AlertRequest {
   std::string title;
@@ -23,7 +22,8 @@ struct AlertRequest {
 
 class AlertStack {
  public:
-  AlertStack(Runtime& runtime, platform::AlertPresenter& presenter);
+  // Every alert shown is reported to trace.
+  AlertStack(const EventTrace& trace, platform::AlertPresenter& presenter);
   ~AlertStack();
   AlertStack(const AlertStack&) = delete;
   AlertStack& operator=(const AlertStack&) = delete;
@@ -56,7 +56,7 @@ class AlertStack {
     std::function<void(int)> onComplete;
     platform::SubscriptionToken token;
   };
-  Runtime& runtime_;
+  const EventTrace& trace_;
   platform::AlertPresenter& presenter_;
   std::vector<Open> open_;
   std::vector<platform::AlertContent> history_;

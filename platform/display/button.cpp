@@ -1,6 +1,6 @@
 #include "platform/display/button.h"
 
-#include "platform/display/accessibility.h"
+#include "platform/display/accessible_role.h"
 
 namespace veyrol::display {
 

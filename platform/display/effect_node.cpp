@@ -1,7 +1,5 @@
 #include "platform/display/effect_node.h"
 
-#include "platform/display/render.h"
-
 namespace veyrol::display {
 
 EffectNode::EffectNode(Runtime& runtime, std::unique_ptr<platform::Emitter> emitter, std::string designerFile,
@@ -11,7 +9,7 @@ EffectNode::EffectNode(Runtime& runtime, std::unique_ptr<platform::Emitter> emit
   auto& area = add<RectNode>(width, height);
   area.setAlpha(0);
   if (emitter_) {
-    anchor_.emplace(runtime, *this, *emitter_);
+    anchor_.emplace(runtime.scheduler(), *this, *emitter_);
     anchor_->followOpacity([emitter = emitter_.get()](double opacity) { emitter->setOpacity(opacity); });
   }
 }
@@ -21,8 +19,6 @@ EffectNode::~EffectNode() { onDetached(); }
 void EffectNode::follow() {
   if (anchor_) anchor_->follow();
 }
-
-std::string EffectNode::describe() const { return "emitter " + quoteText(designerFile_); }
 
 void EffectNode::onDetached() {
   // Off the display the effect stops at once, not after the event.

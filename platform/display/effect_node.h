@@ -28,7 +28,6 @@ class EffectNode : public Group {
   void follow();
 
   // dump: emitter "electrons.json"
-  std::string describe() const override;
 
  protected:
   void onDetached() override;

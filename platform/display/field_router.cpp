@@ -15,6 +15,10 @@ void FieldRouter::setKeyboardFocus(NativeItem* item) {
   engine_.setKeyboardFocus(item);
 }
 
+void FieldRouter::releaseKeyboard() {
+  if (releaseAllowed()) engine_.releaseKeyboard();
+}
+
 NativeTextInput* FieldRouter::editing() const { return editing_.get(); }
 
 bool FieldRouter::releaseAllowed() const {

@@ -25,6 +25,8 @@ class FieldRouter : public platform::NativeInput {
   std::unique_ptr<platform::NativeTextBox> createBox(const std::string& id) override { return engine_.createBox(id); }
   void setKeyboardFocus(platform::NativeItem* item) override;
   platform::NativeItem* keyboardFocus() const override { return engine_.keyboardFocus(); }
+  // Not while a field ends because the keyboard went on to another one (releaseAllowed).
+  void releaseKeyboard() override;
 
   // An event of one item, as the engine reported it: its listener hears it, and others hear
   // what must come before it.

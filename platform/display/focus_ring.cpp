@@ -82,7 +82,7 @@ bool FocusRing::press() {
   if (!element) return false;
   // The press is a touch, which would put the focus away: it stays where it was.
   auto keep = focused_;
-  pressElement(runtime_, *element);
+  pressElement(runtime_.inputRouter(), *element);
   focused_ = keep;
   follow();
   return true;

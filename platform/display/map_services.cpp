@@ -1,20 +1,17 @@
 #include "platform/display/map_services.h"
 
-#include "base/number_text.h"
-#include "platform/display/render.h"
-
 namespace veyrol::display {
 
 namespace {
 constexpr const char* kNoPosition = "No position source on this device";
 constexpr const char* kNoGeocoder = "No address lookup on this device";
 
-void traceLine(Runtime& runtime, const char* kind, std::string text) {
-  runtime.trace({kind, std::move(text), 0, true});
-}
-
-std::string position(double latitude, double longitude) {
-  return "lat=" + numberText(latitude) + " lng=" + numberText(longitude);
+void report(Runtime& runtime, MapEvent::Kind kind, double latitude = 0, double longitude = 0) {
+  MapEvent event;
+  event.kind = kind;
+  event.latitude = latitude;
+  event.longitude = longitude;
+  runtime.events().report(event);
 }
 }  // namespace
 
@@ -29,29 +26,32 @@ std::unique_ptr<MapViewHandle> MapViewHandle::create(Runtime& runtime, const Rec
 MapViewHandle::MapViewHandle(Runtime& runtime, std::unique_ptr<platform::MapView> view)
     : runtime_(runtime), view_(std::move(view)) {
   if (platform::Location* location = runtime_.services().location) location->start();
-  traceLine(runtime_, "map", "shown");
+  report(runtime_, MapEvent::Kind::Shown);
 }
 
 MapViewHandle::~MapViewHandle() {
   view_.reset();
   if (platform::Location* location = runtime_.services().location) location->stop();
-  traceLine(runtime_, "map", "removed");
+  report(runtime_, MapEvent::Kind::Removed);
 }
 
 void MapViewHandle::setMapType(platform::MapType type) {
   view_->setMapType(type);
-  traceLine(runtime_, "map", std::string("type=") + platform::mapTypeName(type));
+  MapEvent event;
+  event.kind = MapEvent::Kind::TypeSet;
+  event.type = type;
+  runtime_.events().report(event);
 }
 
 void MapViewHandle::centerOn(double latitude, double longitude) {
   view_->centerOn(latitude, longitude);
-  traceLine(runtime_, "map", "center " + position(latitude, longitude));
+  report(runtime_, MapEvent::Kind::Centred, latitude, longitude);
 }
 
 platform::MapView::MarkerResult MapViewHandle::addMarker(double latitude, double longitude,
                                                          std::function<void(const platform::MarkerEvent&)> onTap) {
   platform::MapView::MarkerResult result = view_->addMarker(latitude, longitude, std::move(onTap));
-  if (result.markerId) traceLine(runtime_, "marker", position(latitude, longitude));
+  if (result.markerId) report(runtime_, MapEvent::Kind::MarkerAdded, latitude, longitude);
   return result;
 }
 
@@ -63,7 +63,11 @@ platform::LocationReading readUserLocation(Runtime& runtime) {
 
 Subscription lookUpNearestAddress(Runtime& runtime, double latitude, double longitude,
                                   std::function<void(const platform::NearestAddressResult&)> onResult) {
-  traceLine(runtime, "lookup", "kind=nearest " + position(latitude, longitude));
+  LookupRequested lookup;
+  lookup.kind = LookupRequested::Kind::Nearest;
+  lookup.latitude = latitude;
+  lookup.longitude = longitude;
+  runtime.events().report(lookup);
   if (platform::Geocoder* geocoder = runtime.services().geocoder)
     return geocoder->nearestAddress(latitude, longitude, std::move(onResult));
   // No lookup here: the error comes later all the same, never inside the call.
@@ -77,7 +81,10 @@ Subscription lookUpNearestAddress(Runtime& runtime, double latitude, double long
 
 Subscription lookUpAddress(Runtime& runtime, const std::string& text,
                            std::function<void(const platform::AddressSearchResult&)> onResult) {
-  traceLine(runtime, "lookup", "kind=search text=" + quoteText(text));
+  LookupRequested lookup;
+  lookup.kind = LookupRequested::Kind::Search;
+  lookup.text = text;
+  runtime.events().report(lookup);
   if (platform::Geocoder* geocoder = runtime.services().geocoder)
     return geocoder->search(text, std::move(onResult));
   return runtime.after(0, [onResult = std::move(onResult)] {
@@ -89,13 +96,8 @@ Subscription lookUpAddress(Runtime& runtime, const std::string& text,
 }
 
 void releaseKeyboard(Runtime& runtime) {
-  traceLine(runtime, "keyboard", "released");
-  // Not from a field that ends because the keyboard went on to another one.
-  if (!runtime.fields().releaseAllowed()) return;
-  if (platform::MapViews* maps = runtime.services().maps)
-    maps->releaseKeyboard();
-  else
-    runtime.input().setKeyboardFocus(nullptr);
+  runtime.events().report(KeyboardReleased{});
+  runtime.input().releaseKeyboard();
 }
 
 }  // namespace veyrol::display

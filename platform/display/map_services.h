@@ -1,7 +1,6 @@
 #pragma once
 // The map view, the position and the address lookups as a screen uses them. Every request
-// also goes to the runtime's trace ("@map", "@marker", "@lookup", "@keyboard" for scripts),
-// so both engines give the same lines. A platform without one of these services answers as
+// is also reported to the runtime's events, so both engines give the same account of it. A platform without one of these services answers as
 // one that cannot serve: no map view, a read that carries an error, a lookup that answers
 // with an error (later, as any lookup).
 

@@ -2,11 +2,11 @@
 
 namespace veyrol::display {
 
-NativeAnchor::NativeAnchor(Runtime& runtime, Node& object, platform::NativeItem& item, Shape shape,
+NativeAnchor::NativeAnchor(Scheduler& scheduler, Node& object, platform::NativeItem& item, Shape shape,
                            WhenHidden whenHidden)
     : object_(object.refAs<Node>()), item_(item), shape_(std::move(shape)), whenHidden_(whenHidden) {
   follow();
-  frames_ = runtime.afterEachEvent([this] { follow(); });
+  frames_ = scheduler.afterEachEvent([this] { follow(); });
 }
 
 NativeAnchor::~NativeAnchor() {

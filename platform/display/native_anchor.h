@@ -8,7 +8,8 @@
 #include <memory>
 
 #include "platform/api/native_item.h"
-#include "platform/display/runtime.h"
+#include "platform/display/node.h"
+#include "platform/display/scheduler.h"
 
 namespace veyrol::display {
 
@@ -18,7 +19,7 @@ class NativeAnchor {
   using Shape = std::function<RectF(const Node& object)>;
   enum class WhenHidden { HideItem, ShapeDecides };
 
-  NativeAnchor(Runtime& runtime, Node& object, platform::NativeItem& item, Shape shape = {},
+  NativeAnchor(Scheduler& scheduler, Node& object, platform::NativeItem& item, Shape shape = {},
                WhenHidden whenHidden = WhenHidden::HideItem);
   NativeAnchor(const NativeAnchor&) = delete;
   NativeAnchor& operator=(const NativeAnchor&) = delete;

@@ -203,10 +203,7 @@ class Node {
   bool effectivelyVisible() const;  // this and every ancestor visible
   double effectiveAlpha() const;    // this alpha times every ancestor's
 
-  // A widget's state in one line for scripts ("switch onOffSwitchR1 on"); empty for plain objects.
-  virtual std::string describe() const { return {}; }
-
-  // What a screen reader and the keyboard see of the object (accessibility.h): answers true
+  // What a screen reader and the keyboard see of the object (accessible_role.h): answers true
   // when the parts added stand for the object and everything in it, false to look inside.
   virtual bool accessibleParts(std::vector<AccessiblePart>& parts) const;
   // The name a screen reader gives the object, where its own text does not say it.

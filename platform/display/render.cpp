@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "base/line_text.h"
 
 namespace veyrol::display {
 
@@ -130,8 +129,6 @@ void render(const Group& root, Canvas& canvas, const RectF* onlyArea) {
 void forEachVisible(const Group& root, const std::function<void(const Node&)>& visit) {
   visitGroup(root, visit);
 }
-
-std::string quoteText(const std::string& text) { return "\"" + escapedText(text) + "\""; }
 
 std::string imageVariant(const std::string& asset, double pixelsPerUnit,
                          const std::function<bool(const std::string&)>& exists) {

@@ -33,10 +33,6 @@ void render(const Group& root, Canvas& canvas, const RectF* onlyArea);
 // Visits the visible objects in drawing order (what scripts "dump").
 void forEachVisible(const Group& root, const std::function<void(const Node&)>& visit);
 
-// A text as event and dump lines write it: in double quotes, escaped by escapedText, so that
-// the driver's parser reads it back as it was.
-std::string quoteText(const std::string& text);
-
 // The file an image is taken from: "@4x" from 3.1 pixels per content unit, "@3x" from 2.5,
 // "@2x" from 1.5, else the plain file; a variant that does not exist falls back to the next
 // smaller one.

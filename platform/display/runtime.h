@@ -1,51 +1,34 @@
 #pragma once
-// The core's clock-driven machinery: timers, per-frame callbacks, timed movement and fades,
-// touch dispatch over the stage, the open alerts, the event sink through which later results
-// arrive, and the trace of what happened for scripts. A backend owns one Runtime and drives
-// it: advanceTo() with the engine's time, frame() 60 times a second, touch() and key() with
-// input, deliver() with every result that comes later. Input and results happen at the clock's
-// time: the runtime's own time comes up to it before it handles them.
+// The core's machinery, wired together: the scheduler (timers, posted work, frames), the
+// animator, the input router, the alert stack, the keyboard's focus ring, the field router and
+// the stage with its display context, plus the event trace and the traced SMS hand-over. A
+// backend owns one Runtime and drives it: advanceTo() with the engine's time, frame() 60 times a
+// second, touch() and key() with input, deliver() with every result that comes later. Input and
+// results happen at the clock's time: the scheduler comes up to it before they are handled.
+// The calls here that pass straight on are for the callers that hold a runtime anyway; a widget
+// that needs only time or drawing takes the scheduler or display context itself.
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/api/event_sink.h"
 #include "platform/api/services.h"
 #include "platform/api/subscription.h"
 #include "platform/display/alert_stack.h"
+#include "platform/display/animator.h"
+#include "platform/display/event_trace.h"
 #include "platform/display/field_router.h"
+#include "platform/display/input_router.h"
 #include "platform/display/node.h"
+#include "platform/display/scheduler.h"
+#include "platform/display/sms_hand_over.h"
 
 namespace veyrol::display {
 
 inline constexpr double kFrameIntervalMs = 1000.0 / 60.0;
 
-using platform::Subscription;
-
-struct TransitionTarget {
-  std::optional<double> x = std::nullopt, y = std::nullopt, alpha = std::nullopt;
-};
-
-enum class Easing { Linear, OutQuad, InOutQuad };
-
-struct KeyEvent {
-  // "back", "menu", ...; the keyboard's focus takes "focusNext", "focusPrevious" and "press".
-  std::string keyName;
-  enum class Phase { Down, Up } phase = Phase::Down;
-};
-
-// One line of what the app did, for scripts: kind "scene", "tab", "title", ...
-struct TraceEvent {
-  std::string kind;
-  std::string text;
-  int number = 0;
-  bool preformatted = false;  // text is already in the script form (name=value pairs)
-};
 
 class FocusRing;
 
@@ -63,11 +46,12 @@ class Runtime : public platform::EventSink {
   // Native fields and boxes, and the keyboard: through the router, which orders their events.
   platform::NativeInput& input() const { return *fields_; }
   FieldRouter& fields() const { return *fields_; }
-  platform::SmsComposer& sms() const { return *services_.sms; }
+  // The compose sheet; each hand-over is reported to events().
+  platform::SmsComposer& sms() { return sms_; }
   platform::SystemFacts& facts() const { return *services_.facts; }
   AlertStack& alerts() { return *alerts_; }
-  // Hands a message to the compose sheet; answers whether it was shown.
-  bool composeSms(const platform::SmsMessage& message);
+  // What the core reports as it happens (scenes, alerts, hand-overs, map requests).
+  EventTrace& events() { return events_; }
 
   Group& stage() { return *stage_; }
   double contentWidth() const { return metrics_.contentWidth; }
@@ -83,125 +67,76 @@ class Runtime : public platform::EventSink {
   Size measureText(const TextStyle& style, std::string_view text, double wrapWidth) const {
     return context_.measureText(style, text, wrapWidth);
   }
-  WidgetTheme theme() const { return context_.theme(); }
-  void setTheme(WidgetTheme theme) { context_.setTheme(theme); }
-  bool isFlatTheme() const { return context_.isFlatTheme(); }
 
-  double now() const { return now_; }
+  // Timers, posted work, frames and the end of each event (scheduler.h); the runtime's own
+  // calls below pass on to it.
+  Scheduler& scheduler() { return scheduler_; }
+  Animator& animator() { return animator_; }
+  double now() const { return scheduler_.now(); }
 
-  // Timers run on the engine's clock. Dropping the handle cancels the timer.
-  [[nodiscard]] Subscription after(double ms, std::function<void()> fn);
-  [[nodiscard]] Subscription every(double ms, std::function<void()> fn);
-  // Runs fn once the current event has been handled (events never re-enter their caller).
-  void post(std::function<void()> fn);
+  [[nodiscard]] Subscription after(double ms, std::function<void()> fn) { return scheduler_.after(ms, std::move(fn)); }
+  [[nodiscard]] Subscription every(double ms, std::function<void()> fn) { return scheduler_.every(ms, std::move(fn)); }
+  void post(std::function<void()> fn) { scheduler_.post(std::move(fn)); }
+  [[nodiscard]] Subscription onFrame(std::function<void()> fn) { return scheduler_.onFrame(std::move(fn)); }
+  // Unlike onFrame it keeps no frames coming.
+  [[nodiscard]] Subscription afterEachEvent(std::function<void()> fn) {
+    return scheduler_.afterEachEvent(std::move(fn));
+  }
 
-  [[nodiscard]] Subscription onFrame(std::function<void()> fn);
-  // Runs fn at the end of every event the core finishes (a touch, a timer, a frame, a result),
-  // once what it changed is in place; unlike onFrame it keeps no frames coming.
-  [[nodiscard]] Subscription afterEachEvent(std::function<void()> fn);
-
-  // Moves or fades an object over ms; the target is reached exactly when the time is up.
   void transition(Node& node, TransitionTarget target, double ms, Easing easing = Easing::Linear,
-                  std::function<void()> onComplete = {});
-  void cancelTransitions(Node& node);
+                  std::function<void()> onComplete = {}) {
+    animator_.transition(node, target, ms, easing, std::move(onComplete));
+  }
+  void cancelTransitions(Node& node) { animator_.cancelTransitions(node); }
 
   // Driven by the backend.
-  // Runs every timer due up to nowMs, in order. A repeating timer more than kCatchUpPeriods
-  // periods behind (a machine that slept, a long wait) fires once for the ticks it missed and
-  // goes on from its next tick after nowMs, so no gap costs more than one call.
-  void advanceTo(double nowMs);
-  static constexpr double kCatchUpPeriods = 1000;
-  double nextTimerDue() const;      // infinity when none
-  double nextOneShotDue() const;    // the next timer that does not repeat; infinity when none
-  // Whether advancing straight to nowMs would leave a repeating timer to catch up.
-  bool repeatingTimerFallsBehind(double nowMs) const;
-  bool hasFrameWork() const { return !frameListeners_.empty() || !transitions_.empty(); }
+  void advanceTo(double nowMs) { scheduler_.advanceTo(nowMs); }
+  static constexpr double kCatchUpPeriods = Scheduler::kCatchUpPeriods;
+  double nextTimerDue() const { return scheduler_.nextTimerDue(); }
+  double nextOneShotDue() const { return scheduler_.nextOneShotDue(); }
+  bool repeatingTimerFallsBehind(double nowMs) const { return scheduler_.repeatingTimerFallsBehind(nowMs); }
+  bool hasFrameWork() const { return scheduler_.hasFrameListeners() || animator_.hasWork(); }
   void frame();                     // one display frame: transitions, then frame listeners
-  void touch(TouchEvent::Phase phase, double x, double y);
-  // Answers whether a handler took it. The back key first takes the keyboard from a native
-  // field that has it (ending its editing, as a phone's back key closes the keyboard).
-  bool key(const KeyEvent& event);
-  // A mouse wheel or touchpad at a point: the topmost object there with a scroll handler.
-  bool scroll(double x, double y, double dy);
+  // Touch, keys and scrolling: the input router (input_router.h).
+  InputRouter& inputRouter() { return *router_; }
+  void touch(TouchEvent::Phase phase, double x, double y) { router_->touch(phase, x, y); }
+  bool key(const KeyEvent& event) { return router_->key(event); }
+  bool scroll(double x, double y, double dy) { return router_->scroll(x, y, dy); }
   FocusRing& focus() { return *focus_; }
-  void setKeyHandler(std::function<bool(const KeyEvent&)> handler) { keyHandler_ = std::move(handler); }
+  void setKeyHandler(std::function<bool(const KeyEvent&)> handler) { router_->setKeyHandler(std::move(handler)); }
   // A later result from the engine: runs it, then finishes the event.
   void deliver(std::function<void()> handler) override;
   // A native field's editing event: the field router passes it on in its order.
   void deliverFieldEvent(platform::NativeTextInput& item, const platform::TextFieldEvent& event) override;
   // Runs when a timer, a frame listener or a transition is added, so a backend that sleeps
   // while nothing is due can wake up for it.
-  void setWorkAddedListener(std::function<void()> listener) { workAdded_ = std::move(listener); }
+  void setWorkAddedListener(std::function<void()> listener) { scheduler_.setWorkAddedListener(std::move(listener)); }
   // Runs after every event the core finished (the window repaints what changed).
   void setAfterEventListener(std::function<void()> listener) { afterEventListener_ = std::move(listener); }
 
-  // The topmost object at a point that takes touches, or nullptr.
-  Node* hitTest(double x, double y) const;
-  // Whether the touch in progress began on this object.
-  Node* touchOwner() const { return touchOwner_.get(); }
-
-  void setTraceListener(std::function<void(const TraceEvent&)> listener) { trace_ = std::move(listener); }
-  void trace(TraceEvent event) const {
-    if (trace_) trace_(event);
-  }
+  Node* hitTest(double x, double y) const { return router_->hitTest(x, y); }
+  Node* touchOwner() const { return router_->touchOwner(); }
 
  private:
-  struct Timer {
-    double due;
-    double period;  // 0: one-shot
-    std::function<void()> fn;
-    platform::SubscriptionToken token;
-  };
-  struct FrameListener {
-    std::function<void()> fn;
-    platform::SubscriptionToken token;
-  };
-  struct Transition {
-    NodeRef<Node> node;
-    double startTime, duration;
-    double fromX, fromY, fromAlpha;
-    TransitionTarget target;
-    Easing easing;
-    std::function<void()> onComplete;
-    std::uint64_t id;
-    std::uint64_t endTimer = 0;
-  };
-  std::uint64_t addTimer(double ms, double period, std::function<void()> fn, platform::SubscriptionToken token);
-  Subscription makeTimer(double ms, double period, std::function<void()> fn);
-  void cancelTimer(std::uint64_t id) { timers_.erase(id); }
-  void applyTransition(Transition& t, double time);
-  void afterEvent();
-  // An event from outside (input, a later result) happens at the clock's time: the runtime's
-  // own time, which otherwise moves only with timers and frames, comes up to it first, and
-  // what fell due before it runs before it.
-  void catchUp();
-  struct Handling;
+  void afterEvent() { scheduler_.finishEvent(); }
+  void catchUp() { scheduler_.catchUp(); }
+  using Handling = Scheduler::EventScope;
 
   platform::Services services_;
+  EventTrace events_;
+  SmsHandOver sms_;
+  Scheduler scheduler_;
+  Animator animator_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);  // subscriptions outliving the runtime
   DisplayContext context_;
   platform::DisplayMetrics metrics_;
   std::unique_ptr<Group> stage_;
   std::unique_ptr<AlertStack> alerts_;
-  double now_ = 0;
-  std::uint64_t nextId_ = 1;
-  std::map<std::uint64_t, Timer> timers_;
-  std::map<std::uint64_t, FrameListener> frameListeners_;
-  std::map<std::uint64_t, FrameListener> afterEventListeners_;
   std::unique_ptr<FocusRing> focus_;
   std::unique_ptr<FieldRouter> fields_;
-  int handling_ = 0;  // events being handled now, one inside another
-  bool backTookKeyboard_ = false;  // the back key's release belongs to that press
-  std::vector<Transition> transitions_;
-  std::vector<std::function<void()>> posted_;
-  NodeRef<Node> touchOwner_;
-  double touchStartX_ = 0, touchStartY_ = 0;
-  bool touchBlocked_ = false;
-  std::function<bool(const KeyEvent&)> keyHandler_;
-  std::function<void(const TraceEvent&)> trace_;
+  std::unique_ptr<InputRouter> router_;
   std::function<void()> resized_;
   std::function<void()> afterEventListener_;
-  std::function<void()> workAdded_;
 };
 
 }  // namespace veyrol::display

@@ -98,7 +98,7 @@ void SceneManager::finishTransition(bool traceScene) {
     runtime_.cancelTransitions(entering->view());
     entering->view().setAlpha(1);
     entering->show(Phase::Did);
-    if (traceScene) runtime_.trace({"scene", current_});
+    if (traceScene) runtime_.events().report(SceneShown{current_});
   }
   leaving_.clear();
 }

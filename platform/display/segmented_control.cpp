@@ -1,21 +1,20 @@
 #include "platform/display/segmented_control.h"
 
-#include "platform/display/accessibility.h"
+#include "platform/display/accessible_role.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/display/render.h"
 #include "platform/display/theme.h"
 
 namespace veyrol::display {
 
-SegmentedControl::SegmentedControl(Runtime& runtime, SegmentedControlOptions options)
+SegmentedControl::SegmentedControl(DisplayContext& context, SegmentedControlOptions options)
     : options_(std::move(options)) {
-  // Built before it joins the stage: its texts measure in the runtime's fonts from the start.
-  setRootContext(&runtime.displayContext());
+  // Built before it joins the stage: its texts measure in the display's fonts from the start.
+  setRootContext(&context);
   setId(options_.id);
-  const bool flat = runtime.isFlatTheme();
+  const bool flat = context.isFlatTheme();
   const Color tint = flat ? Color{0, 0.478, 1, 1} : Color{0.2, 0.35, 0.6, 1};
   selectedFill_ = options_.selectedFill.value_or(tint);
   unselectedFill_ = options_.unselectedFill.value_or(flat ? Color{1, 1, 1, 1} : Color{0.9, 0.9, 0.92, 1});
@@ -97,12 +96,6 @@ bool SegmentedControl::accessibleParts(std::vector<AccessiblePart>& parts) const
     parts.push_back(std::move(part));
   }
   return true;
-}
-
-std::string SegmentedControl::describe() const {
-  std::string labels;
-  for (std::size_t i = 0; i < options_.segments.size(); ++i) labels += (i ? "|" : "") + options_.segments[i];
-  return "segments " + quoteText(labels) + " selected=" + std::to_string(selected_);
 }
 
 }  // namespace veyrol::display

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/runtime.h"
+#include "platform/display/node.h"
 
 namespace veyrol::display {
 
@@ -43,7 +43,7 @@ struct SegmentedControlOptions {
 
 class SegmentedControl : public Group {
  public:
-  SegmentedControl(Runtime& runtime, SegmentedControlOptions options);
+  SegmentedControl(DisplayContext& context, SegmentedControlOptions options);
 
   // Selects segment k (from 1; 0 clears the selection) without reporting it.
   void setSelected(int k);
@@ -61,8 +61,6 @@ class SegmentedControl : public Group {
   // Centre of segment k in content coordinates, for scripts.
   std::pair<double, double> segmentCentre(int k) const;
 
-  // For scripts: segments "Lvl -2|Lvl -1|..." selected=4
-  std::string describe() const override;
   // One radio button per segment.
   bool accessibleParts(std::vector<AccessiblePart>& parts) const override;
 

@@ -1,6 +1,6 @@
 #include "platform/display/switch.h"
 
-#include "platform/display/accessibility.h"
+#include "platform/display/accessible_role.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,10 +21,10 @@ constexpr Color kOlderKnobTop{0.98, 0.98, 0.98, 1}, kOlderKnobBottom{0.78, 0.78,
 constexpr Color kOlderOutline{0.45, 0.45, 0.45, 1};
 }  // namespace
 
-Switch::Switch(Runtime& runtime, SwitchOptions options)
-    : runtime_(runtime), options_(std::move(options)), flat_(runtime.isFlatTheme()) {
-  // Built before it joins the stage: its texts measure in the runtime's fonts from the start.
-  setRootContext(&runtime.displayContext());
+Switch::Switch(Animator& animator, DisplayContext& context, SwitchOptions options)
+    : animator_(animator), options_(std::move(options)), flat_(context.isFlatTheme()) {
+  // Built before it joins the stage: its texts measure in the display's fonts from the start.
+  setRootContext(&context);
   setId(options_.id);
   // Narrow enough that five stand side by side on a 320-wide screen.
   width_ = flat_ ? 51 : 54;
@@ -60,9 +60,9 @@ void Switch::applyLook(bool on) {
 void Switch::setState(bool on, bool animated) {
   on_ = on;
   applyLook(on);
-  runtime_.cancelTransitions(*knob_);
+  animator_.cancelTransitions(*knob_);
   if (animated)
-    runtime_.transition(*knob_, {.x = knobX(on)}, kAnimationMs, Easing::OutQuad);
+    animator_.transition(*knob_, {.x = knobX(on)}, kAnimationMs, Easing::OutQuad);
   else
     knob_->setX(knobX(on));
 }
@@ -78,12 +78,11 @@ bool Switch::accessibleParts(std::vector<AccessiblePart>& parts) const {
   return true;
 }
 
-std::string Switch::describe() const { return "switch " + id() + (on_ ? " on" : " off"); }
 
 bool Switch::onTouch(const TouchEvent& event) {
   switch (event.phase) {
     case TouchEvent::Phase::Began:
-      runtime_.cancelTransitions(*knob_);
+      animator_.cancelTransitions(*knob_);
       dragging_ = false;
       knobAtStart_ = knob_->x();
       break;

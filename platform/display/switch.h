@@ -6,7 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/display/runtime.h"
+#include "platform/display/animator.h"
+#include "platform/display/node.h"
 
 namespace veyrol::display {
 
@@ -32,7 +33,8 @@ class Switch : public Group {
   static constexpr double kDragThreshold = 4;
   static constexpr double kAnimationMs = 200;
 
-  Switch(Runtime& runtime, SwitchOptions options);
+  // The knob slides with the animator.
+  Switch(Animator& animator, DisplayContext& context, SwitchOptions options);
 
   bool isOn() const { return on_; }
   // Sets the state without reporting it; animated moves the knob over kAnimationMs.
@@ -46,14 +48,13 @@ class Switch : public Group {
   double knobX(bool on) const { return on ? travel_ / 2 : -travel_ / 2; }
 
   // For scripts: "switch <id> on" or "switch <id> off".
-  std::string describe() const override;
   bool accessibleParts(std::vector<AccessiblePart>& parts) const override;
 
  private:
   bool onTouch(const TouchEvent& event);
   void applyLook(bool on);
 
-  Runtime& runtime_;
+  Animator& animator_;
   SwitchOptions options_;
   bool flat_;
   double width_, height_, travel_;

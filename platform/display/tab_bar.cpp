@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-#include "platform/display/accessibility.h"
+#include "platform/display/accessible_role.h"
 
 namespace veyrol::display {
 
-TabBar::TabBar(Runtime& runtime, TabBarOptions options) : runtime_(runtime), options_(std::move(options)) {
-  // Built before it joins the stage: its texts measure in the runtime's fonts from the start.
-  setRootContext(&runtime.displayContext());
+TabBar::TabBar(DisplayContext& context, const EventTrace& events, TabBarOptions options)
+    : events_(events), options_(std::move(options)) {
+  // Built before it joins the stage: its texts measure in the display's fonts from the start.
+  setRootContext(&context);
   background_ = &add<ImageNode>(options_.background, options_.width, options_.height);
   frame_ = &add<Group>();
   frameLeft_ = &frame_->add<ImageNode>(options_.frameLeft, options_.frameWidth, options_.frameHeight);
@@ -81,7 +82,7 @@ void TabBar::setSelected(int n) {
   frameMiddle_->setSize(inner, options_.frameHeight);
   frameMiddle_->setPosition(left + options_.frameWidth + inner / 2, cy);
   frameRight_->setPosition(left + tabWidth - options_.frameWidth / 2, cy);
-  if (changed) runtime_.trace({"tab", "", n});
+  if (changed) events_.report(TabSelected{n});
 }
 
 bool TabBar::accessibleParts(std::vector<AccessiblePart>& parts) const {

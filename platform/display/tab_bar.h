@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/runtime.h"
+#include "platform/display/event_trace.h"
+#include "platform/display/node.h"
 
 namespace veyrol::display {
 
@@ -30,7 +31,8 @@ struct TabBarOptions {
 
 class TabBar : public Group {
  public:
-  TabBar(Runtime& runtime, TabBarOptions options);
+  // A change of tab is reported to events.
+  TabBar(DisplayContext& context, const EventTrace& events, TabBarOptions options);
 
   // Moves the highlight to tab n (from 1); the tab's press does not run.
   void setSelected(int n);
@@ -53,7 +55,7 @@ class TabBar : public Group {
   };
   void press(int n);
 
-  Runtime& runtime_;
+  const EventTrace& events_;
   TabBarOptions options_;
   ImageNode* background_ = nullptr;
   Group* frame_ = nullptr;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/display/accessibility.h"
+#include "platform/display/accessible_role.h"
 
 namespace veyrol::display {
 

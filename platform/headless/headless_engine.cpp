@@ -287,9 +287,9 @@ std::unique_ptr<MapView> HeadlessMapViews::create(const RectF& contentFrame) {
   return std::make_unique<HeadlessMapView>(*this, contentFrame);
 }
 
-void HeadlessMapViews::releaseKeyboard() {
+void HeadlessInput::releaseKeyboard() {
   ++keyboardReleases_;
-  input_.setKeyboardFocus(nullptr);
+  setKeyboardFocus(nullptr);
 }
 
 // ---- facts ---------------------------------------------------------------------------------
@@ -347,7 +347,7 @@ HeadlessEngine::HeadlessEngine(HeadlessConfig config)
     : config_(std::move(config)), clock_(config_.clockAtLaunch), files_(config_.documentsDirectory, config_.assetDirectory),
       display_(config_.contentWidth, config_.contentHeight, config_.pixelsPerUnit), sms_(config_.smsAvailable),
       facts_(config_.platformName, config_.buildText), effects_(files_, console_),
-      maps_(input_, config_.mapAvailable) {
+      maps_(config_.mapAvailable) {
   services_.clock = &clock_;
   services_.console = &console_;
   services_.files = &files_;

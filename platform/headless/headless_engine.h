@@ -241,6 +241,9 @@ class HeadlessInput : public NativeInput {
   // events come later (deliverPending), the focus itself moves at once.
   void setKeyboardFocus(NativeItem* item) override;
   NativeItem* keyboardFocus() const override { return focus_ ? &focus_->item() : nullptr; }
+  // As on a phone: the field that had the keyboard ends its editing.
+  void releaseKeyboard() override;
+  int keyboardReleases() const { return keyboardReleases_; }
 
   void attach(EventSink* sink) { sink_ = sink; }
   // The field or box with this id, or nullptr.
@@ -260,6 +263,7 @@ class HeadlessInput : public NativeInput {
   std::vector<std::function<void()>> pending_;
   std::vector<HeadlessTextItem*> items_;
   HeadlessTextItem* focus_ = nullptr;
+  int keyboardReleases_ = 0;
 };
 
 // The position a script gives: none (0 and 0) until told otherwise. A read answers at once.
@@ -366,12 +370,9 @@ class HeadlessMapView : public MapView {
 
 class HeadlessMapViews : public MapViews {
  public:
-  HeadlessMapViews(HeadlessInput& input, bool available) : input_(input), available_(available) {}
+  explicit HeadlessMapViews(bool available) : available_(available) {}
   // nullptr while map views are switched off.
   std::unique_ptr<MapView> create(const RectF& contentFrame) override;
-  // As on a phone: the field that had the keyboard ends its editing.
-  void releaseKeyboard() override;
-
   void setAvailable(bool available) { available_ = available; }
   bool available() const { return available_; }
   // Markers are added (the default), or refused with the message.
@@ -383,18 +384,15 @@ class HeadlessMapViews : public MapViews {
   // The map view most recently made that still exists, or nullptr.
   HeadlessMapView* current() const { return views_.empty() ? nullptr : views_.back(); }
   int created() const { return created_; }
-  int keyboardReleases() const { return keyboardReleases_; }
 
  private:
   friend class HeadlessMapView;
-  HeadlessInput& input_;
   bool available_;
   std::optional<std::string> refusal_;
   EventSink* sink_ = nullptr;
   std::vector<HeadlessMapView*> views_;
   int created_ = 0;
   int nextMarker_ = 1;
-  int keyboardReleases_ = 0;
 };
 
 // A fixed table, the same on every machine, so transcripts and tests read the same:
@@ -534,7 +532,5 @@ class HeadlessEngine {
   Services services_;
   double nextFrame_ = 0;
 };
-
-using display::quoteText;
 
 }  // namespace veyrol::headless

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/number_text.h"
+#include "platform/script/event_lines.h"
 
 namespace veyrol::headless {
 
@@ -94,7 +95,7 @@ void HeadlessHost::key(const std::string& name) {
 }
 
 std::string HeadlessHost::pressAlertButton(const std::string& label) {
-  return engine_.alerts().press(label) ? "" : "the alert has no button " + quoteText(label);
+  return engine_.alerts().press(label) ? "" : script::noAlertButton(label);
 }
 
 HeadlessTextItem* HeadlessHost::editing() const {

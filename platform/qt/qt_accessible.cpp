@@ -160,7 +160,7 @@ class StageAccessible : public QAccessibleObject {
           display::describeDisplay(runtime->stage(), {0, 0, runtime->contentWidth(), runtime->contentHeight()});
       for (auto& now : elements)
         if (now.sameObject(target)) {
-          display::pressElement(*runtime, now);
+          display::pressElement(runtime->inputRouter(), now);
           return;
         }
     });

@@ -2,8 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QGuiApplication>
-#include <QInputMethod>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -412,11 +410,6 @@ std::unique_ptr<MapView> QtMapViews::create(const RectF& frame) {
   auto view = std::make_unique<QtMapView>(*this, item, bridge);
   view->setFrame(frame);
   return view;
-}
-
-void QtMapViews::releaseKeyboard() {
-  engine_.input().setKeyboardFocus(nullptr);
-  QGuiApplication::inputMethod()->hide();
 }
 
 }  // namespace veyrol::qt

@@ -151,7 +151,6 @@ class QtMapViews : public platform::MapViews {
   QtMapViews(QtEngine& engine, QtMapConfig config);
   ~QtMapViews() override;
   std::unique_ptr<platform::MapView> create(const platform::RectF& contentFrame) override;
-  void releaseKeyboard() override;
 
   QtMapView* current() const { return views_.empty() ? nullptr : views_.back(); }
   const QtMapConfig& config() const { return config_; }

@@ -15,7 +15,7 @@
 #include <cstdio>
 
 #include "base/number_text.h"
-#include "platform/display/render.h"
+#include "platform/script/event_lines.h"
 #include "platform/qt/qt_window.h"
 
 namespace veyrol::qt {
@@ -138,7 +138,7 @@ void QtScriptHost::key(const std::string& name) {
 }
 
 std::string QtScriptHost::pressAlertButton(const std::string& label) {
-  if (!window_.engine().alerts().click(label)) return "the alert has no button " + display::quoteText(label);
+  if (!window_.engine().alerts().click(label)) return script::noAlertButton(label);
   settle();
   return "";
 }

@@ -8,7 +8,7 @@
 #include "base/number_text.h"
 #include "platform/display/accessibility.h"
 #include "platform/display/focus_ring.h"
-#include "platform/display/render.h"
+#include "platform/script/event_lines.h"
 #include "platform/display/switch.h"
 #include "platform/display/table_view.h"
 #include "platform/display/tab_bar.h"
@@ -27,7 +27,7 @@ std::string frameText(const platform::RectF& f) {
 bool fieldDumpLine(const platform::NativeItem& item, const std::string& text, std::string& line) {
   platform::RectF f = item.frame();
   if (!item.visible() || f.y + f.height <= 0) return false;
-  line = "field " + item.id() + " " + frameText(f) + " text=" + display::quoteText(text);
+  line = "field " + item.id() + " " + frameText(f) + " text=" + quoteText(text);
   return true;
 }
 
@@ -126,17 +126,10 @@ void visibleObjects(const Group& group, std::vector<const Node*>& out) {
 
 ScriptDriver::ScriptDriver(ScriptHost& host, Runtime& runtime) : host_(host), runtime_(runtime) {
   builtins();
-  runtime_.setTraceListener([this](const TraceEvent& e) {
-    if (e.kind == "tab")
-      output("@tab " + std::to_string(e.number));
-    else if (e.preformatted)
-      output("@" + e.kind + " " + e.text);
-    else
-      output("@" + e.kind + " " + quoteText(e.text));
-  });
+  runtime_.events().setListener([this](const TraceEvent& e) { output(eventLine(e)); });
 }
 
-ScriptDriver::~ScriptDriver() { runtime_.setTraceListener({}); }
+ScriptDriver::~ScriptDriver() { runtime_.events().setListener({}); }
 
 void ScriptDriver::touchAt(double x, double y) {
   host_.touch(TouchEvent::Phase::Began, x, y);
@@ -252,7 +245,7 @@ std::vector<std::string> ScriptDriver::dumpLines() const {
       if (inside) continue;
       skipUnder = nullptr;
     }
-    std::string state = node->describe();
+    std::string state = widgetLine(*node);
     if (!state.empty()) {
       lines.push_back(state);
       skipUnder = node;
@@ -332,7 +325,7 @@ void ScriptDriver::builtins() {
     const platform::AlertContent* top = runtime_.alerts().top();
     if (!top) return "no alert is open";
     if (std::find(top->buttons.begin(), top->buttons.end(), a[0]) == top->buttons.end())
-      return "the alert has no button " + quoteText(a[0]);
+      return noAlertButton(a[0]);
     return host_.pressAlertButton(a[0]);
   });
   addCommand("back", [this](const Args&) -> std::string {

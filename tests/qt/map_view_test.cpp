@@ -462,7 +462,7 @@ TEST_F(MapViewTest, WithoutAUsableMapPluginThereIsNoViewAndNoCrash) {
   EXPECT_EQ(maps().create({0, 0, 200, 200}), nullptr);
   EXPECT_EQ(maps().create({0, 0, 200, 200}), nullptr) << "asking again is as safe";
   EXPECT_TRUE(window_->overlay().childItems().isEmpty());
-  maps().releaseKeyboard();
+  window_->engine().input().releaseKeyboard();
 }
 
 TEST_F(MapViewTest, ScriptsTapMarkersAndCannotSteerTheRealServices) {

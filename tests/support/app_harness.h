@@ -18,6 +18,7 @@
 #include "platform/headless/headless_engine.h"
 #include "platform/headless/headless_host.h"
 #include "platform/script/driver.h"
+#include "platform/script/event_lines.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 #include "widgets/navigation_bar.h"
@@ -72,7 +73,7 @@ class AppHarness {
   void runAll(const std::vector<std::string>& lines) {
     for (auto& line : lines) run(line);
   }
-  void tap(const std::string& textOrId) { run("tap " + display::quoteText(textOrId)); }
+  void tap(const std::string& textOrId) { run("tap " + script::quoteText(textOrId)); }
   void tapId(const std::string& id) { run("tap #" + id); }
   void tab(int n) { run("tab " + std::to_string(n)); }
   display::Node* find(const std::string& textOrId) const { return driver_.find(textOrId); }
