@@ -67,17 +67,6 @@ class QtConsole : public Console {
   void writeLine(std::string_view line) override;
 };
 
-class QtFiles : public Files {
- public:
-  QtFiles(std::filesystem::path documents, std::filesystem::path assets)
-      : documents_(std::move(documents)), assets_(std::move(assets)) {}
-  std::filesystem::path documentsDirectory() const override { return documents_; }
-  std::filesystem::path assetDirectory() const override { return assets_; }
-
- private:
-  std::filesystem::path documents_, assets_;
-};
-
 class QtDisplay : public Display {
  public:
   QtDisplay(QQuickWindow& window, double scale, double statusBarHeight)
@@ -261,7 +250,7 @@ class QtEngine {
   QtEngineConfig config_;
   QtClock clock_;
   QtConsole console_;
-  QtFiles files_;
+  Files files_;
   QtDisplay display_;
   QtAlerts alerts_;
   QtSms sms_;

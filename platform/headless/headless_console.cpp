@@ -1,0 +1,10 @@
+#include "platform/headless/headless_console.h"
+
+namespace veyrol::headless {
+
+void HeadlessConsole::writeLine(std::string_view line) {
+  lines_.emplace_back(line);
+  if (out_) out_(std::string(line));
+}
+
+}  // namespace veyrol::headless

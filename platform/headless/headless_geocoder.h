@@ -1,0 +1,59 @@
+#pragma once
+// Address lookups answered from a script's answers, later on the engine's time.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/api/location.h"
+#include "platform/api/subscription.h"
+#include "platform/display/runtime.h"
+
+namespace veyrol::headless {
+
+using namespace veyrol::platform;
+
+// Lookups answer kAnswerDelayMs of engine time after the request, with the answer set when
+// the request was made. Until a script sets one, both answer with an error.
+class HeadlessGeocoder : public Geocoder {
+ public:
+  static constexpr double kAnswerDelayMs = 200;
+  static constexpr const char* kNoAddress = "Unable to geocode";
+  static constexpr const char* kNoMatch = "No place matches the address";
+
+  HeadlessGeocoder();
+  Subscription nearestAddress(double latitude, double longitude,
+                              std::function<void(const NearestAddressResult&)> onResult) override;
+  Subscription search(const std::string& text, std::function<void(const AddressSearchResult&)> onResult) override;
+
+  // The answer to every later lookup of that kind.
+  void setNearest(NearestAddressResult answer) { nearest_ = std::move(answer); }
+  void setSearch(AddressSearchResult answer) { search_ = std::move(answer); }
+  // Answers come through the runtime, from one of its timers.
+  void attach(display::Runtime* runtime) { runtime_ = runtime; }
+
+  struct Request {
+    std::string kind;  // "nearest" or "search"
+    double latitude = 0, longitude = 0;
+    std::string text;
+  };
+  const std::vector<Request>& requests() const { return requests_; }
+  // Lookups asked for and neither answered nor cancelled.
+  std::size_t pending() const { return pending_.size(); }
+
+ private:
+  Subscription answerLater(std::function<void()> answer);
+
+  display::Runtime* runtime_ = nullptr;
+  NearestAddressResult nearest_;
+  AddressSearchResult search_;
+  std::vector<Request> requests_;
+  std::map<std::uint64_t, Subscription> pending_;
+  std::uint64_t nextId_ = 1;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+}  // namespace veyrol::headless

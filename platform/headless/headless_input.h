@@ -1,0 +1,146 @@
+#pragma once
+// Native fields and boxes as records, with what the owner does to them (begin, type, submit,
+// end) delivered through the event sink.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/api/event_sink.h"
+#include "platform/api/native_input.h"
+
+namespace veyrol::headless {
+
+using namespace veyrol::platform;
+
+class HeadlessInput;
+
+// What the owner does with a field or box: the events go through the event sink.
+class HeadlessTextItem {
+ public:
+  HeadlessTextItem(HeadlessInput& input, std::string id, bool multiline);
+  virtual ~HeadlessTextItem();
+  virtual NativeTextInput& item() = 0;
+
+  const std::string& itemId() const { return id_; }
+  bool multiline() const { return multiline_; }
+  const std::string& currentText() const { return text_; }
+  RectF itemFrame() const { return frame_; }
+  const std::string& font() const { return font_; }
+  double fontSize() const { return fontSize_; }
+  int selectionStart() const { return selectionStart_; }
+  int selectionEnd() const { return selectionEnd_; }
+
+  // What the owner does; each event reaches the app at once, as the owner's own input does.
+  void beginEditing();
+  void type(const std::string& text);  // the text becomes this, with the change event
+  void submit();
+  void endEditing();
+
+ protected:
+  friend class HeadlessInput;
+  void notify(TextFieldEvent::Phase phase);
+  // An event the app caused (by moving the keyboard focus): it reaches the app later, once the
+  // engine runs on, never inside the app's own call.
+  void notifyLater(TextFieldEvent::Phase phase);
+  HeadlessInput& input_;
+  std::string id_;
+  bool multiline_;
+  RectF frame_;
+  bool visible_ = true;
+  std::string text_, font_;
+  double fontSize_ = 0;
+  int selectionStart_ = 0, selectionEnd_ = 0;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+class HeadlessTextField : public NativeTextField, public HeadlessTextItem {
+ public:
+  HeadlessTextField(HeadlessInput& input, std::string id) : HeadlessTextItem(input, std::move(id), false) {}
+  NativeTextInput& item() override { return *this; }
+  const std::string& id() const override { return id_; }
+  void setFrame(const RectF& r) override { frame_ = r; }
+  RectF frame() const override { return frame_; }
+  void setVisible(bool v) override { visible_ = v; }
+  bool visible() const override { return visible_; }
+  void setText(const std::string& t) override { text_ = t; }
+  std::string text() const override { return text_; }
+  void setPlaceholder(const std::string& t) override { placeholder_ = t; }
+  void setKeyboardType(KeyboardType k) override { keyboard_ = k; }
+  void setSecure(bool s) override { secure_ = s; }
+  void setFont(const std::string& font, double size) override {
+    font_ = font;
+    fontSize_ = size;
+  }
+  void setSelection(int start, int end) override {
+    selectionStart_ = start;
+    selectionEnd_ = end;
+  }
+
+  const std::string& placeholder() const { return placeholder_; }
+  KeyboardType keyboardType() const { return keyboard_; }
+  bool secure() const { return secure_; }
+
+ private:
+  std::string placeholder_;
+  KeyboardType keyboard_ = KeyboardType::Default;
+  bool secure_ = false;
+};
+
+class HeadlessTextBox : public NativeTextBox, public HeadlessTextItem {
+ public:
+  HeadlessTextBox(HeadlessInput& input, std::string id) : HeadlessTextItem(input, std::move(id), true) {}
+  NativeTextInput& item() override { return *this; }
+  const std::string& id() const override { return id_; }
+  void setFrame(const RectF& r) override { frame_ = r; }
+  RectF frame() const override { return frame_; }
+  void setVisible(bool v) override { visible_ = v; }
+  bool visible() const override { return visible_; }
+  void setText(const std::string& t) override { text_ = t; }
+  std::string text() const override { return text_; }
+  void setFont(const std::string& font, double size) override {
+    font_ = font;
+    fontSize_ = size;
+  }
+  void setSelection(int start, int end) override {
+    selectionStart_ = start;
+    selectionEnd_ = end;
+  }
+  void setEditable(bool editable) override { editable_ = editable; }
+  bool editable() const { return editable_; }
+
+ private:
+  bool editable_ = true;
+};
+
+class HeadlessInput : public NativeInput {
+ public:
+  std::unique_ptr<NativeTextField> createField(const std::string& id) override;
+  std::unique_ptr<NativeTextBox> createBox(const std::string& id) override;
+  // Taking the keyboard from a field ends its editing, as on a phone. The ended and began
+  // events come later (deliverPending), the focus itself moves at once.
+  void setKeyboardFocus(NativeItem* item) override;
+  NativeItem* keyboardFocus() const override { return focus_ ? &focus_->item() : nullptr; }
+
+  void attach(EventSink* sink) { sink_ = sink; }
+  // The field or box with this id, or nullptr.
+  HeadlessTextItem* item(const std::string& id) const;
+  HeadlessTextField* textField(const std::string& id) const;
+  HeadlessTextItem* focusedItem() const { return focus_; }
+  const std::vector<HeadlessTextItem*>& items() const { return items_; }
+  // Hands the events the app caused to the event sink, in order, also those they cause.
+  void deliverPending();
+  bool hasPending() const { return !pending_.empty(); }
+
+ private:
+  friend class HeadlessTextItem;
+  EventSink* sink_ = nullptr;
+  // Moves the keyboard; the item that had it ends its editing (at once, or later).
+  void moveFocus(HeadlessTextItem* to, bool later = false);
+  std::vector<std::function<void()>> pending_;
+  std::vector<HeadlessTextItem*> items_;
+  HeadlessTextItem* focus_ = nullptr;
+};
+
+}  // namespace veyrol::headless

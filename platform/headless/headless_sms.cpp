@@ -1,0 +1,11 @@
+#include "platform/headless/headless_sms.h"
+
+namespace veyrol::headless {
+
+bool HeadlessSms::compose(const SmsMessage& message) {
+  if (observer_) observer_(message);
+  requests_.push_back({message, available_});
+  return available_;
+}
+
+}  // namespace veyrol::headless

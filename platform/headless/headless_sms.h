@@ -1,0 +1,32 @@
+#pragma once
+// The compose sheet as a record of every request and whether it was shown.
+
+#include <functional>
+#include <vector>
+
+#include "platform/api/sms.h"
+
+namespace veyrol::headless {
+
+using namespace veyrol::platform;
+
+class HeadlessSms : public SmsComposer {
+ public:
+  explicit HeadlessSms(bool available) : available_(available) {}
+  bool compose(const SmsMessage& message) override;
+  void setAvailable(bool available) { available_ = available; }
+  struct Record {
+    SmsMessage message;
+    bool shown;
+  };
+  const std::vector<Record>& requests() const { return requests_; }
+  // Called on every request before it is answered (tests look at the files then).
+  void setObserver(std::function<void(const SmsMessage&)> observer) { observer_ = std::move(observer); }
+
+ private:
+  bool available_;
+  std::vector<Record> requests_;
+  std::function<void(const SmsMessage&)> observer_;
+};
+
+}  // namespace veyrol::headless
