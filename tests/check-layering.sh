@@ -29,7 +29,8 @@ forbid platform/api platform/display platform/script platform/headless platform/
 forbid platform/geocoding platform/display platform/script platform/headless platform/qt store state messaging widgets screens app
 forbid platform/display platform/script platform/headless platform/qt store state messaging widgets screens app
 forbid platform/script platform/headless platform/qt store state messaging widgets screens app
-forbid platform/headless platform/qt store state messaging widgets screens app
+# The headless engine sits at the top beside app/: its stack resets the records of state/.
+forbid platform/headless platform/qt store messaging widgets screens app
 forbid store platform state messaging widgets screens app
 forbid state messaging widgets screens app platform/headless platform/qt platform/script
 forbid messaging state widgets screens app platform/headless platform/qt platform/script
