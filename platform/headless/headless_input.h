@@ -16,14 +16,30 @@ using namespace veyrol::platform;
 
 class HeadlessInput;
 
-// What the owner does with a field or box: the events go through the event sink.
-class HeadlessTextItem {
+// What the owner does with a field or box: the events go through the event sink. The record
+// behind both kinds: their shared setters land here.
+class HeadlessTextItem : public TextInputItem {
  public:
   HeadlessTextItem(HeadlessInput& input, std::string id, bool multiline);
-  virtual ~HeadlessTextItem();
+  ~HeadlessTextItem() override;
   virtual NativeTextInput& item() = 0;
 
-  const std::string& itemId() const { return id_; }
+  const std::string& itemId() const override { return id_; }
+  void placeAt(const RectF& r) override { frame_ = r; }
+  RectF placedFrame() const override { return frame_; }
+  void showItem(bool v) override { visible_ = v; }
+  bool itemShown() const override { return visible_; }
+  void putText(const std::string& t) override { text_ = t; }
+  std::string itemText() const override { return text_; }
+  void putFont(const std::string& font, double size) override {
+    font_ = font;
+    fontSize_ = size;
+  }
+  void putSelection(int start, int end) override {
+    selectionStart_ = start;
+    selectionEnd_ = end;
+  }
+
   bool multiline() const { return multiline_; }
   const std::string& currentText() const { return text_; }
   RectF itemFrame() const { return frame_; }
@@ -55,28 +71,14 @@ class HeadlessTextItem {
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
-class HeadlessTextField : public NativeTextField, public HeadlessTextItem {
+class HeadlessTextField : public HeadlessTextItem, public TextInputOn<NativeTextField> {
  public:
-  HeadlessTextField(HeadlessInput& input, std::string id) : HeadlessTextItem(input, std::move(id), false) {}
+  HeadlessTextField(HeadlessInput& input, std::string id)
+      : HeadlessTextItem(input, std::move(id), false), TextInputOn<NativeTextField>(static_cast<TextInputItem&>(*this)) {}
   NativeTextInput& item() override { return *this; }
-  const std::string& id() const override { return id_; }
-  void setFrame(const RectF& r) override { frame_ = r; }
-  RectF frame() const override { return frame_; }
-  void setVisible(bool v) override { visible_ = v; }
-  bool visible() const override { return visible_; }
-  void setText(const std::string& t) override { text_ = t; }
-  std::string text() const override { return text_; }
   void setPlaceholder(const std::string& t) override { placeholder_ = t; }
   void setKeyboardType(KeyboardType k) override { keyboard_ = k; }
   void setSecure(bool s) override { secure_ = s; }
-  void setFont(const std::string& font, double size) override {
-    font_ = font;
-    fontSize_ = size;
-  }
-  void setSelection(int start, int end) override {
-    selectionStart_ = start;
-    selectionEnd_ = end;
-  }
 
   const std::string& placeholder() const { return placeholder_; }
   KeyboardType keyboardType() const { return keyboard_; }
@@ -88,25 +90,11 @@ class HeadlessTextField : public NativeTextField, public HeadlessTextItem {
   bool secure_ = false;
 };
 
-class HeadlessTextBox : public NativeTextBox, public HeadlessTextItem {
+class HeadlessTextBox : public HeadlessTextItem, public TextInputOn<NativeTextBox> {
  public:
-  HeadlessTextBox(HeadlessInput& input, std::string id) : HeadlessTextItem(input, std::move(id), true) {}
+  HeadlessTextBox(HeadlessInput& input, std::string id)
+      : HeadlessTextItem(input, std::move(id), true), TextInputOn<NativeTextBox>(static_cast<TextInputItem&>(*this)) {}
   NativeTextInput& item() override { return *this; }
-  const std::string& id() const override { return id_; }
-  void setFrame(const RectF& r) override { frame_ = r; }
-  RectF frame() const override { return frame_; }
-  void setVisible(bool v) override { visible_ = v; }
-  bool visible() const override { return visible_; }
-  void setText(const std::string& t) override { text_ = t; }
-  std::string text() const override { return text_; }
-  void setFont(const std::string& font, double size) override {
-    font_ = font;
-    fontSize_ = size;
-  }
-  void setSelection(int start, int end) override {
-    selectionStart_ = start;
-    selectionEnd_ = end;
-  }
   void setEditable(bool editable) override { editable_ = editable; }
   bool editable() const { return editable_; }
 

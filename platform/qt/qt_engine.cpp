@@ -245,7 +245,7 @@ void QtTextItem::putSelection(int start, int end) {
   QMetaObject::invokeMethod(item_, "select", Q_ARG(int, start), Q_ARG(int, end));
 }
 
-void QtTextField::setVisible(bool v) {
+void QtTextItem::showItem(bool v) {
   visible_ = v;
   if (item_) item_->setVisible(v);
 }
@@ -265,11 +265,6 @@ void QtTextField::setSecure(bool secure) {
   Qt::InputMethodHints hints(item_->property("inputMethodHints").toInt());
   hints.setFlag(Qt::ImhSensitiveData, secure).setFlag(Qt::ImhNoPredictiveText, secure);
   item_->setProperty("inputMethodHints", static_cast<int>(hints));
-}
-
-void QtTextBox::setVisible(bool v) {
-  visible_ = v;
-  if (item_) item_->setVisible(v);
 }
 
 void QtTextBox::setEditable(bool editable) {
@@ -295,14 +290,14 @@ QQuickItem* QtInput::makeItem(bool multiline, const std::string& id, FieldBridge
 
 std::unique_ptr<NativeTextField> QtInput::createField(const std::string& id) {
   auto* bridge = new FieldBridge;
-  auto field = std::make_unique<QtTextField>(*this, id, false, makeItem(false, id, bridge), bridge);
+  auto field = std::make_unique<QtTextField>(*this, id, makeItem(false, id, bridge), bridge);
   bridge->setSend([f = field.get()](TextFieldEvent::Phase phase) { f->post(phase); });
   return field;
 }
 
 std::unique_ptr<NativeTextBox> QtInput::createBox(const std::string& id) {
   auto* bridge = new FieldBridge;
-  auto box = std::make_unique<QtTextBox>(*this, id, true, makeItem(true, id, bridge), bridge);
+  auto box = std::make_unique<QtTextBox>(*this, id, makeItem(true, id, bridge), bridge);
   bridge->setSend([b = box.get()](TextFieldEvent::Phase phase) { b->post(phase); });
   return box;
 }

@@ -118,14 +118,24 @@ class QtSms : public SmsComposer {
 
 class QtInput;
 
-// What a Quick Controls field and box share: the item on the overlay and its bridge.
-class QtTextItem {
+// What a Quick Controls field and box share: the item on the overlay and its bridge. The shared
+// setters of both kinds land here.
+class QtTextItem : public TextInputItem {
  public:
   QtTextItem(QtInput& input, std::string id, bool multiline, QQuickItem* item, FieldBridge* bridge);
-  virtual ~QtTextItem();
+  ~QtTextItem() override;
   virtual NativeTextInput& native() = 0;
 
-  const std::string& itemId() const { return id_; }
+  const std::string& itemId() const override { return id_; }
+  void placeAt(const RectF& r) override;
+  RectF placedFrame() const override { return frame_; }
+  void showItem(bool v) override;
+  bool itemShown() const override { return visible_; }
+  void putText(const std::string& text) override;
+  std::string itemText() const override { return currentText(); }
+  void putFont(const std::string& font, double nativeSize) override;
+  void putSelection(int start, int end) override;
+
   bool multiline() const { return multiline_; }
   QQuickItem* item() const { return item_; }
   std::string currentText() const;
@@ -133,12 +143,8 @@ class QtTextItem {
  protected:
   friend class QtInput;
   void post(TextFieldEvent::Phase phase);
-  void placeAt(const RectF& r);
-  void putText(const std::string& text);
   // A box's text with a longer line is shown unwrapped.
   static constexpr int kLongestWrappedLine = 20000;
-  void putFont(const std::string& font, double nativeSize);
-  void putSelection(int start, int end);
   QtInput& input_;
   std::string id_;
   bool multiline_;
@@ -148,37 +154,23 @@ class QtTextItem {
   bool visible_ = true;
 };
 
-class QtTextField : public NativeTextField, public QtTextItem {
+class QtTextField : public QtTextItem, public TextInputOn<NativeTextField> {
  public:
-  using QtTextItem::QtTextItem;
+  QtTextField(QtInput& input, std::string id, QQuickItem* item, FieldBridge* bridge)
+      : QtTextItem(input, std::move(id), false, item, bridge),
+        TextInputOn<NativeTextField>(static_cast<TextInputItem&>(*this)) {}
   NativeTextInput& native() override { return *this; }
-  const std::string& id() const override { return id_; }
-  void setFrame(const RectF& r) override { placeAt(r); }
-  RectF frame() const override { return frame_; }
-  void setVisible(bool v) override;
-  bool visible() const override { return visible_; }
-  void setText(const std::string& text) override { putText(text); }
-  std::string text() const override { return currentText(); }
   void setPlaceholder(const std::string& text) override;
   void setKeyboardType(KeyboardType type) override;
   void setSecure(bool secure) override;
-  void setFont(const std::string& font, double nativeSize) override { putFont(font, nativeSize); }
-  void setSelection(int start, int end) override { putSelection(start, end); }
 };
 
-class QtTextBox : public NativeTextBox, public QtTextItem {
+class QtTextBox : public QtTextItem, public TextInputOn<NativeTextBox> {
  public:
-  using QtTextItem::QtTextItem;
+  QtTextBox(QtInput& input, std::string id, QQuickItem* item, FieldBridge* bridge)
+      : QtTextItem(input, std::move(id), true, item, bridge),
+        TextInputOn<NativeTextBox>(static_cast<TextInputItem&>(*this)) {}
   NativeTextInput& native() override { return *this; }
-  const std::string& id() const override { return id_; }
-  void setFrame(const RectF& r) override { placeAt(r); }
-  RectF frame() const override { return frame_; }
-  void setVisible(bool v) override;
-  bool visible() const override { return visible_; }
-  void setText(const std::string& text) override { putText(text); }
-  std::string text() const override { return currentText(); }
-  void setFont(const std::string& font, double nativeSize) override { putFont(font, nativeSize); }
-  void setSelection(int start, int end) override { putSelection(start, end); }
   void setEditable(bool editable) override;
 };
 
