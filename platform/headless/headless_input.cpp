@@ -36,10 +36,8 @@ void HeadlessTextItem::notifyLater(TextFieldEvent::Phase phase) {
 }
 
 void HeadlessTextItem::beginEditing() {
-  if (input_.focus_ != this) {
-    input_.moveFocus(nullptr);
-    input_.focus_ = this;
-  }
+  // The field that had the keyboard ends in the core, before this one begins.
+  input_.focus_ = this;
   notify(TextFieldEvent::Phase::Began);
 }
 
@@ -72,18 +70,14 @@ void HeadlessInput::setKeyboardFocus(NativeItem* native) {
   HeadlessTextItem* to = nullptr;
   for (auto* i : items_)
     if (&i->item() == native) to = i;
-  if (to == focus_) return;
-  moveFocus(to, true);
-  if (to) to->notifyLater(TextFieldEvent::Phase::Began);
-}
-
-void HeadlessInput::moveFocus(HeadlessTextItem* to, bool later) {
   HeadlessTextItem* had = std::exchange(focus_, to);
-  if (!had || had == to) return;
-  if (later)
+  if (to == had) return;
+  // The keyboard moving on ends the field that had it in the core; only a release is the
+  // engine's own to report.
+  if (to)
+    to->notifyLater(TextFieldEvent::Phase::Began);
+  else if (had)
     had->notifyLater(TextFieldEvent::Phase::Ended);
-  else
-    had->notify(TextFieldEvent::Phase::Ended);
 }
 
 void HeadlessInput::deliverPending() {

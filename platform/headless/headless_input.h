@@ -106,8 +106,8 @@ class HeadlessInput : public NativeInput {
  public:
   std::unique_ptr<NativeTextField> createField(const std::string& id) override;
   std::unique_ptr<NativeTextBox> createBox(const std::string& id) override;
-  // Taking the keyboard from a field ends its editing, as on a phone. The ended and began
-  // events come later (deliverPending), the focus itself moves at once.
+  // The focus moves at once, its events come later (deliverPending): a release ends the field
+  // that had the keyboard; a move begins the new one, and the core ends the old one first.
   void setKeyboardFocus(NativeItem* item) override;
   NativeItem* keyboardFocus() const override { return focus_ ? &focus_->item() : nullptr; }
 
@@ -124,8 +124,6 @@ class HeadlessInput : public NativeInput {
  private:
   friend class HeadlessTextItem;
   EventSink* sink_ = nullptr;
-  // Moves the keyboard; the item that had it ends its editing (at once, or later).
-  void moveFocus(HeadlessTextItem* to, bool later = false);
   std::vector<std::function<void()>> pending_;
   std::vector<HeadlessTextItem*> items_;
   HeadlessTextItem* focus_ = nullptr;
