@@ -19,7 +19,7 @@
 #ifdef VEYROL_WITH_QT
 #include <QCoreApplication>
 
-#include "platform/qt/png_renderer.h"
+#include "platform/qt/headless_screenshot.h"
 #include "platform/qt/window_runner.h"
 #endif
 
@@ -83,26 +83,7 @@ int runHeadless(const veyrol::CommandLine& cl) {
   stack.setOutput(writeLine);
 #ifdef VEYROL_WITH_QT
   stack.host.setScreenshotter([&](const std::string& path) {
-    // The native items too, as the window lays them over the stage.
-    qt::NativeOverlay overlay;
-    for (const auto* item : stack.engine.input().items()) {
-      auto& native = const_cast<headless::HeadlessTextItem*>(item)->item();
-      if (!native.visible()) continue;
-      qt::NativeOverlay::Field field;
-      field.frame = native.frame();
-      field.text = item->currentText();
-      field.font = item->font().empty() ? std::string("system") : item->font();
-      field.nativeSize = item->fontSize();
-      field.multiline = item->multiline();
-      if (const auto* f = stack.engine.input().textField(item->itemId())) {
-        field.placeholder = f->placeholder();
-        field.secure = f->secure();
-      }
-      overlay.fields.push_back(std::move(field));
-    }
-    for (const auto& shown : stack.engine.alerts().shown())
-      overlay.alerts.push_back({shown.content.title, shown.content.message, shown.content.buttons});
-    return qt::renderToPng(stack.runtime.stage(), overlay, stack.runtime.metrics(), 2.0, config.assetDirectory, path);
+    return qt::screenshotHeadless(stack.engine, stack.runtime, 2.0, config.assetDirectory, path);
   });
 #endif
   App app(stack.runtime);
