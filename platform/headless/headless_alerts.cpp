@@ -1,6 +1,6 @@
-#include <algorithm>
-
 #include "platform/headless/headless_alerts.h"
+
+#include <algorithm>
 
 namespace veyrol::headless {
 

@@ -1,7 +1,7 @@
+#include "platform/headless/headless_clock.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "platform/headless/headless_clock.h"
 
 namespace veyrol::headless {
 

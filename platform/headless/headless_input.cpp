@@ -1,6 +1,6 @@
-#include <utility>
-
 #include "platform/headless/headless_input.h"
+
+#include <utility>
 
 namespace veyrol::headless {
 

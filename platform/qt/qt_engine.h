@@ -4,24 +4,27 @@
 // Results that come later (a field's edit, an alert's button) are queued on the event loop and
 // then handed to the runtime's event sink.
 
-#include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <QQuickItem>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/api/event_sink.h"
 #include "platform/api/services.h"
+#include "platform/qt/qt_alerts.h"
+#include "platform/qt/qt_clock.h"
+#include "platform/qt/qt_console.h"
+#include "platform/qt/qt_display.h"
 #include "platform/qt/qt_effects.h"
 #include "platform/qt/qt_facts.h"
+#include "platform/qt/qt_input.h"
+#include "platform/qt/qt_lifecycle.h"
 #include "platform/qt/qt_location.h"
-#include "platform/qt/sms_uri.h"
+#include "platform/qt/qt_overlay.h"
+#include "platform/qt/qt_sms.h"
 
 class QQmlComponent;
 class QQmlEngine;
@@ -31,171 +34,12 @@ namespace veyrol::qt {
 
 using namespace veyrol::platform;
 
-class QtEngine;
-class FieldBridge;
-class AlertBridge;
-
-// Puts an item of the overlay over a box of the content area (content units to window pixels).
-void placeOnOverlay(QQuickItem& item, const RectF& contentRect, double scale);
-// Takes an item off the overlay at once and deletes it from the event loop (a signal it is
-// sending may still be on the stack).
-void removeFromOverlay(QQuickItem& item);
-
 struct QtEngineConfig {
   std::filesystem::path documentsDirectory;  // empty: the platform's app data folder for "Veyrol"
   std::filesystem::path assetDirectory;
   double scale = 1;             // window pixels per content unit
   double statusBarHeight = 20;  // content units; a desktop has none, the layouts expect a phone's
   QtMapConfig map;              // the map view, the position source and the geocoder
-};
-
-class QtClock : public Clock {
- public:
-  QtClock() { clock_.start(); }
-  double nowMs() const override { return clock_.nsecsElapsed() / 1e6 + skipped_; }
-  TimeOfDay localTimeOfDay() const override;
-  // Moves the app's clock on without waiting (tests that would otherwise wait out the splash).
-  void skipAhead(double ms) { skipped_ += ms; }
-
- private:
-  QElapsedTimer clock_;
-  double skipped_ = 0;
-};
-
-class QtConsole : public Console {
- public:
-  void writeLine(std::string_view line) override;
-};
-
-class QtDisplay : public Display {
- public:
-  QtDisplay(QQuickWindow& window, double scale, double statusBarHeight)
-      : window_(window), scale_(scale), statusBarHeight_(statusBarHeight) {}
-  DisplayMetrics metrics() const override;
-  Size measureText(const TextStyle& style, std::string_view text, double wrapWidth) const override;
-  void setStatusBarStyle(StatusBarStyle style) override { statusBarStyle_ = style; }
-  StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
-
- private:
-  QQuickWindow& window_;
-  double scale_, statusBarHeight_;
-  StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
-};
-
-// Quick Controls dialogs over the whole window.
-class QtAlerts : public AlertPresenter {
- public:
-  explicit QtAlerts(QtEngine& engine);
-  ~QtAlerts() override;
-  void setButtonListener(ButtonListener listener) override { listener_ = std::move(listener); }
-  void present(int alertId, const AlertContent& content) override;
-  void dismiss(int alertId) override;
-
-  int openCount() const { return static_cast<int>(open_.size()); }
-  QObject* topDialog() const;
-  // Clicks the labelled button of the dialog on top, as the owner would; false when none.
-  bool click(const std::string& label);
-
- private:
-  struct Open;
-  void pressed(int alertId, int index);
-  QtEngine& engine_;
-  ButtonListener listener_;
-  std::vector<std::unique_ptr<Open>> open_;
-};
-
-class QtSms : public SmsComposer {
- public:
-  bool compose(const SmsMessage& message) override;
-  // Replaces the desktop hand-over of sms: URIs.
-  void setHandOver(std::function<bool(const QByteArray& uri)> handOver) { handOver_ = std::move(handOver); }
-  SmsHandler& handler() { return handler_; }
-
- private:
-  std::function<bool(const QByteArray&)> handOver_;
-  SmsHandler handler_;
-};
-
-class QtInput;
-
-// What a Quick Controls field and box share: the item on the overlay and its bridge. The shared
-// setters of both kinds land here.
-class QtTextItem : public TextInputItem {
- public:
-  QtTextItem(QtInput& input, std::string id, bool multiline, QQuickItem* item, FieldBridge* bridge);
-  ~QtTextItem() override;
-  virtual NativeTextInput& native() = 0;
-
-  const std::string& itemId() const override { return id_; }
-  void placeAt(const RectF& r) override;
-  RectF placedFrame() const override { return frame_; }
-  void showItem(bool v) override;
-  bool itemShown() const override { return visible_; }
-  void putText(const std::string& text) override;
-  std::string itemText() const override { return currentText(); }
-  void putFont(const std::string& font, double nativeSize) override;
-  void putSelection(int start, int end) override;
-
-  bool multiline() const { return multiline_; }
-  QQuickItem* item() const { return item_; }
-  std::string currentText() const;
-
- protected:
-  friend class QtInput;
-  void post(TextFieldEvent::Phase phase);
-  // A box's text with a longer line is shown unwrapped.
-  static constexpr int kLongestWrappedLine = 20000;
-  QtInput& input_;
-  std::string id_;
-  bool multiline_;
-  QPointer<QQuickItem> item_;
-  FieldBridge* bridge_;
-  RectF frame_;
-  bool visible_ = true;
-};
-
-class QtTextField : public QtTextItem, public TextInputOn<NativeTextField> {
- public:
-  QtTextField(QtInput& input, std::string id, QQuickItem* item, FieldBridge* bridge)
-      : QtTextItem(input, std::move(id), false, item, bridge),
-        TextInputOn<NativeTextField>(static_cast<TextInputItem&>(*this)) {}
-  NativeTextInput& native() override { return *this; }
-  void setPlaceholder(const std::string& text) override;
-  void setKeyboardType(KeyboardType type) override;
-  void setSecure(bool secure) override;
-};
-
-class QtTextBox : public QtTextItem, public TextInputOn<NativeTextBox> {
- public:
-  QtTextBox(QtInput& input, std::string id, QQuickItem* item, FieldBridge* bridge)
-      : QtTextItem(input, std::move(id), true, item, bridge),
-        TextInputOn<NativeTextBox>(static_cast<TextInputItem&>(*this)) {}
-  NativeTextInput& native() override { return *this; }
-  void setEditable(bool editable) override;
-};
-
-class QtInput : public NativeInput {
- public:
-  explicit QtInput(QtEngine& engine) : engine_(engine) {}
-  std::unique_ptr<NativeTextField> createField(const std::string& id) override;
-  std::unique_ptr<NativeTextBox> createBox(const std::string& id) override;
-  void setKeyboardFocus(NativeItem* item) override;
-  NativeItem* keyboardFocus() const override;
-
-  QtTextItem* item(const std::string& id) const;
-  QtTextField* textField(const std::string& id) const;
-  const std::vector<QtTextItem*>& items() const { return items_; }
-
- private:
-  friend class QtTextItem;
-  QQuickItem* makeItem(bool multiline, const std::string& id, FieldBridge* bridge);
-  QtEngine& engine_;
-  std::vector<QtTextItem*> items_;
-};
-
-class QtLifecycle : public Lifecycle {
- public:
-  void requestExit() override;
 };
 
 class QtEngine {

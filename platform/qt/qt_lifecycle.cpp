@@ -1,0 +1,10 @@
+#include "platform/qt/qt_lifecycle.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace veyrol::qt {
+
+void QtLifecycle::requestExit() { QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit); }
+
+}  // namespace veyrol::qt

@@ -1,0 +1,15 @@
+#pragma once
+// The app's request to end: the event loop quits.
+
+#include "platform/api/lifecycle.h"
+
+namespace veyrol::qt {
+
+using namespace veyrol::platform;
+
+class QtLifecycle : public Lifecycle {
+ public:
+  void requestExit() override;
+};
+
+}  // namespace veyrol::qt
