@@ -4,6 +4,8 @@
 
 namespace veyrol::headless {
 
+using namespace veyrol::platform;
+
 void HeadlessAlerts::dismiss(int alertId) {
   std::erase_if(shown_, [alertId](const Shown& s) { return s.id == alertId; });
 }

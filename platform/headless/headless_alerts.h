@@ -8,17 +8,15 @@
 
 namespace veyrol::headless {
 
-using namespace veyrol::platform;
-
 // Draws nothing; a press is what a click on the dialog's button would report.
-class HeadlessAlerts : public AlertPresenter {
+class HeadlessAlerts : public platform::AlertPresenter {
  public:
   void setButtonListener(ButtonListener listener) override { listener_ = std::move(listener); }
-  void present(int alertId, const AlertContent& content) override { shown_.push_back({alertId, content}); }
+  void present(int alertId, const platform::AlertContent& content) override { shown_.push_back({alertId, content}); }
   void dismiss(int alertId) override;
   struct Shown {
     int id;
-    AlertContent content;
+    platform::AlertContent content;
   };
   const std::vector<Shown>& shown() const { return shown_; }
   // Presses the labelled button of the alert drawn on top; false when there is none.

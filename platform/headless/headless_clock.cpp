@@ -5,6 +5,8 @@
 
 namespace veyrol::headless {
 
+using namespace veyrol::platform;
+
 TimeOfDay HeadlessClock::localTimeOfDay() const {
   ++reads_;
   long long start = atLaunch_.hour * 3600LL + atLaunch_.minute * 60LL + atLaunch_.second;

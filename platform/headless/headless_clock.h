@@ -6,19 +6,17 @@
 
 namespace veyrol::headless {
 
-using namespace veyrol::platform;
-
-class HeadlessClock : public Clock {
+class HeadlessClock : public platform::Clock {
  public:
-  explicit HeadlessClock(TimeOfDay atLaunch) : atLaunch_(atLaunch) {}
+  explicit HeadlessClock(platform::TimeOfDay atLaunch) : atLaunch_(atLaunch) {}
   double nowMs() const override { return now_; }
-  TimeOfDay localTimeOfDay() const override;
+  platform::TimeOfDay localTimeOfDay() const override;
   void setNow(double ms) { now_ = ms; }
   // How often the app read the time of day (each clock tick reads it once).
   int timeOfDayReads() const { return reads_; }
 
  private:
-  TimeOfDay atLaunch_;
+  platform::TimeOfDay atLaunch_;
   double now_ = 0;
   mutable int reads_ = 0;
 };

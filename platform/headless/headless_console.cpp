@@ -2,6 +2,8 @@
 
 namespace veyrol::headless {
 
+using namespace veyrol::platform;
+
 void HeadlessConsole::writeLine(std::string_view line) {
   lines_.emplace_back(line);
   if (out_) out_(std::string(line));

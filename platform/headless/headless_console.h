@@ -9,12 +9,10 @@
 
 namespace veyrol::headless {
 
-using namespace veyrol::platform;
-
 // Lines for scripts: console lines and "@..." event lines, in the order they happen.
 using OutputLine = std::function<void(const std::string&)>;
 
-class HeadlessConsole : public Console {
+class HeadlessConsole : public platform::Console {
  public:
   void writeLine(std::string_view line) override;
   const std::vector<std::string>& lines() const { return lines_; }

@@ -4,6 +4,8 @@
 
 namespace veyrol::headless {
 
+using namespace veyrol::platform;
+
 DisplayMetrics HeadlessDisplay::metrics() const {
   DisplayMetrics m;
   m.contentWidth = width_;

@@ -5,17 +5,15 @@
 
 namespace veyrol::headless {
 
-using namespace veyrol::platform;
-
 // A fixed-advance font: every character 0.5 em wide, a blank 0.25 em, lines 1.2 em high.
-class HeadlessDisplay : public Display {
+class HeadlessDisplay : public platform::Display {
  public:
   HeadlessDisplay(double width, double height, double pixelsPerUnit)
       : width_(width), height_(height), pixelsPerUnit_(pixelsPerUnit) {}
-  DisplayMetrics metrics() const override;
-  Size measureText(const TextStyle& style, std::string_view text, double wrapWidth) const override;
-  void setStatusBarStyle(StatusBarStyle style) override { statusBarStyle_ = style; }
-  StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+  platform::DisplayMetrics metrics() const override;
+  platform::Size measureText(const platform::TextStyle& style, std::string_view text, double wrapWidth) const override;
+  void setStatusBarStyle(platform::StatusBarStyle style) override { statusBarStyle_ = style; }
+  platform::StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
   void setContentSize(double width, double height) {
     width_ = width;
     height_ = height;
@@ -23,7 +21,7 @@ class HeadlessDisplay : public Display {
 
  private:
   double width_, height_, pixelsPerUnit_;
-  StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
+  platform::StatusBarStyle statusBarStyle_ = platform::StatusBarStyle::Default;
 };
 
 }  // namespace veyrol::headless

@@ -3,6 +3,8 @@
 
 namespace veyrol::headless {
 
+using namespace veyrol::platform;
+
 HeadlessEmitter::HeadlessEmitter(HeadlessEffects& effects, std::string designerFile, display::EffectDesign design)
     : effects_(effects), designerFile_(std::move(designerFile)), design_(std::move(design)) {
   effects_.emitters_.push_back(this);

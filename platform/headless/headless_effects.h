@@ -12,18 +12,16 @@
 
 namespace veyrol::headless {
 
-using namespace veyrol::platform;
-
 class HeadlessEffects;
 
 // Plays nothing: it knows its design, its frame and whether it is shown.
-class HeadlessEmitter : public Emitter {
+class HeadlessEmitter : public platform::Emitter {
  public:
   HeadlessEmitter(HeadlessEffects& effects, std::string designerFile, display::EffectDesign design);
   ~HeadlessEmitter() override;
   const std::string& id() const override { return designerFile_; }
-  void setFrame(const RectF& r) override { frame_ = r; }
-  RectF frame() const override { return frame_; }
+  void setFrame(const platform::RectF& r) override { frame_ = r; }
+  platform::RectF frame() const override { return frame_; }
   void setVisible(bool v) override { visible_ = v; }
   bool visible() const override { return visible_; }
   void setOpacity(double o) override { opacity_ = o; }
@@ -34,25 +32,25 @@ class HeadlessEmitter : public Emitter {
   HeadlessEffects& effects_;
   std::string designerFile_;
   display::EffectDesign design_;
-  RectF frame_;
+  platform::RectF frame_;
   bool visible_ = true;
   double opacity_ = 1;
 };
 
 // Reads designer files from the asset folder as the window does; a file that does not load
 // gives no emitter and one console line.
-class HeadlessEffects : public Effects {
+class HeadlessEffects : public platform::Effects {
  public:
-  HeadlessEffects(const Files& files, Console& console) : files_(files), console_(console) {}
-  std::unique_ptr<Emitter> loadEmitter(const std::string& designerFile) override;
+  HeadlessEffects(const platform::Files& files, platform::Console& console) : files_(files), console_(console) {}
+  std::unique_ptr<platform::Emitter> loadEmitter(const std::string& designerFile) override;
   // The emitters that exist now, oldest first, and how many were ever made.
   const std::vector<HeadlessEmitter*>& emitters() const { return emitters_; }
   int emittersMade() const { return made_; }
 
  private:
   friend class HeadlessEmitter;
-  const Files& files_;
-  Console& console_;
+  const platform::Files& files_;
+  platform::Console& console_;
   std::vector<HeadlessEmitter*> emitters_;
   int made_ = 0;
 };

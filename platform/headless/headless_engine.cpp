@@ -6,6 +6,8 @@
 
 namespace veyrol::headless {
 
+using namespace veyrol::platform;
+
 HeadlessEngine::HeadlessEngine(HeadlessConfig config)
     : config_(std::move(config)), clock_(config_.clockAtLaunch), files_(config_.documentsDirectory, config_.assetDirectory),
       display_(config_.contentWidth, config_.contentHeight, config_.pixelsPerUnit), sms_(config_.smsAvailable),

@@ -25,8 +25,6 @@
 
 namespace veyrol::headless {
 
-using namespace veyrol::platform;
-
 struct HeadlessConfig {
   std::filesystem::path documentsDirectory;
   std::filesystem::path assetDirectory;
@@ -34,7 +32,7 @@ struct HeadlessConfig {
   std::string buildText = "2026.3001";
   double contentWidth = 320, contentHeight = 568;
   double pixelsPerUnit = 2;
-  TimeOfDay clockAtLaunch{12, 0, 0};
+  platform::TimeOfDay clockAtLaunch{12, 0, 0};
   bool smsAvailable = true;
   bool mapAvailable = true;  // whether a map view can be made
 };
@@ -45,7 +43,7 @@ class HeadlessEngine {
   HeadlessEngine(const HeadlessEngine&) = delete;
   HeadlessEngine& operator=(const HeadlessEngine&) = delete;
 
-  const Services& services() const { return services_; }
+  const platform::Services& services() const { return services_; }
   // Later results go to the runtime from here on.
   void attach(display::Runtime& runtime);
 
@@ -83,8 +81,8 @@ class HeadlessEngine {
   const std::vector<HeadlessSms::Record>& smsRequests() const { return sms_.requests(); }
   bool exitRequested() const { return lifecycle_.exitRequested(); }
   HeadlessTextField* textField(const std::string& id) const { return input_.textField(id); }
-  NativeItem* keyboardFocus() const { return input_.keyboardFocus(); }
-  StatusBarStyle statusBarStyle() const { return display_.statusBarStyle(); }
+  platform::NativeItem* keyboardFocus() const { return input_.keyboardFocus(); }
+  platform::StatusBarStyle statusBarStyle() const { return display_.statusBarStyle(); }
   void setSmsAvailable(bool available) { sms_.setAvailable(available); }
   void setContentSize(double width, double height) { display_.setContentSize(width, height); }
   void setOutput(OutputLine out) { console_.setOutput(std::move(out)); }
@@ -93,7 +91,7 @@ class HeadlessEngine {
   HeadlessConfig config_;
   HeadlessClock clock_;
   HeadlessConsole console_;
-  Files files_;
+  platform::Files files_;
   HeadlessDisplay display_;
   HeadlessAlerts alerts_;
   HeadlessSms sms_;
@@ -104,7 +102,7 @@ class HeadlessEngine {
   HeadlessLocation location_;
   HeadlessGeocoder geocoder_;
   HeadlessMapViews maps_;
-  Services services_;
+  platform::Services services_;
   double nextFrame_ = 0;
 };
 

@@ -2,6 +2,8 @@
 
 namespace veyrol::headless {
 
+using namespace veyrol::platform;
+
 HeadlessFacts::HeadlessFacts(std::string platformName, std::string buildText) {
   auto text = [this](std::string_view property, std::string value) { table_[std::string(property)] = std::move(value); };
   auto number = [this](std::string_view property, double value) { table_[std::string(property)] = value; };

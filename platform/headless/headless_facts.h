@@ -8,8 +8,6 @@
 
 namespace veyrol::headless {
 
-using namespace veyrol::platform;
-
 // A fixed table, the same on every machine, so transcripts and tests read the same:
 //   appName "Veyrol", appVersion the app's version, model "Headless", name "headless",
 //   manufacturer "Veyrol", densityClass "xhdpi", approximateDpi 320, textureMemoryUsed no value,
@@ -17,14 +15,14 @@ using namespace veyrol::platform;
 //   platformVersion "1.0", runtimeVersion "1.0", environment "simulator", architecture "x86_64",
 //   displayWidthInches 2, displayHeightInches 3.55, targetStore "none",
 //   deviceId "00000000000000000000000000000000". Every other property: no value.
-class HeadlessFacts : public SystemFacts {
+class HeadlessFacts : public platform::SystemFacts {
  public:
   HeadlessFacts(std::string platformName, std::string buildText);
-  FactValue fact(std::string_view property) const override;
-  void set(std::string property, FactValue value) { table_[std::move(property)] = std::move(value); }
+  platform::FactValue fact(std::string_view property) const override;
+  void set(std::string property, platform::FactValue value) { table_[std::move(property)] = std::move(value); }
 
  private:
-  std::map<std::string, FactValue, std::less<>> table_;
+  std::map<std::string, platform::FactValue, std::less<>> table_;
 };
 
 }  // namespace veyrol::headless

@@ -2,6 +2,8 @@
 
 namespace veyrol::headless {
 
+using namespace veyrol::platform;
+
 HeadlessGeocoder::HeadlessGeocoder() {
   nearest_.isError = true;
   nearest_.errorMessage = kNoAddress;

@@ -14,24 +14,23 @@
 
 namespace veyrol::headless {
 
-using namespace veyrol::platform;
-
 // Lookups answer kAnswerDelayMs of engine time after the request, with the answer set when
 // the request was made. Until a script sets one, both answer with an error.
-class HeadlessGeocoder : public Geocoder {
+class HeadlessGeocoder : public platform::Geocoder {
  public:
   static constexpr double kAnswerDelayMs = 200;
   static constexpr const char* kNoAddress = "Unable to geocode";
   static constexpr const char* kNoMatch = "No place matches the address";
 
   HeadlessGeocoder();
-  Subscription nearestAddress(double latitude, double longitude,
-                              std::function<void(const NearestAddressResult&)> onResult) override;
-  Subscription search(const std::string& text, std::function<void(const AddressSearchResult&)> onResult) override;
+  platform::Subscription nearestAddress(double latitude, double longitude,
+                                        std::function<void(const platform::NearestAddressResult&)> onResult) override;
+  platform::Subscription search(const std::string& text,
+                                std::function<void(const platform::AddressSearchResult&)> onResult) override;
 
   // The answer to every later lookup of that kind.
-  void setNearest(NearestAddressResult answer) { nearest_ = std::move(answer); }
-  void setSearch(AddressSearchResult answer) { search_ = std::move(answer); }
+  void setNearest(platform::NearestAddressResult answer) { nearest_ = std::move(answer); }
+  void setSearch(platform::AddressSearchResult answer) { search_ = std::move(answer); }
   // Answers come through the runtime, from one of its timers.
   void attach(display::Runtime* runtime) { runtime_ = runtime; }
 
@@ -45,13 +44,13 @@ class HeadlessGeocoder : public Geocoder {
   std::size_t pending() const { return pending_.size(); }
 
  private:
-  Subscription answerLater(std::function<void()> answer);
+  platform::Subscription answerLater(std::function<void()> answer);
 
   display::Runtime* runtime_ = nullptr;
-  NearestAddressResult nearest_;
-  AddressSearchResult search_;
+  platform::NearestAddressResult nearest_;
+  platform::AddressSearchResult search_;
   std::vector<Request> requests_;
-  std::map<std::uint64_t, Subscription> pending_;
+  std::map<std::uint64_t, platform::Subscription> pending_;
   std::uint64_t nextId_ = 1;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

@@ -4,6 +4,8 @@
 
 namespace veyrol::headless {
 
+using namespace veyrol::platform;
+
 HeadlessTextItem::HeadlessTextItem(HeadlessInput& input, std::string id, bool multiline)
     : input_(input), id_(std::move(id)), multiline_(multiline) {
   input_.items_.push_back(this);

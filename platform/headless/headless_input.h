@@ -12,21 +12,19 @@
 
 namespace veyrol::headless {
 
-using namespace veyrol::platform;
-
 class HeadlessInput;
 
 // What the owner does with a field or box: the events go through the event sink. The record
 // behind both kinds: their shared setters land here.
-class HeadlessTextItem : public TextInputItem {
+class HeadlessTextItem : public platform::TextInputItem {
  public:
   HeadlessTextItem(HeadlessInput& input, std::string id, bool multiline);
   ~HeadlessTextItem() override;
-  virtual NativeTextInput& item() = 0;
+  virtual platform::NativeTextInput& item() = 0;
 
   const std::string& itemId() const override { return id_; }
-  void placeAt(const RectF& r) override { frame_ = r; }
-  RectF placedFrame() const override { return frame_; }
+  void placeAt(const platform::RectF& r) override { frame_ = r; }
+  platform::RectF placedFrame() const override { return frame_; }
   void showItem(bool v) override { visible_ = v; }
   bool itemShown() const override { return visible_; }
   void putText(const std::string& t) override { text_ = t; }
@@ -42,7 +40,7 @@ class HeadlessTextItem : public TextInputItem {
 
   bool multiline() const { return multiline_; }
   const std::string& currentText() const { return text_; }
-  RectF itemFrame() const { return frame_; }
+  platform::RectF itemFrame() const { return frame_; }
   const std::string& font() const { return font_; }
   double fontSize() const { return fontSize_; }
   int selectionStart() const { return selectionStart_; }
@@ -56,14 +54,14 @@ class HeadlessTextItem : public TextInputItem {
 
  protected:
   friend class HeadlessInput;
-  void notify(TextFieldEvent::Phase phase);
+  void notify(platform::TextFieldEvent::Phase phase);
   // An event the app caused (by moving the keyboard focus): it reaches the app later, once the
   // engine runs on, never inside the app's own call.
-  void notifyLater(TextFieldEvent::Phase phase);
+  void notifyLater(platform::TextFieldEvent::Phase phase);
   HeadlessInput& input_;
   std::string id_;
   bool multiline_;
-  RectF frame_;
+  platform::RectF frame_;
   bool visible_ = true;
   std::string text_, font_;
   double fontSize_ = 0;
@@ -71,30 +69,32 @@ class HeadlessTextItem : public TextInputItem {
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
-class HeadlessTextField : public HeadlessTextItem, public TextInputOn<NativeTextField> {
+class HeadlessTextField : public HeadlessTextItem, public platform::TextInputOn<platform::NativeTextField> {
  public:
   HeadlessTextField(HeadlessInput& input, std::string id)
-      : HeadlessTextItem(input, std::move(id), false), TextInputOn<NativeTextField>(static_cast<TextInputItem&>(*this)) {}
-  NativeTextInput& item() override { return *this; }
+      : HeadlessTextItem(input, std::move(id), false),
+        platform::TextInputOn<platform::NativeTextField>(static_cast<platform::TextInputItem&>(*this)) {}
+  platform::NativeTextInput& item() override { return *this; }
   void setPlaceholder(const std::string& t) override { placeholder_ = t; }
-  void setKeyboardType(KeyboardType k) override { keyboard_ = k; }
+  void setKeyboardType(platform::KeyboardType k) override { keyboard_ = k; }
   void setSecure(bool s) override { secure_ = s; }
 
   const std::string& placeholder() const { return placeholder_; }
-  KeyboardType keyboardType() const { return keyboard_; }
+  platform::KeyboardType keyboardType() const { return keyboard_; }
   bool secure() const { return secure_; }
 
  private:
   std::string placeholder_;
-  KeyboardType keyboard_ = KeyboardType::Default;
+  platform::KeyboardType keyboard_ = platform::KeyboardType::Default;
   bool secure_ = false;
 };
 
-class HeadlessTextBox : public HeadlessTextItem, public TextInputOn<NativeTextBox> {
+class HeadlessTextBox : public HeadlessTextItem, public platform::TextInputOn<platform::NativeTextBox> {
  public:
   HeadlessTextBox(HeadlessInput& input, std::string id)
-      : HeadlessTextItem(input, std::move(id), true), TextInputOn<NativeTextBox>(static_cast<TextInputItem&>(*this)) {}
-  NativeTextInput& item() override { return *this; }
+      : HeadlessTextItem(input, std::move(id), true),
+        platform::TextInputOn<platform::NativeTextBox>(static_cast<platform::TextInputItem&>(*this)) {}
+  platform::NativeTextInput& item() override { return *this; }
   void setEditable(bool editable) override { editable_ = editable; }
   bool editable() const { return editable_; }
 
@@ -102,16 +102,16 @@ class HeadlessTextBox : public HeadlessTextItem, public TextInputOn<NativeTextBo
   bool editable_ = true;
 };
 
-class HeadlessInput : public NativeInput {
+class HeadlessInput : public platform::NativeInput {
  public:
-  std::unique_ptr<NativeTextField> createField(const std::string& id) override;
-  std::unique_ptr<NativeTextBox> createBox(const std::string& id) override;
+  std::unique_ptr<platform::NativeTextField> createField(const std::string& id) override;
+  std::unique_ptr<platform::NativeTextBox> createBox(const std::string& id) override;
   // The focus moves at once, its events come later (deliverPending): a release ends the field
   // that had the keyboard; a move begins the new one, and the core ends the old one first.
-  void setKeyboardFocus(NativeItem* item) override;
-  NativeItem* keyboardFocus() const override { return focus_ ? &focus_->item() : nullptr; }
+  void setKeyboardFocus(platform::NativeItem* item) override;
+  platform::NativeItem* keyboardFocus() const override { return focus_ ? &focus_->item() : nullptr; }
 
-  void attach(EventSink* sink) { sink_ = sink; }
+  void attach(platform::EventSink* sink) { sink_ = sink; }
   // The field or box with this id, or nullptr.
   HeadlessTextItem* item(const std::string& id) const;
   HeadlessTextField* textField(const std::string& id) const;
@@ -123,7 +123,7 @@ class HeadlessInput : public NativeInput {
 
  private:
   friend class HeadlessTextItem;
-  EventSink* sink_ = nullptr;
+  platform::EventSink* sink_ = nullptr;
   std::vector<std::function<void()>> pending_;
   std::vector<HeadlessTextItem*> items_;
   HeadlessTextItem* focus_ = nullptr;

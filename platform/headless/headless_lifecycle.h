@@ -5,9 +5,7 @@
 
 namespace veyrol::headless {
 
-using namespace veyrol::platform;
-
-class HeadlessLifecycle : public Lifecycle {
+class HeadlessLifecycle : public platform::Lifecycle {
  public:
   void requestExit() override { exitRequested_ = true; }
   bool exitRequested() const { return exitRequested_; }

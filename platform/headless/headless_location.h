@@ -7,14 +7,12 @@
 
 namespace veyrol::headless {
 
-using namespace veyrol::platform;
-
 // The position a script gives: none (0 and 0) until told otherwise. A read answers at once.
-class HeadlessLocation : public Location {
+class HeadlessLocation : public platform::Location {
  public:
   void start() override { running_ = true; }
   void stop() override { running_ = false; }
-  LocationReading read() override {
+  platform::LocationReading read() override {
     ++reads_;
     return reading_;
   }
@@ -25,7 +23,7 @@ class HeadlessLocation : public Location {
   int reads() const { return reads_; }
 
  private:
-  LocationReading reading_;
+  platform::LocationReading reading_;
   bool running_ = false;
   int reads_ = 0;
 };

@@ -2,6 +2,8 @@
 
 namespace veyrol::headless {
 
+using namespace veyrol::platform;
+
 HeadlessMapView::HeadlessMapView(HeadlessMapViews& owner, const RectF& frame) : owner_(owner), frame_(frame) {
   owner_.views_.push_back(this);
 }

@@ -13,32 +13,31 @@
 
 namespace veyrol::headless {
 
-using namespace veyrol::platform;
-
 class HeadlessMapViews;
 
 // A map view that draws nothing and keeps what it was told: type, centre, markers.
-class HeadlessMapView : public MapView {
+class HeadlessMapView : public platform::MapView {
  public:
-  HeadlessMapView(HeadlessMapViews& owner, const RectF& frame);
+  HeadlessMapView(HeadlessMapViews& owner, const platform::RectF& frame);
   ~HeadlessMapView() override;
   const std::string& id() const override { return id_; }
-  void setFrame(const RectF& r) override { frame_ = r; }
-  RectF frame() const override { return frame_; }
+  void setFrame(const platform::RectF& r) override { frame_ = r; }
+  platform::RectF frame() const override { return frame_; }
   void setVisible(bool v) override { visible_ = v; }
   bool visible() const override { return visible_; }
-  void setMapType(MapType type) override { type_ = type; }
+  void setMapType(platform::MapType type) override { type_ = type; }
   void centerOn(double latitude, double longitude) override;
-  MarkerResult addMarker(double latitude, double longitude, std::function<void(const MarkerEvent&)> onTap) override;
+  MarkerResult addMarker(double latitude, double longitude,
+                         std::function<void(const platform::MarkerEvent&)> onTap) override;
 
-  MapType mapType() const { return type_; }
+  platform::MapType mapType() const { return type_; }
   bool centred() const { return centred_; }
   double centerLatitude() const { return centerLatitude_; }
   double centerLongitude() const { return centerLongitude_; }
   struct Marker {
     int id;
     double latitude, longitude;
-    std::function<void(const MarkerEvent&)> onTap;
+    std::function<void(const platform::MarkerEvent&)> onTap;
   };
   const std::vector<Marker>& markers() const { return markers_; }
   // Taps the nth marker added (from 1); the tap arrives through the event sink. False when
@@ -48,19 +47,19 @@ class HeadlessMapView : public MapView {
  private:
   HeadlessMapViews& owner_;
   std::string id_ = "myMap";
-  RectF frame_;
+  platform::RectF frame_;
   bool visible_ = true;
-  MapType type_ = MapType::Standard;
+  platform::MapType type_ = platform::MapType::Standard;
   bool centred_ = false;
   double centerLatitude_ = 0, centerLongitude_ = 0;
   std::vector<Marker> markers_;
 };
 
-class HeadlessMapViews : public MapViews {
+class HeadlessMapViews : public platform::MapViews {
  public:
   HeadlessMapViews(HeadlessInput& input, bool available) : input_(input), available_(available) {}
   // nullptr while map views are switched off.
-  std::unique_ptr<MapView> create(const RectF& contentFrame) override;
+  std::unique_ptr<platform::MapView> create(const platform::RectF& contentFrame) override;
   // As on a phone: the field that had the keyboard ends its editing.
   void releaseKeyboard() override;
 
@@ -70,7 +69,7 @@ class HeadlessMapViews : public MapViews {
   void acceptMarkers() { refusal_.reset(); }
   void refuseMarkers(std::string message) { refusal_ = std::move(message); }
   const std::optional<std::string>& markerRefusal() const { return refusal_; }
-  void attach(EventSink* sink) { sink_ = sink; }
+  void attach(platform::EventSink* sink) { sink_ = sink; }
 
   // The map view most recently made that still exists, or nullptr.
   HeadlessMapView* current() const { return views_.empty() ? nullptr : views_.back(); }
@@ -82,7 +81,7 @@ class HeadlessMapViews : public MapViews {
   HeadlessInput& input_;
   bool available_;
   std::optional<std::string> refusal_;
-  EventSink* sink_ = nullptr;
+  platform::EventSink* sink_ = nullptr;
   std::vector<HeadlessMapView*> views_;
   int created_ = 0;
   int nextMarker_ = 1;

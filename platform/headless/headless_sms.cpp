@@ -2,6 +2,8 @@
 
 namespace veyrol::headless {
 
+using namespace veyrol::platform;
+
 bool HeadlessSms::compose(const SmsMessage& message) {
   if (observer_) observer_(message);
   requests_.push_back({message, available_});

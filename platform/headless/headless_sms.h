@@ -8,25 +8,23 @@
 
 namespace veyrol::headless {
 
-using namespace veyrol::platform;
-
-class HeadlessSms : public SmsComposer {
+class HeadlessSms : public platform::SmsComposer {
  public:
   explicit HeadlessSms(bool available) : available_(available) {}
-  bool compose(const SmsMessage& message) override;
+  bool compose(const platform::SmsMessage& message) override;
   void setAvailable(bool available) { available_ = available; }
   struct Record {
-    SmsMessage message;
+    platform::SmsMessage message;
     bool shown;
   };
   const std::vector<Record>& requests() const { return requests_; }
   // Called on every request before it is answered (tests look at the files then).
-  void setObserver(std::function<void(const SmsMessage&)> observer) { observer_ = std::move(observer); }
+  void setObserver(std::function<void(const platform::SmsMessage&)> observer) { observer_ = std::move(observer); }
 
  private:
   bool available_;
   std::vector<Record> requests_;
-  std::function<void(const SmsMessage&)> observer_;
+  std::function<void(const platform::SmsMessage&)> observer_;
 };
 
 }  // namespace veyrol::headless

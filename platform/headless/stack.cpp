@@ -5,6 +5,8 @@
 
 namespace veyrol::headless {
 
+using namespace veyrol::platform;
+
 void resetProcessRecords() {
   setConsoleSink({});
   setDiagnosticOutput(true);

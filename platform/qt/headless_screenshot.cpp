@@ -7,6 +7,8 @@
 
 namespace veyrol::qt {
 
+using namespace veyrol::platform;
+
 bool screenshotHeadless(const headless::HeadlessEngine& engine, display::Runtime& runtime, double scale,
                         const std::filesystem::path& assetDir, const std::filesystem::path& path) {
   NativeOverlay overlay;

@@ -13,6 +13,8 @@
 
 namespace veyrol::qt {
 
+using namespace veyrol::platform;
+
 namespace {
 QString toQ(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace

@@ -11,18 +11,16 @@
 
 namespace veyrol::qt {
 
-using namespace veyrol::platform;
-
 class QtEngine;
 class AlertBridge;
 
 // Quick Controls dialogs over the whole window.
-class QtAlerts : public AlertPresenter {
+class QtAlerts : public platform::AlertPresenter {
  public:
   explicit QtAlerts(QtEngine& engine);
   ~QtAlerts() override;
   void setButtonListener(ButtonListener listener) override { listener_ = std::move(listener); }
-  void present(int alertId, const AlertContent& content) override;
+  void present(int alertId, const platform::AlertContent& content) override;
   void dismiss(int alertId) override;
 
   int openCount() const { return static_cast<int>(open_.size()); }

@@ -4,6 +4,8 @@
 
 namespace veyrol::qt {
 
+using namespace veyrol::platform;
+
 TimeOfDay QtClock::localTimeOfDay() const {
   QTime t = QTime::currentTime();
   return {t.hour(), t.minute(), t.second()};

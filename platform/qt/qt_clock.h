@@ -7,13 +7,11 @@
 
 namespace veyrol::qt {
 
-using namespace veyrol::platform;
-
-class QtClock : public Clock {
+class QtClock : public platform::Clock {
  public:
   QtClock() { clock_.start(); }
   double nowMs() const override { return clock_.nsecsElapsed() / 1e6 + skipped_; }
-  TimeOfDay localTimeOfDay() const override;
+  platform::TimeOfDay localTimeOfDay() const override;
   // Moves the app's clock on without waiting (tests that would otherwise wait out the splash).
   void skipAhead(double ms) { skipped_ += ms; }
 

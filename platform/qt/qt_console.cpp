@@ -6,6 +6,8 @@
 
 namespace veyrol::qt {
 
+using namespace veyrol::platform;
+
 void QtConsole::writeLine(std::string_view line) { writeLineTo(STDOUT_FILENO, line); }
 
 }  // namespace veyrol::qt

@@ -7,9 +7,7 @@
 
 namespace veyrol::qt {
 
-using namespace veyrol::platform;
-
-class QtConsole : public Console {
+class QtConsole : public platform::Console {
  public:
   void writeLine(std::string_view line) override;
 };

@@ -6,6 +6,8 @@
 
 namespace veyrol::qt {
 
+using namespace veyrol::platform;
+
 DisplayMetrics QtDisplay::metrics() const {
   DisplayMetrics m;
   const double dpr = window_.devicePixelRatio();

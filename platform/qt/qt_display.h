@@ -7,21 +7,19 @@ class QQuickWindow;
 
 namespace veyrol::qt {
 
-using namespace veyrol::platform;
-
-class QtDisplay : public Display {
+class QtDisplay : public platform::Display {
  public:
   QtDisplay(QQuickWindow& window, double scale, double statusBarHeight)
       : window_(window), scale_(scale), statusBarHeight_(statusBarHeight) {}
-  DisplayMetrics metrics() const override;
-  Size measureText(const TextStyle& style, std::string_view text, double wrapWidth) const override;
-  void setStatusBarStyle(StatusBarStyle style) override { statusBarStyle_ = style; }
-  StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+  platform::DisplayMetrics metrics() const override;
+  platform::Size measureText(const platform::TextStyle& style, std::string_view text, double wrapWidth) const override;
+  void setStatusBarStyle(platform::StatusBarStyle style) override { statusBarStyle_ = style; }
+  platform::StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
 
  private:
   QQuickWindow& window_;
   double scale_, statusBarHeight_;
-  StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
+  platform::StatusBarStyle statusBarStyle_ = platform::StatusBarStyle::Default;
 };
 
 }  // namespace veyrol::qt

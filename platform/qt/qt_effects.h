@@ -14,17 +14,15 @@
 
 namespace veyrol::qt {
 
-using namespace veyrol::platform;
-
 class QtEngine;
 
-class QtEmitter : public Emitter {
+class QtEmitter : public platform::Emitter {
  public:
   QtEmitter(QtEngine& engine, std::string designerFile, QQuickItem* item);
   ~QtEmitter() override;
   const std::string& id() const override { return designerFile_; }
-  void setFrame(const RectF& r) override;
-  RectF frame() const override { return frame_; }
+  void setFrame(const platform::RectF& r) override;
+  platform::RectF frame() const override { return frame_; }
   void setVisible(bool v) override;
   bool visible() const override { return visible_; }
   void setOpacity(double o) override;
@@ -36,15 +34,15 @@ class QtEmitter : public Emitter {
   QtEngine& engine_;
   std::string designerFile_;
   QPointer<QQuickItem> item_;
-  RectF frame_;
+  platform::RectF frame_;
   bool visible_ = true;
   double opacity_ = 1;
 };
 
-class QtEffects : public Effects {
+class QtEffects : public platform::Effects {
  public:
   explicit QtEffects(QtEngine& engine) : engine_(engine) {}
-  std::unique_ptr<Emitter> loadEmitter(const std::string& designerFile) override;
+  std::unique_ptr<platform::Emitter> loadEmitter(const std::string& designerFile) override;
 
   // Whether the particles' QML has been compiled (it is at the first effect).
   bool particlesLoaded() const { return particlesLoaded_; }

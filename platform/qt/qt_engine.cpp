@@ -11,6 +11,8 @@
 
 namespace veyrol::qt {
 
+using namespace veyrol::platform;
+
 namespace {
 
 std::filesystem::path chooseDocuments(const std::filesystem::path& given) {

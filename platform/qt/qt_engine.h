@@ -32,8 +32,6 @@ class QQuickWindow;
 
 namespace veyrol::qt {
 
-using namespace veyrol::platform;
-
 struct QtEngineConfig {
   std::filesystem::path documentsDirectory;  // empty: the platform's app data folder for "Veyrol"
   std::filesystem::path assetDirectory;
@@ -48,13 +46,13 @@ class QtEngine {
   QtEngine(QQuickWindow& window, QQmlEngine& qml, QQuickItem& overlay, QtEngineConfig config);
   ~QtEngine();
 
-  const Services& services() const { return services_; }
+  const platform::Services& services() const { return services_; }
   // Later results go to this sink from now on.
-  void attach(EventSink* sink) { sink_ = sink; }
+  void attach(platform::EventSink* sink) { sink_ = sink; }
   // Queues fn on the event loop; from there it reaches the sink.
   void deliver(std::function<void()> fn);
   // Queues a field's editing event; from there it reaches the sink, unless the field is gone.
-  void deliverFieldEvent(NativeTextInput& item, const TextFieldEvent& event);
+  void deliverFieldEvent(platform::NativeTextInput& item, const platform::TextFieldEvent& event);
   // Compiles the QML of fields and alerts now rather than at their first use.
   void preloadComponents();
 
@@ -77,7 +75,7 @@ class QtEngine {
 
   // Shorthands for tests.
   QtTextField* textField(const std::string& id) const { return input_.textField(id); }
-  StatusBarStyle statusBarStyle() const { return display_.statusBarStyle(); }
+  platform::StatusBarStyle statusBarStyle() const { return display_.statusBarStyle(); }
 
  private:
   QQuickWindow& window_;
@@ -86,7 +84,7 @@ class QtEngine {
   QtEngineConfig config_;
   QtClock clock_;
   QtConsole console_;
-  Files files_;
+  platform::Files files_;
   QtDisplay display_;
   QtAlerts alerts_;
   QtSms sms_;
@@ -97,8 +95,8 @@ class QtEngine {
   QtLocation location_;
   QtGeocoder geocoder_;
   QtMapViews maps_;
-  Services services_;
-  EventSink* sink_ = nullptr;
+  platform::Services services_;
+  platform::EventSink* sink_ = nullptr;
   std::map<std::string, std::unique_ptr<QQmlComponent>> components_;
   QObject context_;  // queued deliveries die with the engine
 };

@@ -13,6 +13,8 @@
 
 namespace veyrol::qt {
 
+using namespace veyrol::platform;
+
 namespace {
 // Fixed for the app for good: changing it changes every installation's identifier.
 constexpr char kDeviceIdKey[] = "\x0e\x52\xb0\xb9\xef\x82\xd8\x66\xe5\xef\xd4\x1e\x91\x16\x72\xc5";

@@ -14,12 +14,10 @@ class QQuickWindow;
 
 namespace veyrol::qt {
 
-using namespace veyrol::platform;
-
-class QtFacts : public SystemFacts {
+class QtFacts : public platform::SystemFacts {
  public:
   explicit QtFacts(QQuickWindow& window) : window_(window) {}
-  FactValue fact(std::string_view property) const override;
+  platform::FactValue fact(std::string_view property) const override;
 
  private:
   QQuickWindow& window_;

@@ -12,8 +12,6 @@
 
 namespace veyrol::qt {
 
-using namespace veyrol::platform;
-
 class QtEngine;
 class FieldBridge;
 
@@ -21,15 +19,15 @@ class QtInput;
 
 // What a Quick Controls field and box share: the item on the overlay and its bridge. The shared
 // setters of both kinds land here.
-class QtTextItem : public TextInputItem {
+class QtTextItem : public platform::TextInputItem {
  public:
   QtTextItem(QtInput& input, std::string id, bool multiline, QQuickItem* item, FieldBridge* bridge);
   ~QtTextItem() override;
-  virtual NativeTextInput& native() = 0;
+  virtual platform::NativeTextInput& native() = 0;
 
   const std::string& itemId() const override { return id_; }
-  void placeAt(const RectF& r) override;
-  RectF placedFrame() const override { return frame_; }
+  void placeAt(const platform::RectF& r) override;
+  platform::RectF placedFrame() const override { return frame_; }
   void showItem(bool v) override;
   bool itemShown() const override { return visible_; }
   void putText(const std::string& text) override;
@@ -43,7 +41,7 @@ class QtTextItem : public TextInputItem {
 
  protected:
   friend class QtInput;
-  void post(TextFieldEvent::Phase phase);
+  void post(platform::TextFieldEvent::Phase phase);
   // A box's text with a longer line is shown unwrapped.
   static constexpr int kLongestWrappedLine = 20000;
   QtInput& input_;
@@ -51,37 +49,37 @@ class QtTextItem : public TextInputItem {
   bool multiline_;
   QPointer<QQuickItem> item_;
   FieldBridge* bridge_;
-  RectF frame_;
+  platform::RectF frame_;
   bool visible_ = true;
 };
 
-class QtTextField : public QtTextItem, public TextInputOn<NativeTextField> {
+class QtTextField : public QtTextItem, public platform::TextInputOn<platform::NativeTextField> {
  public:
   QtTextField(QtInput& input, std::string id, QQuickItem* item, FieldBridge* bridge)
       : QtTextItem(input, std::move(id), false, item, bridge),
-        TextInputOn<NativeTextField>(static_cast<TextInputItem&>(*this)) {}
-  NativeTextInput& native() override { return *this; }
+        platform::TextInputOn<platform::NativeTextField>(static_cast<platform::TextInputItem&>(*this)) {}
+  platform::NativeTextInput& native() override { return *this; }
   void setPlaceholder(const std::string& text) override;
-  void setKeyboardType(KeyboardType type) override;
+  void setKeyboardType(platform::KeyboardType type) override;
   void setSecure(bool secure) override;
 };
 
-class QtTextBox : public QtTextItem, public TextInputOn<NativeTextBox> {
+class QtTextBox : public QtTextItem, public platform::TextInputOn<platform::NativeTextBox> {
  public:
   QtTextBox(QtInput& input, std::string id, QQuickItem* item, FieldBridge* bridge)
       : QtTextItem(input, std::move(id), true, item, bridge),
-        TextInputOn<NativeTextBox>(static_cast<TextInputItem&>(*this)) {}
-  NativeTextInput& native() override { return *this; }
+        platform::TextInputOn<platform::NativeTextBox>(static_cast<platform::TextInputItem&>(*this)) {}
+  platform::NativeTextInput& native() override { return *this; }
   void setEditable(bool editable) override;
 };
 
-class QtInput : public NativeInput {
+class QtInput : public platform::NativeInput {
  public:
   explicit QtInput(QtEngine& engine) : engine_(engine) {}
-  std::unique_ptr<NativeTextField> createField(const std::string& id) override;
-  std::unique_ptr<NativeTextBox> createBox(const std::string& id) override;
-  void setKeyboardFocus(NativeItem* item) override;
-  NativeItem* keyboardFocus() const override;
+  std::unique_ptr<platform::NativeTextField> createField(const std::string& id) override;
+  std::unique_ptr<platform::NativeTextBox> createBox(const std::string& id) override;
+  void setKeyboardFocus(platform::NativeItem* item) override;
+  platform::NativeItem* keyboardFocus() const override;
 
   QtTextItem* item(const std::string& id) const;
   QtTextField* textField(const std::string& id) const;

@@ -5,6 +5,8 @@
 
 namespace veyrol::qt {
 
+using namespace veyrol::platform;
+
 void QtLifecycle::requestExit() { QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit); }
 
 }  // namespace veyrol::qt

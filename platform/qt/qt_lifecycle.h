@@ -5,9 +5,7 @@
 
 namespace veyrol::qt {
 
-using namespace veyrol::platform;
-
-class QtLifecycle : public Lifecycle {
+class QtLifecycle : public platform::Lifecycle {
  public:
   void requestExit() override;
 };

@@ -23,8 +23,6 @@ class QNetworkReply;
 
 namespace veyrol::qt {
 
-using namespace veyrol::platform;
-
 class QtEngine;
 class MapBridge;
 class TileGate;
@@ -55,13 +53,13 @@ std::filesystem::path tileCacheFolder(const QtMapConfig& config, const ProviderA
 // after this: their names tell which places were looked at.
 void prepareTileCache(const std::filesystem::path& cache, bool ownFolder);
 
-class QtLocation : public Location {
+class QtLocation : public platform::Location {
  public:
   QtLocation(QtEngine& engine, std::string nmeaFile) : engine_(engine), nmeaFile_(std::move(nmeaFile)) {}
   ~QtLocation() override;
   void start() override;
   void stop() override;
-  LocationReading read() override;
+  platform::LocationReading read() override;
   bool running() const { return running_; }
   // The NMEA source given instead of the platform's (--nmea), or nullptr.
   NmeaSource* nmea() const { return nmea_.get(); }
@@ -76,7 +74,7 @@ class QtLocation : public Location {
   bool running_ = false;
 };
 
-class QtGeocoder : public Geocoder {
+class QtGeocoder : public platform::Geocoder {
  public:
   // Every lookup ends within its deadline from the moment it is asked for, whatever the
   // server does meanwhile.
@@ -86,13 +84,14 @@ class QtGeocoder : public Geocoder {
 
   QtGeocoder(QtEngine& engine, std::string baseUrl, std::string userAgent, int deadlineMs = kDeadlineMs);
   ~QtGeocoder() override;
-  Subscription nearestAddress(double latitude, double longitude,
-                              std::function<void(const NearestAddressResult&)> onResult) override;
-  Subscription search(const std::string& text, std::function<void(const AddressSearchResult&)> onResult) override;
+  platform::Subscription nearestAddress(double latitude, double longitude,
+                                        std::function<void(const platform::NearestAddressResult&)> onResult) override;
+  platform::Subscription search(const std::string& text,
+                                std::function<void(const platform::AddressSearchResult&)> onResult) override;
   int pending() const { return static_cast<int>(replies_.size()); }
 
  private:
-  Subscription get(const std::string& url, std::function<void(const nominatim::Reply&)> done);
+  platform::Subscription get(const std::string& url, std::function<void(const nominatim::Reply&)> done);
   QtEngine& engine_;
   std::string baseUrl_, userAgent_;
   int deadlineMs_;
@@ -102,21 +101,22 @@ class QtGeocoder : public Geocoder {
 
 class QtMapViews;
 
-class QtMapView : public MapView {
+class QtMapView : public platform::MapView {
  public:
   QtMapView(QtMapViews& owner, QQuickItem* item, MapBridge* bridge);
   ~QtMapView() override;
   const std::string& id() const override { return id_; }
-  void setFrame(const RectF& contentRect) override;
-  RectF frame() const override { return frame_; }
+  void setFrame(const platform::RectF& contentRect) override;
+  platform::RectF frame() const override { return frame_; }
   void setVisible(bool visible) override;
   bool visible() const override { return visible_; }
-  void setMapType(MapType type) override;
+  void setMapType(platform::MapType type) override;
   void centerOn(double latitude, double longitude) override;
-  MarkerResult addMarker(double latitude, double longitude, std::function<void(const MarkerEvent&)> onTap) override;
+  MarkerResult addMarker(double latitude, double longitude,
+                         std::function<void(const platform::MarkerEvent&)> onTap) override;
 
   QQuickItem* item() const { return item_; }
-  MapType mapType() const { return type_; }
+  platform::MapType mapType() const { return type_; }
   int markerCount() const { return static_cast<int>(markers_.size()); }
   // The image of the nth marker added (0-based), or nullptr.
   QQuickItem* markerImage(int index) const;
@@ -129,25 +129,25 @@ class QtMapView : public MapView {
   struct Marker {
     int id;
     double latitude, longitude;
-    std::function<void(const MarkerEvent&)> onTap;
+    std::function<void(const platform::MarkerEvent&)> onTap;
   };
   QtMapViews& owner_;
   std::string id_ = "myMap";
   QPointer<QQuickItem> item_;
   MapBridge* bridge_;
-  RectF frame_;
+  platform::RectF frame_;
   bool visible_ = true;
   bool centred_ = false;
-  MapType type_ = MapType::Standard;
+  platform::MapType type_ = platform::MapType::Standard;
   std::vector<Marker> markers_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
-class QtMapViews : public MapViews {
+class QtMapViews : public platform::MapViews {
  public:
   QtMapViews(QtEngine& engine, QtMapConfig config);
   ~QtMapViews() override;
-  std::unique_ptr<MapView> create(const RectF& contentFrame) override;
+  std::unique_ptr<platform::MapView> create(const platform::RectF& contentFrame) override;
   void releaseKeyboard() override;
 
   QtMapView* current() const { return views_.empty() ? nullptr : views_.back(); }

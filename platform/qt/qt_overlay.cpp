@@ -2,6 +2,8 @@
 
 namespace veyrol::qt {
 
+using namespace veyrol::platform;
+
 void placeOnOverlay(QQuickItem& item, const RectF& r, double scale) {
   item.setPosition(QPointF(r.x * scale, r.y * scale));
   item.setSize(QSizeF(r.width * scale, r.height * scale));

@@ -2,6 +2,8 @@
 
 namespace veyrol::qt {
 
+using namespace veyrol::platform;
+
 bool QtSms::compose(const SmsMessage& message) {
   QByteArray uri = smsUri(message.recipients, message.body);
   return handOver_ ? handOver_(uri) : handler_.open(uri);

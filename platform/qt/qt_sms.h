@@ -9,11 +9,9 @@
 
 namespace veyrol::qt {
 
-using namespace veyrol::platform;
-
-class QtSms : public SmsComposer {
+class QtSms : public platform::SmsComposer {
  public:
-  bool compose(const SmsMessage& message) override;
+  bool compose(const platform::SmsMessage& message) override;
   // Replaces the desktop hand-over of sms: URIs.
   void setHandOver(std::function<bool(const QByteArray& uri)> handOver) { handOver_ = std::move(handOver); }
   SmsHandler& handler() { return handler_; }

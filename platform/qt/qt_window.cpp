@@ -38,6 +38,8 @@ static void initQmlResources() { Q_INIT_RESOURCE(veyrol_qml); }
 
 namespace veyrol::qt {
 
+using namespace veyrol::platform;
+
 namespace {
 // The app's icon in the sizes it comes in, for the window manager and the task switcher.
 QIcon appIcon(const std::filesystem::path& assets) {
