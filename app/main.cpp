@@ -14,15 +14,12 @@
 #include "app/startup.h"
 #include "base/console.h"
 #include "base/data_folder.h"
-#include "platform/display/runtime.h"
-#include "platform/headless/headless_engine.h"
-#include "platform/headless/headless_host.h"
-#include "platform/script/driver.h"
+#include "platform/headless/stack.h"
 
 #ifdef VEYROL_WITH_QT
 #include <QCoreApplication>
 
-#include "platform/qt/png_renderer.h"
+#include "platform/qt/headless_screenshot.h"
 #include "platform/qt/window_runner.h"
 #endif
 
@@ -82,42 +79,17 @@ int runHeadless(const veyrol::CommandLine& cl) {
     return kExitFolderInUse;
   }
 
-  headless::HeadlessEngine engine(config);
-  display::Runtime runtime(engine.services());
-  engine.attach(runtime);
-  headless::HeadlessHost host(engine, runtime);
-  script::ScriptDriver driver(host, runtime);
-  host.addSteeringCommands(driver);
-  driver.setOutput(writeLine);
-  engine.setOutput(writeLine);
+  headless::Stack stack(config);
+  stack.setOutput(writeLine);
 #ifdef VEYROL_WITH_QT
-  host.setScreenshotter([&](const std::string& path) {
-    // The native items too, as the window lays them over the stage.
-    qt::NativeOverlay overlay;
-    for (const auto* item : engine.input().items()) {
-      auto& native = const_cast<headless::HeadlessTextItem*>(item)->item();
-      if (!native.visible()) continue;
-      qt::NativeOverlay::Field field;
-      field.frame = native.frame();
-      field.text = item->currentText();
-      field.font = item->font().empty() ? std::string("system") : item->font();
-      field.nativeSize = item->fontSize();
-      field.multiline = item->multiline();
-      if (const auto* f = engine.input().textField(item->itemId())) {
-        field.placeholder = f->placeholder();
-        field.secure = f->secure();
-      }
-      overlay.fields.push_back(std::move(field));
-    }
-    for (const auto& shown : engine.alerts().shown())
-      overlay.alerts.push_back({shown.content.title, shown.content.message, shown.content.buttons});
-    return qt::renderToPng(runtime.stage(), overlay, runtime.metrics(), 2.0, config.assetDirectory, path);
+  stack.host.setScreenshotter([&](const std::string& path) {
+    return qt::screenshotHeadless(stack.engine, stack.runtime, 2.0, config.assetDirectory, path);
   });
 #endif
-  App app(runtime);
+  App app(stack.runtime);
   app.start();
   endScriptOnSignals();
-  return driver.run(std::cin);
+  return stack.driver.run(std::cin);
 }
 
 }  // namespace

@@ -30,9 +30,7 @@
 #include "app/startup.h"
 #include "platform/display/runtime.h"
 #include "platform/display/switch.h"
-#include "platform/headless/headless_host.h"
-#include "platform/script/driver.h"
-#include "platform/headless/headless_engine.h"
+#include "platform/headless/stack.h"
 #include "store/settings_store.h"
 
 namespace {
@@ -53,52 +51,43 @@ class ControlOnScreen {
     config.documentsDirectory = dir_.path();
     config.assetDirectory = dir_.path();
     config.clockAtLaunch = {10, 0, 0};
-    engine_ = std::make_unique<headless::HeadlessEngine>(config);
+    stack_ = std::make_unique<headless::Stack>(config);
     // Notes when the compose sheet was asked for.
-    engine_->sms().setObserver([this](const platform::SmsMessage&) {
+    stack_->engine.sms().setObserver([this](const platform::SmsMessage&) {
       handedOver_ = Clock::now();
       ++requests_;
     });
-    runtime_ = std::make_unique<display::Runtime>(engine_->services());
-    engine_->attach(*runtime_);
-    host_ = std::make_unique<headless::HeadlessHost>(*engine_, *runtime_);
-    driver_ = std::make_unique<script::ScriptDriver>(*host_, *runtime_);
-    app_ = std::make_unique<App>(*runtime_);
+    app_ = std::make_unique<App>(stack_->runtime);
     app_->start();
-    engine_->advance(*runtime_, 1750);
+    stack_->advance(1750);
     appState().showScreen2();
-    engine_->advance(*runtime_, 300);
-    auto* sw = dynamic_cast<display::Switch*>(driver_->find("#onOffSwitchR2"));
+    stack_->advance(300);
+    auto* sw = dynamic_cast<display::Switch*>(stack_->driver.find("#onOffSwitchR2"));
     if (!sw) throw std::runtime_error("no R2 switch on the Control screen");
     x_ = sw->contentX();
     y_ = sw->contentY();
   }
   ~ControlOnScreen() {
     app_.reset();
-    driver_.reset();
-    runtime_.reset();
-    setConsoleSink({});
+    stack_.reset();
   }
 
   // One tap on the switch; answers the time from the release to the hand-over.
   Clock::duration flip() {
     const long before = requests_;
-    runtime_->touch(display::TouchEvent::Phase::Began, x_, y_);
+    stack_->runtime.touch(display::TouchEvent::Phase::Began, x_, y_);
     const Clock::time_point released = Clock::now();
-    runtime_->touch(display::TouchEvent::Phase::Ended, x_, y_);
+    stack_->runtime.touch(display::TouchEvent::Phase::Ended, x_, y_);
     if (requests_ != before + 1) throw std::runtime_error("the flip sent no relay command");
     return handedOver_ - released;
   }
   // Time passes between two flips by hand: the knob's animation ends.
-  void pause() { engine_->advance(*runtime_, 250); }
+  void pause() { stack_->advance(250); }
   std::filesystem::path settingsPath() const { return dir_.path() / "settings.json"; }
 
  private:
   BenchDirectory dir_;
-  std::unique_ptr<headless::HeadlessEngine> engine_;
-  std::unique_ptr<display::Runtime> runtime_;
-  std::unique_ptr<headless::HeadlessHost> host_;
-  std::unique_ptr<script::ScriptDriver> driver_;
+  std::unique_ptr<headless::Stack> stack_;
   Clock::time_point handedOver_;
   long requests_ = 0;
   std::unique_ptr<App> app_;

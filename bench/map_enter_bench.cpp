@@ -17,7 +17,7 @@
 #include "base/console.h"
 #include "bench/bench_directory.h"
 #include "platform/display/runtime.h"
-#include "platform/headless/headless_engine.h"
+#include "platform/headless/stack.h"
 #include "state/myapp.h"
 #include "store/settings_store.h"
 
@@ -39,30 +39,26 @@ class AppOnHome {
     config.assetDirectory = dir_.path();
     config.clockAtLaunch = {10, 0, 0};
     config.mapAvailable = mapViews;
-    engine_ = std::make_unique<headless::HeadlessEngine>(config);
-    runtime_ = std::make_unique<display::Runtime>(engine_->services());
-    engine_->attach(*runtime_);
-    app_ = std::make_unique<App>(*runtime_);
+    stack_ = std::make_unique<headless::Stack>(config);
+    app_ = std::make_unique<App>(stack_->runtime);
     app_->start();
-    engine_->advance(*runtime_, 1750);
+    stack_->advance(1750);
   }
   ~AppOnHome() {
     app_.reset();
-    runtime_.reset();
-    setConsoleSink({});
+    stack_.reset();
   }
 
   // Presses tab n and waits out the cross-fade.
   void enter(int tab) {
     (*appState().showScreen(tab))();
-    engine_->advance(*runtime_, 250);
+    stack_->advance(250);
   }
   const std::string& scene() { return app_->scenes().currentName(); }
 
  private:
   BenchDirectory dir_;
-  std::unique_ptr<headless::HeadlessEngine> engine_;
-  std::unique_ptr<display::Runtime> runtime_;
+  std::unique_ptr<headless::Stack> stack_;
   std::unique_ptr<App> app_;
 };
 

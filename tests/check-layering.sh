@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a library includes from one above it, or when Qt appears outside platform/qt and
-# app/main. The libraries, bottom up: base; nmea; platform/api; platform/display, platform/geocoding;
+# app/main. The libraries, bottom up: base; nmea; platform/api; platform/display, platform/geocoding,
+# platform/sms, platform/window, platform/maps;
 # platform/script; platform/headless; store; state; messaging; widgets; screens; app.
 set -uo pipefail
 root="${1:-$(dirname "$0")/..}"
@@ -29,16 +30,23 @@ forbid platform/api platform/display platform/script platform/headless platform/
 forbid platform/geocoding platform/display platform/script platform/headless platform/qt store state messaging widgets screens app
 forbid platform/display platform/script platform/headless platform/qt store state messaging widgets screens app
 forbid platform/script platform/headless platform/qt store state messaging widgets screens app
-forbid platform/headless platform/qt store state messaging widgets screens app
+# The headless engine sits at the top beside app/: its stack resets the records of state/.
+forbid platform/headless platform/qt store messaging widgets screens app
 forbid store platform state messaging widgets screens app
 forbid state messaging widgets screens app platform/headless platform/qt platform/script
 forbid messaging state widgets screens app platform/headless platform/qt platform/script
 forbid widgets state messaging screens app platform/headless platform/qt platform/script
 forbid screens app platform/headless platform/qt platform/script
 
+# The engine-free helpers of the Qt engine (sms: URIs, the window's scale, the map's sources)
+# stand on base and the service interfaces only, and never on Qt.
+for helper in platform/sms platform/window platform/maps; do
+  forbid "$helper" platform/display platform/script platform/headless platform/qt store state messaging widgets screens app
+done
+
 # Qt only in platform/qt and app/main.cpp.
 qt=$(grep -rnE '#include <(Q[A-Za-z]+|qt[a-z]*/|Qt[A-Za-z]+/)' base nmea platform/api platform/display platform/geocoding platform/script \
-       platform/headless store state messaging widgets screens app --include='*.h' --include='*.cpp' 2>/dev/null |
+       platform/sms platform/window platform/maps platform/headless store state messaging widgets screens app --include='*.h' --include='*.cpp' 2>/dev/null |
      grep -v '^app/main.cpp:')
 if [ -n "$qt" ]; then
   echo "Qt outside platform/qt and app/main.cpp:"

@@ -24,7 +24,7 @@
 #include "bench/bench_directory.h"
 #include "platform/display/runtime.h"
 #include "platform/display/scene_manager.h"
-#include "platform/headless/headless_engine.h"
+#include "platform/headless/stack.h"
 #include "platform/qt/qt_render.h"
 #include "state/myapp.h"
 
@@ -78,13 +78,11 @@ class OnHome {
     headless::HeadlessConfig config;
     config.documentsDirectory = dir_.path();
     config.assetDirectory = VEYROL_ASSET_DIR;
-    engine_ = std::make_unique<headless::HeadlessEngine>(config);
-    runtime_ = std::make_unique<display::Runtime>(engine_->services());
-    engine_->attach(*runtime_);
-    app_ = std::make_unique<App>(*runtime_);
+    stack_ = std::make_unique<headless::Stack>(config);
+    app_ = std::make_unique<App>(stack_->runtime);
     app_->start();
     setConsoleSink([](std::string_view) {});
-    engine_->advance(*runtime_, 1800);
+    stack_->advance(1800);
     images_ = std::make_unique<qt::ImageCache>(QString::fromStdString(config.assetDirectory.string()));
     paint();  // images read, fonts loaded
   }
@@ -99,13 +97,13 @@ class OnHome {
   Times enter() {
     auto start = Clock::now();
     appState().showScreen5();
-    runtime_->frame();
+    stack_->runtime.frame();
     const double core = secondsSince(start);
     auto painted = Clock::now();
     paint();
     const double paintTime = secondsSince(painted);
     auto next = Clock::now();
-    engine_->advance(*runtime_, display::kFrameIntervalMs);
+    stack_->advance(display::kFrameIntervalMs);
     const double rest = secondsSince(next);
     if (app_->scenes().currentName() != "database") throw std::runtime_error("not on the Data screen");
     return {core, paintTime, rest};
@@ -113,22 +111,21 @@ class OnHome {
   // Back to Home, the Data screen fully shown and then discarded (as the next switch would),
   // so that each entry builds it anew with nothing of the last visit to tear down.
   void leave() {
-    engine_->advance(*runtime_, 280);
+    stack_->advance(280);
     appState().showScreen1();
-    engine_->advance(*runtime_, 300);
+    stack_->advance(300);
     app_->scenes().removeHidden();
-    engine_->advance(*runtime_, 20);
+    stack_->advance(20);
   }
   std::filesystem::path dataFile() const { return dir_.path() / "data.json"; }
 
  private:
   void paint() {
-    QImage frame = qt::renderToImage(runtime_->stage(), runtime_->metrics(), 2, *images_);
+    QImage frame = qt::renderToImage(stack_->runtime.stage(), stack_->runtime.metrics(), 2, *images_);
     benchmark::DoNotOptimize(frame.constBits());
   }
   BenchDirectory dir_;
-  std::unique_ptr<headless::HeadlessEngine> engine_;
-  std::unique_ptr<display::Runtime> runtime_;
+  std::unique_ptr<headless::Stack> stack_;
   std::unique_ptr<App> app_;
   std::unique_ptr<qt::ImageCache> images_;
 };

@@ -13,10 +13,7 @@
 
 #include "base/console.h"
 #include "app/startup.h"
-#include "platform/display/runtime.h"
-#include "platform/headless/headless_engine.h"
-#include "platform/headless/headless_host.h"
-#include "platform/script/driver.h"
+#include "platform/headless/stack.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/qt_render.h"
 
@@ -39,12 +36,9 @@ class QtMetricsDisplay : public platform::Display {
 
 struct RunningApp {
   QTemporaryDir data;
-  std::unique_ptr<headless::HeadlessEngine> engine;
   std::unique_ptr<QtMetricsDisplay> display;
-  std::unique_ptr<display::Runtime> runtime;
+  std::unique_ptr<headless::Stack> stack;
   std::unique_ptr<App> app;
-  std::unique_ptr<headless::HeadlessHost> host;
-  std::unique_ptr<script::ScriptDriver> driver;
   std::unique_ptr<qt::ImageCache> images;
 
   explicit RunningApp(const std::vector<std::string>& script) {
@@ -52,27 +46,22 @@ struct RunningApp {
     config.documentsDirectory = data.path().toStdString();
     config.assetDirectory = VEYROL_ASSET_DIR;
     config.clockAtLaunch = {9, 59, 30};
-    engine = std::make_unique<headless::HeadlessEngine>(config);
-    display = std::make_unique<QtMetricsDisplay>(engine->display());
-    platform::Services services = engine->services();
-    services.display = display.get();
-    runtime = std::make_unique<display::Runtime>(services);
-    engine->attach(*runtime);
-    host = std::make_unique<headless::HeadlessHost>(*engine, *runtime);
-    driver = std::make_unique<script::ScriptDriver>(*host, *runtime);
-    app = std::make_unique<App>(*runtime);
+    stack = std::make_unique<headless::Stack>(config, [this](platform::Services& services) {
+      display = std::make_unique<QtMetricsDisplay>(*services.display);
+      services.display = display.get();
+    });
+    app = std::make_unique<App>(stack->runtime);
     setConsoleSink([](std::string_view) {});
     app->start();
     setConsoleSink([](std::string_view) {});
-    for (const auto& line : script) driver->runLine(line);
+    for (const auto& line : script) stack->driver.runLine(line);
     images = std::make_unique<qt::ImageCache>(QString::fromStdString(config.assetDirectory.string()));
   }
   ~RunningApp() {
     app.reset();
-    driver.reset();
-    setConsoleSink({});
+    stack.reset();
   }
-  QImage paint(double scale) { return qt::renderToImage(runtime->stage(), runtime->metrics(), scale, *images); }
+  QImage paint(double scale) { return qt::renderToImage(stack->runtime.stage(), stack->runtime.metrics(), scale, *images); }
 };
 
 void paintScreen(benchmark::State& state, const std::vector<std::string>& script, bool tick) {
@@ -81,7 +70,7 @@ void paintScreen(benchmark::State& state, const std::vector<std::string>& script
   for (auto _ : state) {
     if (tick) {
       state.PauseTiming();
-      running.engine->advance(*running.runtime, 1000);  // the clock's next second
+      running.stack->advance(1000);  // the clock's next second
       state.ResumeTiming();
     }
     QImage frame = running.paint(2);
@@ -104,24 +93,24 @@ void BM_PaintSettings(benchmark::State& state) {
 void paintTick(benchmark::State& state, const std::vector<std::string>& script, bool partial) {
   RunningApp running(script);
   QImage picture = running.paint(2);
-  running.runtime->displayContext().takeDamage();
+  running.stack->runtime.displayContext().takeDamage();
   double area = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    running.engine->advance(*running.runtime, 1000);  // the clock's next second
-    auto damage = running.runtime->displayContext().takeDamage();
+    running.stack->advance(1000);  // the clock's next second
+    auto damage = running.stack->runtime.displayContext().takeDamage();
     state.ResumeTiming();
     if (partial && !damage.all) {
-      qt::repaintAreas(picture, running.runtime->stage(), damage.areas, 2, *running.images);
+      qt::repaintAreas(picture, running.stack->runtime.stage(), damage.areas, 2, *running.images);
       area = 0;
       for (auto& a : damage.areas) area += a.width * a.height;
     } else {
       picture = running.paint(2);
-      area = running.runtime->contentWidth() * running.runtime->contentHeight();
+      area = running.stack->runtime.contentWidth() * running.stack->runtime.contentHeight();
     }
     benchmark::DoNotOptimize(picture.constBits());
   }
-  state.counters["repainted_share"] = area / (running.runtime->contentWidth() * running.runtime->contentHeight());
+  state.counters["repainted_share"] = area / (running.stack->runtime.contentWidth() * running.stack->runtime.contentHeight());
 }
 void BM_ControlTickFullStage(benchmark::State& state) { paintTick(state, {"wait 1800", "tab 2", "wait 300"}, false); }
 void BM_ControlTickPartial(benchmark::State& state) { paintTick(state, {"wait 1800", "tab 2", "wait 300"}, true); }

@@ -13,11 +13,7 @@
 
 #include "app/startup.h"
 #include "base/console.h"
-#include "platform/display/runtime.h"
-#include "platform/headless/headless_engine.h"
-#include "platform/headless/headless_host.h"
-#include "platform/script/driver.h"
-#include "state/common.h"
+#include "platform/headless/stack.h"
 
 namespace {
 
@@ -65,28 +61,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 4096) return 0;
   const fs::path& dir = dataFolder();
   emptyFolder(dir);
-  setConsoleSink([](std::string_view) {});
-  setDiagnosticOutput(true);
-  locationRecord() = {};
   {
     headless::HeadlessConfig config;
     config.documentsDirectory = dir;
     config.assetDirectory = VEYROL_ASSET_DIR;
     config.clockAtLaunch = {9, 0, 0};
-    headless::HeadlessEngine engine(config);
-    display::Runtime runtime(engine.services());
-    engine.attach(runtime);
-    headless::HeadlessHost host(engine, runtime);
-    script::ScriptDriver driver(host, runtime);
-    host.addSteeringCommands(driver);
-    driver.setOutput([](const std::string&) {});
-    engine.setOutput([](const std::string&) {});
-    App app(runtime);
+    headless::Stack stack(config);
+    setConsoleSink([](std::string_view) {});
+    stack.setOutput([](const std::string&) {});
+    App app(stack.runtime);
     app.start();
     std::istringstream script(std::string(reinterpret_cast<const char*>(data), size));
     std::string line;
     while (std::getline(script, line))
-      if (!driver.runLine(line)) break;
+      if (!stack.driver.runLine(line)) break;
     checkSettingsDecode(dir);
   }
   setConsoleSink({});

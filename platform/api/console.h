@@ -1,7 +1,6 @@
 #pragma once
-// The console and the app's folders.
+// The console.
 
-#include <filesystem>
 #include <string_view>
 
 namespace veyrol::platform {
@@ -11,15 +10,6 @@ class Console {
   virtual ~Console() = default;
   // One line per call, reaching the console at once.
   virtual void writeLine(std::string_view line) = 0;
-};
-
-class Files {
- public:
-  virtual ~Files() = default;
-  // Where settings.json and data.json live.
-  virtual std::filesystem::path documentsDirectory() const = 0;
-  // Where the app's images live (the folder holding images/, drawable-xhdpi/, Splash.jpg).
-  virtual std::filesystem::path assetDirectory() const = 0;
 };
 
 }  // namespace veyrol::platform

@@ -59,6 +59,42 @@ class NativeTextBox : public NativeTextInput {
   virtual void setEditable(bool editable) = 0;
 };
 
+// An engine's own record of one field or box: what both kinds share, which each engine writes
+// once and TextInputOn hands to either kind.
+class TextInputItem {
+ public:
+  virtual ~TextInputItem() = default;
+  virtual const std::string& itemId() const = 0;
+  virtual void placeAt(const RectF& contentRect) = 0;
+  virtual RectF placedFrame() const = 0;
+  virtual void showItem(bool visible) = 0;
+  virtual bool itemShown() const = 0;
+  virtual void putText(const std::string& text) = 0;
+  virtual std::string itemText() const = 0;
+  virtual void putFont(const std::string& font, double nativeSize) = 0;
+  virtual void putSelection(int start, int end) = 0;
+};
+
+// A field or a box (Kind: NativeTextField or NativeTextBox) whose shared setters go to the
+// engine's record; the engine adds only what the kind has of its own.
+template <typename Kind>
+class TextInputOn : public Kind {
+ public:
+  explicit TextInputOn(TextInputItem& record) : record_(record) {}
+  const std::string& id() const final { return record_.itemId(); }
+  void setFrame(const RectF& r) final { record_.placeAt(r); }
+  RectF frame() const final { return record_.placedFrame(); }
+  void setVisible(bool v) final { record_.showItem(v); }
+  bool visible() const final { return record_.itemShown(); }
+  void setText(const std::string& text) final { record_.putText(text); }
+  std::string text() const final { return record_.itemText(); }
+  void setFont(const std::string& font, double nativeSize) final { record_.putFont(font, nativeSize); }
+  void setSelection(int start, int end) final { record_.putSelection(start, end); }
+
+ private:
+  TextInputItem& record_;
+};
+
 class NativeInput {
  public:
   virtual ~NativeInput() = default;

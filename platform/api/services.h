@@ -6,6 +6,7 @@
 #include "platform/api/clock.h"
 #include "platform/api/console.h"
 #include "platform/api/display.h"
+#include "platform/api/files.h"
 #include "platform/api/lifecycle.h"
 #include "platform/api/native_input.h"
 #include "platform/api/sms.h"

@@ -8,6 +8,8 @@
 
 namespace veyrol::headless {
 
+using namespace veyrol::platform;
+
 namespace {
 bool toDegrees(const std::string& s, double& out) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);

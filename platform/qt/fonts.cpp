@@ -7,6 +7,8 @@
 
 namespace veyrol::qt {
 
+using namespace veyrol::platform;
+
 namespace {
 struct FontChoice {
   QStringList families;

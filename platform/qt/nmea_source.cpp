@@ -10,6 +10,8 @@
 
 namespace veyrol::qt {
 
+using namespace veyrol::platform;
+
 NmeaSource::NmeaSource(std::string path) : path_(std::move(path)) {
   timer_.setSingleShot(true);
   QObject::connect(&timer_, &QTimer::timeout, this, [this] { pump(); });

@@ -14,6 +14,8 @@
 
 namespace veyrol::qt {
 
+using namespace veyrol::platform;
+
 bool ensureGuiApplication() {
   if (auto* app = QCoreApplication::instance()) return qobject_cast<QGuiApplication*>(app) != nullptr;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

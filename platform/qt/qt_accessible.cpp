@@ -16,6 +16,8 @@
 
 namespace veyrol::qt {
 
+using namespace veyrol::platform;
+
 namespace {
 
 QAccessible::Role qtRole(display::AccessibleRole role) {

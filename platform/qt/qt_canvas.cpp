@@ -12,6 +12,8 @@
 
 namespace veyrol::qt {
 
+using namespace veyrol::platform;
+
 namespace {
 // The density classes imageVariant tells apart; anything in one class resolves alike.
 int densityClass(double pixelsPerUnit) {

@@ -17,6 +17,8 @@
 
 namespace veyrol::qt {
 
+using namespace veyrol::platform;
+
 namespace {
 constexpr char kParticlesQml[] = "qrc:/veyrol/Particles.qml";
 }

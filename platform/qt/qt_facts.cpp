@@ -13,7 +13,7 @@
 
 namespace veyrol::qt {
 
-using platform::FactValue;
+using namespace veyrol::platform;
 
 namespace {
 // Fixed for the app for good: changing it changes every installation's identifier.

@@ -1,6 +1,5 @@
 #include "platform/qt/qt_location.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -25,6 +24,8 @@
 
 namespace veyrol::qt {
 
+using namespace veyrol::platform;
+
 namespace {
 QString toQ(const std::string& s) { return QString::fromStdString(s); }
 
@@ -39,21 +40,13 @@ bool sameServer(const QUrl& from, const QUrl& to) {
              to.port(to.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
-std::string withSlash(std::string address) {
-  if (address.empty() || address.back() != '/') address += '/';
-  return address;
-}
-
 }  // namespace
 
 std::filesystem::path tileCacheFolder(const QtMapConfig& config, const ProviderAddresses& addresses) {
   if (!config.cacheDirectory.empty()) return config.cacheDirectory;
   QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
   if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache");
-  const std::filesystem::path own = std::filesystem::path(cache.toStdString()) / "Veyrol" / "tiles";
-  if (config.providers.empty()) return own;
-  const QByteArray key = QCryptographicHash::hash(QByteArray::fromStdString(addresses.base), QCryptographicHash::Sha256);
-  return own / ("providers-" + key.toHex().left(16).toStdString());
+  return maps::tileCacheFolder(config.cacheDirectory, cache.toStdString(), config.providers, addresses);
 }
 
 void prepareTileCache(const std::filesystem::path& cache, bool ownFolder) {
@@ -75,22 +68,6 @@ void prepareTileCache(const std::filesystem::path& cache, bool ownFolder) {
     std::filesystem::permissions(dir, std::filesystem::perms::group_all | std::filesystem::perms::others_all,
                                  std::filesystem::perm_options::remove | std::filesystem::perm_options::nofollow, ec);
   }
-}
-
-ProviderAddresses providerAddresses(const std::string& providers, const std::filesystem::path& assetDirectory) {
-  std::string base;
-  if (providers.find("://") != std::string::npos) {
-    base = providers;
-  } else {
-    std::filesystem::path dir = providers.empty() ? assetDirectory / "map-providers" : std::filesystem::path(providers);
-    std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
-    if (!ec) dir = absolute;
-    // The plugin takes an address without a scheme for a host name: a folder needs file://.
-    base = QUrl::fromLocalFile(toQ(dir.string())).toString(QUrl::FullyEncoded).toStdString();
-  }
-  base = withSlash(base);
-  return {base, base + "labels/"};
 }
 
 // ---- position ------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 
 #include "platform/api/location.h"
 #include "platform/api/map_view.h"
+#include "platform/maps/map_sources.h"
 #include "platform/geocoding/nominatim.h"
 #include "platform/qt/nmea_source.h"
 
@@ -40,15 +41,11 @@ struct QtMapConfig {
   int geocoderDeadlineMs = 20000;        // from the start of a lookup to its end, answered or not
 };
 
-// The two repository addresses the plugins are given, each ending in "/".
-struct ProviderAddresses {
-  std::string base, labels;
-};
-ProviderAddresses providerAddresses(const std::string& providers, const std::filesystem::path& assetDirectory);
+// The two repository addresses the plugins are given (platform/maps).
+using maps::ProviderAddresses;
+using maps::providerAddresses;
 
-// Where the map's tiles are kept: the config's folder as given, else Veyrol/tiles under the XDG
-// cache folder for the app's own providers and a folder of its own there for any other: the
-// plugin keys its cache by map type only, so tiles of one provider would show for another's.
+// Where the map's tiles are kept (platform/maps), with the XDG cache folder as the cache root.
 std::filesystem::path tileCacheFolder(const QtMapConfig& config, const ProviderAddresses& addresses);
 
 // Makes the cache's "map" and "labels" folders readable by the owner alone (with the app's own

@@ -20,6 +20,8 @@
 
 namespace veyrol::qt {
 
+using namespace veyrol::platform;
+
 namespace {
 // Runs the event loop for ms of real time, in steps a timer's int can count.
 void runFor(double ms) {

@@ -32,10 +32,13 @@
 #include "platform/qt/qt_accessible.h"
 #include "platform/qt/qt_script_host.h"
 #include "platform/qt/stage_item.h"
+#include "platform/window/window_scale.h"
 
 static void initQmlResources() { Q_INIT_RESOURCE(veyrol_qml); }
 
 namespace veyrol::qt {
+
+using namespace veyrol::platform;
 
 namespace {
 // The app's icon in the sizes it comes in, for the window manager and the task switcher.
@@ -48,22 +51,6 @@ QIcon appIcon(const std::filesystem::path& assets) {
   return icon;
 }
 }  // namespace
-
-double windowScale(double requested, double contentWidth, double contentHeight, double availableWidth,
-                   double availableHeight) {
-  if (contentWidth <= 0 || contentHeight <= 0 || availableWidth <= 0 || availableHeight <= 0)
-    return requested > 0 ? requested : 1;
-  // Room for the window manager's frame and a panel the free area may not count.
-  const double fits = std::min(availableWidth / contentWidth, (availableHeight - 40) / contentHeight);
-  // Cut down to a multiple of 1/8, so the window's pixels hold whole content units (320 and 568
-  // times an eighth are whole numbers) and layouts stay exactly as on the phone.
-  const double fitsOnGrid = std::max(0.125, std::floor(fits * 8) / 8);
-  if (requested > 0) return requested <= fits ? requested : fitsOnGrid;
-  double scale = 1;
-  for (double s = 1.25; s <= 2; s += 0.25)
-    if (s <= fits * 0.85) scale = s;
-  return scale <= fits ? scale : fitsOnGrid;
-}
 
 QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
   sinceCreation_.start();
@@ -341,7 +328,7 @@ int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const St
   QtWindowOptions fitted = resolved;
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
-    fitted.scale = windowScale(options.scale, options.width, options.height, area.width(), area.height());
+    fitted.scale = window::windowScale(options.scale, options.width, options.height, area.width(), area.height());
   } else if (fitted.scale <= 0) {
     fitted.scale = 1;
   }

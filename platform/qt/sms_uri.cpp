@@ -4,28 +4,16 @@
 #include <QUrl>
 
 #include "platform/qt/gio_apps.h"
+#include "platform/sms/sms_uri.h"
 
 namespace veyrol::qt {
 
-namespace {
-QByteArray encoded(const std::string& text, const QByteArray& keep = {}) {
-  return QByteArray(text.data(), static_cast<int>(text.size())).toPercentEncoding(keep);
-}
-}  // namespace
-
 QByteArray smsUri(const std::vector<std::string>& recipients, const std::string& body) {
-  QByteArray uri("sms:");
-  for (std::size_t i = 0; i < recipients.size(); ++i) {
-    if (i) uri += ',';
-    uri += encoded(recipients[i], "+");
-  }
-  uri += "?body=";
-  uri += encoded(body);
-  return uri;
+  return QByteArray::fromStdString(sms::smsUri(recipients, body));
 }
 
 QByteArray smsUri(const std::string& recipient, const std::string& body) {
-  return smsUri(std::vector<std::string>{recipient}, body);
+  return QByteArray::fromStdString(sms::smsUri(recipient, body));
 }
 
 SmsHandler::SmsHandler(QObject* parent) : QObject(parent), handler_(std::make_unique<gio::SchemeHandler>("sms")) {

@@ -15,10 +15,7 @@ namespace gio {
 class SchemeHandler;
 }
 
-// "sms:<recipient>[,<recipient>...]?body=<body>". Recipients and body are percent-encoded as
-// UTF-8, every byte but A-Z a-z 0-9 - . _ ~, so no text can add a recipient or a field or cut
-// the URI short; a recipient's "+" stays as it is, as in RFC 5724's own examples, since some
-// handlers take the number without decoding it.
+// The URI of platform/sms as the bytes Qt and GIO take.
 QByteArray smsUri(const std::vector<std::string>& recipients, const std::string& body);
 QByteArray smsUri(const std::string& recipient, const std::string& body);
 

@@ -10,6 +10,8 @@
 
 namespace veyrol::qt {
 
+using namespace veyrol::platform;
+
 StageItem::StageItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
   setFillColor(Qt::white);
   setOpaquePainting(true);

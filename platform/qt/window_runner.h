@@ -36,12 +36,6 @@ using StartApp = std::function<void(display::Runtime&)>;
 // The smallest content size at which the screens' parts keep clear of each other.
 inline constexpr double kMinimumContentWidth = 320, kMinimumContentHeight = 540;
 
-// Window pixels per content unit for a window of the content size on a screen whose free area
-// is available*: the owner's scale (requested > 0) or the largest of 1, 1.25 .. 2 that leaves a
-// margin, in either case no more than the area holds.
-double windowScale(double requested, double contentWidth, double contentHeight, double availableWidth,
-                   double availableHeight);
-
 // Makes the application, the window, the engine and the runtime, runs startApp, shows the
 // window and runs the event loop; answers the exit code.
 int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const StartApp& startApp);

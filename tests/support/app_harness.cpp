@@ -9,11 +9,7 @@
 
 namespace veyrol::test {
 
-void resetGlobalState() {
-  setConsoleSink({});
-  setDiagnosticOutput(true);
-  locationRecord() = {};
-}
+void resetGlobalState() { headless::resetProcessRecords(); }
 
 headless::HeadlessConfig AppHarness::config(const std::filesystem::path& dir, const LaunchOptions& o) {
   headless::HeadlessConfig c;
@@ -31,14 +27,8 @@ headless::HeadlessConfig AppHarness::config(const std::filesystem::path& dir, co
 }
 
 AppHarness::AppHarness(const std::filesystem::path& dir, const LaunchOptions& options)
-    : dir_(dir), engine_(config(dir, options)), runtime_(engine_.services()), host_(engine_, runtime_),
-      driver_(host_, runtime_) {
-  resetGlobalState();
-  engine_.attach(runtime_);
-  host_.addSteeringCommands(driver_);
-  auto out = [this](const std::string& line) { transcript_.push_back(line); };
-  driver_.setOutput(out);
-  engine_.setOutput(out);
+    : dir_(dir), stack_(config(dir, options)) {
+  stack_.setOutput([this](const std::string& line) { transcript_.push_back(line); });
   engine_.sms().setObserver([this](const platform::SmsMessage&) { settingsAtSms_.push_back(settingsBytes()); });
   if (!options.stored.empty()) {
     store::SettingsStore seed{store::KeyValueFileStore(dir_)};
@@ -49,10 +39,7 @@ AppHarness::AppHarness(const std::filesystem::path& dir, const LaunchOptions& op
   app_->start();
 }
 
-AppHarness::~AppHarness() {
-  app_.reset();
-  resetGlobalState();
-}
+AppHarness::~AppHarness() { app_.reset(); }
 
 void AppHarness::run(const std::string& line) {
   std::size_t before = errorCount();

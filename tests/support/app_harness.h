@@ -14,10 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/startup.h"
-#include "platform/display/runtime.h"
-#include "platform/headless/headless_engine.h"
-#include "platform/headless/headless_host.h"
-#include "platform/script/driver.h"
+#include "platform/headless/stack.h"
 #include "platform/script/event_lines.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
@@ -119,10 +116,10 @@ class AppHarness {
   std::size_t errorCount() const;
 
   std::filesystem::path dir_;
-  headless::HeadlessEngine engine_;
-  display::Runtime runtime_;
-  headless::HeadlessHost host_;
-  script::ScriptDriver driver_;
+  headless::Stack stack_;
+  headless::HeadlessEngine& engine_ = stack_.engine;
+  display::Runtime& runtime_ = stack_.runtime;
+  script::ScriptDriver& driver_ = stack_.driver;
   std::vector<std::string> transcript_;
   std::vector<std::string> settingsAtSms_;
   std::unique_ptr<App> app_;

@@ -1,13 +1,12 @@
 #pragma once
-// The headless engine and a runtime on it, without the app: for tests of the display list,
+// The headless stack (engine, runtime, host, driver), without the app: for tests of the display list,
 // the widgets and the messaging, which build their own objects.
 
 #include <filesystem>
 #include <vector>
 
 #include "base/console.h"
-#include "platform/display/runtime.h"
-#include "platform/headless/headless_engine.h"
+#include "platform/headless/stack.h"
 
 namespace veyrol::test {
 
@@ -25,21 +24,15 @@ inline headless::HeadlessConfig widgetTestConfig() {
   return c;
 }
 
-struct HeadlessRig {
-  explicit HeadlessRig(headless::HeadlessConfig config = widgetTestConfig())
-      : engine(std::move(config)), runtime(engine.services()) {
-    engine.attach(runtime);
-  }
-  void advance(double ms) { engine.advance(runtime, ms); }
+// The stack's engine and runtime are the rig's own members (rig.engine, rig.runtime).
+struct HeadlessRig : headless::Stack {
+  explicit HeadlessRig(headless::HeadlessConfig config = widgetTestConfig()) : headless::Stack(std::move(config)) {}
   // The alerts on display, oldest first.
   std::vector<platform::AlertContent> openAlerts() const {
     std::vector<platform::AlertContent> open;
     for (auto& shown : engine.alerts().shown()) open.push_back(shown.content);
     return open;
   }
-
-  headless::HeadlessEngine engine;
-  display::Runtime runtime;
 };
 
 }  // namespace veyrol::test

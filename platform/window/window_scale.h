@@ -1,0 +1,13 @@
+#pragma once
+// How large the window draws the content: plain arithmetic on the screen's free area, so it is
+// tested without a window; the Qt engine asks the screen and applies the answer.
+
+namespace veyrol::window {
+
+// Window pixels per content unit for a window of the content size on a screen whose free area
+// is available*: the owner's scale (requested > 0) or the largest of 1, 1.25 .. 2 that leaves a
+// margin, in either case no more than the area holds.
+double windowScale(double requested, double contentWidth, double contentHeight, double availableWidth,
+                   double availableHeight);
+
+}  // namespace veyrol::window
