@@ -230,10 +230,10 @@ library("toolkit", "veyrol_toolkit",
         "The widgets the screens are built of.", "veyrol_runtime veyrol_display veyrol_base", JSON)
 library("driver", "veyrol_driver",
         "The script driver: commands in, transcript lines out, against either engine's host.",
-        "veyrol_toolkit veyrol_maps veyrol_runtime veyrol_base", JSON)
+        "veyrol_toolkit veyrol_runtime veyrol_base", JSON)
 library("engines/headless", "veyrol_headless",
         "The in-memory engine and its host: exact virtual time, answers from fixed tables.",
-        "veyrol_driver veyrol_toolkit veyrol_maps veyrol_runtime veyrol_base", JSON)
+        "veyrol_driver veyrol_toolkit veyrol_runtime veyrol_base", JSON)
 Path("engines/CMakeLists.txt").write_text(
     "add_subdirectory(headless)\nif(VEYROL_QT)\n  add_subdirectory(qt)\nendif()\n")
 
@@ -312,6 +312,64 @@ else:
         "add_test(NAME build.layering COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check-layering.sh ${PROJECT_SOURCE_DIR})\n"
         "add_test(NAME build.layering_fails_upward COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check-layering.sh --self-test ${PROJECT_SOURCE_DIR})")
     Path("tests/CMakeLists.txt").write_text(tests_cmake)
+
+# --- The README's map of the rooms ------------------------------------------------------------
+LAYOUT = """base/       the number text form, the console writers (reallyPrint, print) and the escaping of
+            outside text in lines (line_text)
+services/   what the core asks of an engine: one small interface per kind of service
+maps/       engine-free map data: NMEA sentences to fixes, Nominatim's URLs and answers, the
+            tile provider definitions
+display/    the display list: nodes, drawing to a canvas, the theme, a node's accessible role
+store/      KeyValueFileStore, SettingsStore, UserDataStore and the notebook
+runtime/    the runtime: time, transitions, input and focus, the accessibility walker, native
+            anchors, the alert stack, the scene manager, the map services
+toolkit/    button, switch, segmented control, tab bar, table view, effects, NavigationBar,
+            LabelledTextField
+messaging/  message bodies, SmsRequest, the senders, LiveClock
+state/      AppState (myapp) and LocationRecord (common): the two process-wide records
+screens/    menu (Home), control, mySettings, mapscene (Map), database (Data), help (About)
+app/        main, start-up (init), navigation (tab bar, splash, screen switches), command line
+driver/     the script driver: commands in, transcript lines out
+engines/    headless/ (the in-memory engine), qt/ (the Qt window)
+tests/      one folder per library (tests/toolkit links the toolkit, ...), scripts against the
+            binary, the Qt tests in tests/engines/qt; tests/support holds the one test harness
+bench/      Google Benchmark programs
+"""
+GRAPH = """base                      (bottom)
+services
+maps                      -> services, base
+display                   -> services, base
+store                     -> base
+runtime                   -> display, services, base
+toolkit                   -> runtime, display, base
+messaging                 -> runtime, store, base
+state                     -> toolkit, store
+screens                   -> toolkit, messaging, state, store
+app (shell)               -> screens
+driver                    -> toolkit, runtime
+engines/headless          -> driver, toolkit, base
+engines/qt                -> driver, toolkit, maps, base, Qt
+app/main                  -> app, engines/headless, engines/qt, driver
+"""
+readme_path = Path("README.md")
+if readme_path.exists():
+    lines = readme_path.read_text().split("\n")
+    def replace_block(after, keep_from=None, body=""):
+        try:
+            start = next(i for i, l in enumerate(lines) if l.startswith(after))
+            open_ = next(i for i in range(start, len(lines)) if lines[i] == "```")
+            close = next(i for i in range(open_ + 1, len(lines)) if lines[i] == "```")
+        except StopIteration:
+            notes.append(f"README.md: no block after '{after}'; its text is left as it was")
+            return
+        keep = []
+        if keep_from:
+            k = next((i for i in range(open_ + 1, close) if lines[i].startswith(keep_from)), close)
+            keep = lines[k:close]
+        lines[open_ + 1:close] = body.rstrip("\n").split("\n") + keep
+    replace_block("## Layout", "assets-src/", LAYOUT)
+    replace_block("Libraries depend downwards only", None, GRAPH)
+    readme_path.write_text("\n".join(lines))
 
 git("add", "-A", ".")
 print("relayout: moved %d files" % len(moves))
