@@ -237,8 +237,9 @@ library("engines/headless", "veyrol_headless",
 Path("engines/CMakeLists.txt").write_text(
     "add_subdirectory(headless)\nif(VEYROL_QT)\n  add_subdirectory(qt)\nendif()\n")
 
+# app/ last: its program joins the engines and the driver, and asks which engines were built.
 ORDER = ["base", "services", "maps", "display", "store", "runtime", "toolkit", "messaging",
-         "state", "screens", "app", "driver", "engines"]
+         "state", "screens", "driver", "engines", "app"]
 OLD_ROOMS = {"base", "nmea", "platform", "store", "state", "messaging", "widgets", "screens", "app"}
 top = Path("CMakeLists.txt").read_text().split("\n")
 out, placed = [], False
