@@ -89,6 +89,15 @@ while changed:
 for p in unknown_display:
     notes.append(f"{p} -> {room_of[p]}/ (not in the table)")
 
+# The display list must stand without the runtime: an include from one of its files up into a
+# file bound for runtime/ or toolkit/ has to be cut in the code first. Nothing is moved then.
+upward = [f"{p} includes {inc} (bound for {room_of[inc]}/)"
+          for p in display_files if room_of[p] == "display"
+          for inc in includes(p) if room_of.get(inc) in ("runtime", "toolkit")]
+if upward:
+    sys.exit("relayout: nothing moved; the display list still includes what goes above it:\n  " +
+             "\n  ".join(upward))
+
 # Root-level tests by the part of the name before the first "_" (and a few by the whole name).
 TEST_ROOM_BY_NAME = {
     "display_effect_design_test.cpp": "toolkit",
@@ -187,8 +196,8 @@ for p in current:
     text = raw.decode("utf-8", errors="surrogateescape")
     new = path_re.sub(lambda m: pairs[m.group(1)], text)
     if f.name == "CMakeLists.txt" or f.suffix == ".cmake":
-        new = "\n".join(dedupe_words(l) if target_re.search(l) else l
-                        for l in target_re.sub(lambda m: TARGETS[m.group(1)], new).split("\n"))
+        new = "\n".join(dedupe_words(target_re.sub(lambda m: TARGETS[m.group(1)], l)) if target_re.search(l) else l
+                         for l in new.split("\n"))
     if new != text:
         f.write_bytes(new.encode("utf-8", errors="surrogateescape"))
 
