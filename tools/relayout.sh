@@ -300,7 +300,8 @@ for s in app_support:
         notes.append(f"tests/support/{s} -> built into veyrol_test_app (links the whole app)")
 
 tests_cmake = Path("tests/CMakeLists.txt").read_text()
-area_block = re.compile(r"# Each test program links only.*?\nendforeach\(\)\n", re.S)
+# The per-area link sets and the loop that builds the root-level tests, with the comment above them.
+area_block = re.compile(r"(?:#[^\n]*\n)*[^\n]*VEYROL_TEST_LIBS_.*?add_executable.*?\nendforeach\(\)\n", re.S)
 if not area_block.search(tests_cmake):
     notes.append("tests/CMakeLists.txt: the per-area test loop was not found; add the room folders by hand")
 else:
