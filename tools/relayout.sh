@@ -186,6 +186,20 @@ def dedupe_words(line):
         out.append(w)
     return " ".join(out)
 
+# Renamed includes keep their runs in order: each run of adjacent quoted includes sorted.
+QUOTED = re.compile(r'#include "[^"]+"')
+def sort_include_runs(text):
+    lines, out, run = text.split("\n"), [], []
+    for l in lines + [None]:
+        if l is not None and QUOTED.fullmatch(l):
+            run.append(l)
+            continue
+        out += sorted(run)
+        run = []
+        if l is not None:
+            out.append(l)
+    return "\n".join(out)
+
 this = "tools/relayout.sh"
 current = [p for p in git("ls-files").splitlines() if os.path.exists(p) and p != this]
 for p in current:
@@ -198,6 +212,8 @@ for p in current:
     if f.name == "CMakeLists.txt" or f.suffix == ".cmake":
         new = "\n".join(dedupe_words(target_re.sub(lambda m: TARGETS[m.group(1)], l)) if target_re.search(l) else l
                          for l in new.split("\n"))
+    if new != text and f.suffix in (".h", ".cpp"):
+        new = sort_include_runs(new)
     if new != text:
         f.write_bytes(new.encode("utf-8", errors="surrogateescape"))
 
