@@ -200,6 +200,13 @@ def sort_include_runs(text):
             out.append(l)
     return "\n".join(out)
 
+# A folder named alone in backticks keeps its slash when its new name is one word (`services/`).
+def rename(m):
+    to = pairs[m.group(1)]
+    if "/" not in to and m.string[m.end():m.end() + 1] == "`":
+        to += "/"
+    return to
+
 this = "tools/relayout.sh"
 current = [p for p in git("ls-files").splitlines() if os.path.exists(p) and p != this]
 for p in current:
@@ -208,7 +215,7 @@ for p in current:
     if b"\0" in raw:
         continue
     text = raw.decode("utf-8", errors="surrogateescape")
-    new = path_re.sub(lambda m: pairs[m.group(1)], text)
+    new = path_re.sub(rename, text)
     if f.name == "CMakeLists.txt" or f.suffix == ".cmake":
         new = "\n".join(dedupe_words(target_re.sub(lambda m: TARGETS[m.group(1)], l)) if target_re.search(l) else l
                          for l in new.split("\n"))
@@ -396,7 +403,13 @@ if readme_path.exists():
         lines[open_ + 1:close] = body.rstrip("\n").split("\n") + keep
     replace_block("## Layout", "assets-src/", LAYOUT)
     replace_block("Libraries depend downwards only", None, GRAPH)
-    readme_path.write_text("\n".join(lines))
+    text = "\n".join(lines).replace(
+        "`tests/check-layering.sh` (the test `build.layering`) fails when an include reaches up or Qt\n"
+        "appears outside `engines/qt` and `app/main.cpp`.",
+        "`tests/check-layering.sh` (the test `build.layering`) fails when an include reaches up or Qt\n"
+        "appears outside `engines/qt` and `app/main.cpp`; `build.layering_fails_upward` proves that on\n"
+        "a copy of the tree with such includes planted.")
+    readme_path.write_text(text)
 
 git("add", "-A", ".")
 print("relayout: moved %d files" % len(moves))
