@@ -156,6 +156,16 @@ clash = [new for new in moves.values() if new in tracked_set and new not in move
 if clash:
     sys.exit("relayout: these destinations exist already: " + ", ".join(clash))
 
+twice = sorted({new for new in moves.values() if list(moves.values()).count(new) > 1})
+if twice:
+    sys.exit("relayout: nothing moved; two files would go to each of: " + ", ".join(twice))
+kept_cmake = []   # what the removed CMake files said beyond sources and links
+for p in removed:
+    for line in Path(p).read_text().split("\n"):
+        if line.strip() and not re.match(r"\s*(#|add_library|target_link_libraries|target_include_directories|"
+                                         r"file\(GLOB|if\(|endif|add_subdirectory|\)|[A-Za-z_/.${}]+\)?$)", line):
+            kept_cmake.append(f"{p}: {line.strip()}")
+
 for old, new in sorted(moves.items()):
     Path(new).parent.mkdir(parents=True, exist_ok=True)
     git("mv", old, new)
@@ -228,7 +238,33 @@ for p in current:
 def sources(room):
     return sorted(str(p.relative_to(room)) for p in Path(room).glob("*.cpp"))
 
+ROOM_TARGET = {"base": "veyrol_base", "services": "veyrol_services", "maps": "veyrol_maps",
+               "display": "veyrol_display", "store": "veyrol_store", "runtime": "veyrol_runtime",
+               "toolkit": "veyrol_toolkit", "messaging": "veyrol_messaging", "state": "veyrol_state",
+               "screens": "veyrol_screens", "app": "veyrol_shell", "driver": "veyrol_driver",
+               "engines/headless": "veyrol_headless"}
+
+def included_rooms(room):
+    found = set()
+    for f in Path(room).rglob("*"):
+        if f.suffix not in (".h", ".cpp"):
+            continue
+        for inc in includes(f):
+            first = inc.split("/")[0]
+            key = "/".join(inc.split("/")[:2]) if first == "engines" else first
+            if key != room and key in ROOM_TARGET:
+                found.add(ROOM_TARGET[key])
+    return found
+
 def library(room, target, comment, public, private=""):
+    # What the files include decides the links, on top of the layer's own.
+    extra = sorted(included_rooms(room) - set(public.split()))
+    if extra:
+        public = " ".join(public.split() + extra)
+    headers_json = any("nlohmann/" in f.read_text(errors="replace") for f in Path(room).glob("*.h"))
+    if headers_json and JSON not in public:
+        public = (public + " " + JSON).strip()
+        private = " ".join(w for w in private.split() if w != JSON)
     srcs = sources(room)
     lines = [f"# {comment}"]
     if srcs:
@@ -315,18 +351,21 @@ for room, (comment, libs) in TEST_LINKS.items():
 for p in Path("tests").glob("*_test.cpp"):
     notes.append(f"{p} is built by no CMake file (no room for its name)")
 
-support = sorted(p.name for p in Path("tests/support").glob("*.cpp"))
-plain_support = [s for s in support if s == "support.cpp"]
-app_support = [s for s in support if s != "support.cpp"]
-for s in app_support:
-    if s != "app_harness.cpp":
-        notes.append(f"tests/support/{s} -> built into veyrol_test_app (links the whole app)")
-
 tests_cmake = Path("tests/CMakeLists.txt").read_text()
 # The per-area link sets and the loop that builds the root-level tests, with the comment above them.
 area_block = re.compile(r"(?:#[^\n]*\n)*[^\n]*VEYROL_TEST_LIBS_.*?add_executable.*?\nendforeach\(\)\n", re.S)
 if not area_block.search(tests_cmake):
-    notes.append("tests/CMakeLists.txt: the per-area test loop was not found; add the room folders by hand")
+    # Tests listed by name: each name now with its folder, the link sets as they stand.
+    for old_path, new_path in moves.items():
+        if old_path.startswith("tests/") and old_path.count("/") == 1 and old_path.endswith(".cpp"):
+            name = old_path[len("tests/"):]
+            tests_cmake = re.sub(r"(?<![A-Za-z0-9_/])" + re.escape(name), new_path[len("tests/"):], tests_cmake)
+            tests_cmake = re.sub(r"(?<![A-Za-z0-9_/])" + re.escape(name[:-4]) + r"(?=\s*\))",
+                                 name[:-4], tests_cmake)
+    tests_cmake = tests_cmake.replace("add_subdirectory(qt)", "add_subdirectory(engines/qt)")
+    Path("tests/CMakeLists.txt").write_text(tests_cmake)
+    notes.append("tests/CMakeLists.txt lists its tests by name: the moved files are named with their "
+                 "folders there; check the link sets by hand")
 else:
     rooms_text = "\n".join(f"add_subdirectory({r})" for r in test_rooms)
     tests_cmake = area_block.sub(lambda _: (
@@ -413,6 +452,8 @@ if readme_path.exists():
 
 git("add", "-A", ".")
 print("relayout: moved %d files" % len(moves))
+for n in kept_cmake:
+    print("relayout: a removed CMake file said (carry it over by hand if still needed): " + n)
 for n in notes:
     print("relayout: " + n)
 PY
