@@ -360,8 +360,6 @@ if not area_block.search(tests_cmake):
         if old_path.startswith("tests/") and old_path.count("/") == 1 and old_path.endswith(".cpp"):
             name = old_path[len("tests/"):]
             tests_cmake = re.sub(r"(?<![A-Za-z0-9_/])" + re.escape(name), new_path[len("tests/"):], tests_cmake)
-            tests_cmake = re.sub(r"(?<![A-Za-z0-9_/])" + re.escape(name[:-4]) + r"(?=\s*\))",
-                                 name[:-4], tests_cmake)
     tests_cmake = tests_cmake.replace("add_subdirectory(qt)", "add_subdirectory(engines/qt)")
     Path("tests/CMakeLists.txt").write_text(tests_cmake)
     notes.append("tests/CMakeLists.txt lists its tests by name: the moved files are named with their "
