@@ -344,10 +344,8 @@ for room, (comment, libs) in TEST_LINKS.items():
     names = sorted(p.stem for p in Path("tests", room).glob("*_test.cpp"))
     if not names:
         continue
-    test_rooms.append(room)
-    Path("tests", room, "CMakeLists.txt").write_text(
-        f"# {comment}\nforeach(name IN ITEMS\n    " + "\n    ".join(names) +
-        f")\n  veyrol_gtest(${{name}} {libs})\nendforeach()\n")
+    test_rooms.append((room, f"# {comment}\nforeach(name IN ITEMS\n    " + "\n    ".join(names) +
+                             f")\n  veyrol_gtest(${{name}} {libs})\nendforeach()\n"))
 for p in Path("tests").glob("*_test.cpp"):
     notes.append(f"{p} is built by no CMake file (no room for its name)")
 
@@ -365,7 +363,9 @@ if not area_block.search(tests_cmake):
     notes.append("tests/CMakeLists.txt lists its tests by name: the moved files are named with their "
                  "folders there; check the link sets by hand")
 else:
-    rooms_text = "\n".join(f"add_subdirectory({r})" for r in test_rooms)
+    for room, body in test_rooms:
+        Path("tests", room, "CMakeLists.txt").write_text(body)
+    rooms_text = "\n".join(f"add_subdirectory({room})" for room, _ in test_rooms)
     tests_cmake = area_block.sub(lambda _: (
         "# One folder per library, each test program linking only the library it tests and what that\n"
         "# needs, so a dependency that runs the wrong way fails to link.\n"
