@@ -54,6 +54,20 @@ def includes(path):
     except OSError:
         return []
 
+# Renamed includes keep their runs in order: each run of adjacent quoted includes sorted.
+QUOTED = re.compile(r'#include "[^"]+"')
+def sort_include_runs(text):
+    lines, out, run = text.split("\n"), [], []
+    for l in lines + [None]:
+        if l is not None and QUOTED.fullmatch(l):
+            run.append(l)
+            continue
+        out += sorted(run)
+        run = []
+        if l is not None:
+            out.append(l)
+    return "\n".join(out)
+
 display_files = [p for p in tracked if p.startswith("platform/display/")]
 room_of = {}
 unknown_display = []
@@ -166,11 +180,31 @@ for p in removed:
                                          r"file\(GLOB|if\(|endif|add_subdirectory|\)|[A-Za-z_/.${}]+\)?$)", line):
             kept_cmake.append(f"{p}: {line.strip()}")
 
+# Includes found beside the including file rather than from the top: after the moves, one in
+# the same folder stays a bare name, any other is named from the top.
+relative = {}   # new path of the including file -> {old include text: new include text}
+for p in tracked:
+    if not p.endswith((".h", ".cpp")):
+        continue
+    here = os.path.dirname(p)
+    for inc in includes(p):
+        target = os.path.normpath(os.path.join(here, inc))
+        if os.path.exists(inc) or not os.path.isfile(target) or (p not in moves and target not in moves):
+            continue
+        new_p, new_t = moves.get(p, p), moves.get(target, target)
+        relative.setdefault(new_p, {})[inc] = (os.path.basename(new_t)
+                                               if os.path.dirname(new_t) == os.path.dirname(new_p) else new_t)
+
 for old, new in sorted(moves.items()):
     Path(new).parent.mkdir(parents=True, exist_ok=True)
     git("mv", old, new)
 for p in removed:
     git("rm", "-q", p)
+for p, renames in relative.items():
+    text = Path(p).read_text(errors="surrogateescape")
+    for inc, to in renames.items():
+        text = text.replace(f'#include "{inc}"', f'#include "{to}"')
+    Path(p).write_text(sort_include_runs(text), errors="surrogateescape")
 
 # --- Every path that names an old place ------------------------------------------------------
 pairs = dict(moves)
@@ -195,20 +229,6 @@ def dedupe_words(line):
         seen.add(w)
         out.append(w)
     return " ".join(out)
-
-# Renamed includes keep their runs in order: each run of adjacent quoted includes sorted.
-QUOTED = re.compile(r'#include "[^"]+"')
-def sort_include_runs(text):
-    lines, out, run = text.split("\n"), [], []
-    for l in lines + [None]:
-        if l is not None and QUOTED.fullmatch(l):
-            run.append(l)
-            continue
-        out += sorted(run)
-        run = []
-        if l is not None:
-            out.append(l)
-    return "\n".join(out)
 
 # A folder named alone in backticks keeps its slash when its new name is one word (`services/`).
 def rename(m):
