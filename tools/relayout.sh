@@ -130,6 +130,8 @@ TEST_ROOM_BY_AREA = {
     "data": "screens", "about": "screens", "screens": "screens",
 }
 
+STRIPPED_PREFIXES = {"base", "store", "geocoding", "display", "widgets", "messaging", "script", "app"}
+renamed_tests = {}   # old program name -> new one
 moves = {}   # old path -> new path
 removed = []
 for p in tracked:
@@ -164,12 +166,23 @@ for p in tracked:
         if room is None:
             notes.append(f"{p} stays (no room for its name)")
             continue
+        # The folder says the library now: a prefix that named it goes (widgets_switch_test.cpp
+        # becomes toolkit/switch_test.cpp). Screens' tests keep the screen in their names.
+        prefix = name.split("_")[0] + "_"
+        if prefix[:-1] in STRIPPED_PREFIXES and name.endswith("_test.cpp"):
+            renamed_tests[name[:-4]] = name[len(prefix):-4]
+            name = name[len(prefix):]
         moves[p] = f"tests/{room}/{name}"
 
 clash = [new for new in moves.values() if new in tracked_set and new not in moves]
 if clash:
     sys.exit("relayout: these destinations exist already: " + ", ".join(clash))
 
+programs = [Path(n).stem for n in moves.values() if n.endswith("_test.cpp")]
+programs += [p.stem for p in Path("tests").glob("*/*_test.cpp") if str(p) not in moves]
+same = sorted({n for n in programs if programs.count(n) > 1})
+if same:
+    sys.exit("relayout: nothing moved; two test programs would be named each of: " + ", ".join(same))
 twice = sorted({new for new in moves.values() if list(moves.values()).count(new) > 1})
 if twice:
     sys.exit("relayout: nothing moved; two files would go to each of: " + ", ".join(twice))
@@ -378,6 +391,8 @@ if not area_block.search(tests_cmake):
         if old_path.startswith("tests/") and old_path.count("/") == 1 and old_path.endswith(".cpp"):
             name = old_path[len("tests/"):]
             tests_cmake = re.sub(r"(?<![A-Za-z0-9_/])" + re.escape(name), new_path[len("tests/"):], tests_cmake)
+    for was, now in renamed_tests.items():
+        tests_cmake = re.sub(r"(?<![A-Za-z0-9_/])" + re.escape(was) + r"(?![A-Za-z0-9_])", now, tests_cmake)
     tests_cmake = tests_cmake.replace("add_subdirectory(qt)", "add_subdirectory(engines/qt)")
     Path("tests/CMakeLists.txt").write_text(tests_cmake)
     notes.append("tests/CMakeLists.txt lists its tests by name: the moved files are named with their "
@@ -396,6 +411,8 @@ else:
         "                                             VEYROL_ASSET_DIR=\"${VEYROL_ASSET_DIR}\")\n"
         "  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)\n"
         "endfunction()\n" + rooms_text + "\n"), tests_cmake, count=1)
+    for was, now in renamed_tests.items():
+        tests_cmake = re.sub(r"(?<![A-Za-z0-9_/])" + re.escape(was) + r"(?![A-Za-z0-9_])", now, tests_cmake)
     tests_cmake = re.sub(r"if\(VEYROL_QT\)\n  add_subdirectory\(qt\)\nendif\(\)",
                          "if(VEYROL_QT)\n  add_subdirectory(engines/qt)\nendif()", tests_cmake)
     tests_cmake = tests_cmake.replace(
