@@ -213,6 +213,10 @@ for old, new in sorted(moves.items()):
     git("mv", old, new)
 for p in removed:
     git("rm", "-q", p)
+for gone in ("platform", "widgets", "nmea", "tests/qt"):
+    for d in sorted(Path(gone).rglob("*"), reverse=True) + [Path(gone)]:
+        if d.is_dir() and not any(d.iterdir()):
+            d.rmdir()
 for p, renames in relative.items():
     text = Path(p).read_text(errors="surrogateescape")
     for inc, to in renames.items():
