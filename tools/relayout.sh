@@ -96,10 +96,18 @@ while changed:
         if room_of[p] != "display":
             continue
         for inc in includes(p):
-            if inc in unknown_display and room_of[inc] == "runtime":
-                for q in by_stem[stem(inc)]:
-                    room_of[q] = "display"
-                changed = True
+            if inc not in room_of or room_of[inc] != "runtime":
+                continue
+            pair = by_stem[stem(inc)]
+            # A file the table puts higher comes down only when nothing in it needs what stays up.
+            if inc not in unknown_display and any(room_of.get(i) in ("runtime", "toolkit")
+                                                  for q in pair for i in includes(q) if i not in pair):
+                continue
+            for q in pair:
+                room_of[q] = "display"
+                if q not in unknown_display:
+                    notes.append(f"{q} -> display/ (the display list includes it, and it needs nothing above)")
+            changed = True
 for p in unknown_display:
     notes.append(f"{p} -> {room_of[p]}/ (not in the table)")
 
