@@ -216,6 +216,38 @@ for p in tracked:
         relative.setdefault(new_p, {})[inc] = (os.path.basename(new_t)
                                                if os.path.dirname(new_t) == os.path.dirname(new_p) else new_t)
 
+# Paths in scripts and CMake files that climb with "../" to a place that moves: the same climb
+# from the file's new folder to the place's new one.
+def moved_place(path):
+    if path in moves:
+        return moves[path]
+    for old_dir, new_dir in DIRECTORY_MOVES:
+        if path == old_dir or path.startswith(old_dir + "/"):
+            return new_dir + path[len(old_dir):]
+    return path
+
+DIRECTORY_MOVES = [("tests/qt", "tests/engines/qt"), ("platform/qt", "engines/qt"),
+                   ("platform/headless", "engines/headless"), ("platform/script", "driver"),
+                   ("platform/api", "services"), ("platform/geocoding", "maps")]
+CLIMB = re.compile(r"((?:\.\./)+)([A-Za-z0-9_.@-]+(?:/[A-Za-z0-9_.@-]+)*)")
+climbs = {}   # new path of the file -> {old text: new text}
+for p in tracked:
+    if p.endswith((".h", ".cpp")) or p == "tools/relayout.sh":
+        continue
+    try:
+        text = Path(p).read_text()
+    except (UnicodeDecodeError, OSError):
+        continue
+    here = os.path.dirname(p)
+    for m in CLIMB.finditer(text):
+        target = os.path.normpath(os.path.join(here, m.group(0)))
+        if target.startswith("..") or not os.path.exists(target):
+            continue
+        new_here, new_target = os.path.dirname(moves.get(p, p)), moved_place(target)
+        if new_target == target and new_here == here:
+            continue
+        climbs.setdefault(moves.get(p, p), {})[m.group(0)] = os.path.relpath(new_target, new_here or ".")
+
 for old, new in sorted(moves.items()):
     Path(new).parent.mkdir(parents=True, exist_ok=True)
     git("mv", old, new)
@@ -225,6 +257,11 @@ for gone in ("platform", "widgets", "nmea", "tests/qt"):
     for d in sorted(Path(gone).rglob("*"), reverse=True) + [Path(gone)]:
         if d.is_dir() and not any(d.iterdir()):
             d.rmdir()
+for p, renames in climbs.items():
+    text = Path(p).read_text()
+    for was, now in renames.items():
+        text = re.sub(r"(?<![A-Za-z0-9_./-])" + re.escape(was) + r"(?![A-Za-z0-9_.@/-])", now, text)
+    Path(p).write_text(text)
 for p, renames in relative.items():
     text = Path(p).read_text(errors="surrogateescape")
     for inc, to in renames.items():
