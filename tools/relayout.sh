@@ -260,7 +260,7 @@ for gone in ("platform", "widgets", "nmea", "tests/qt"):
 for p, renames in climbs.items():
     text = Path(p).read_text()
     for was, now in renames.items():
-        text = re.sub(r"(?<![A-Za-z0-9_./-])" + re.escape(was) + r"(?![A-Za-z0-9_.@/-])", now, text)
+        text = re.sub(r"(?<![A-Za-z0-9_.-])" + re.escape(was) + r"(?![A-Za-z0-9_.@/-])", now, text)
     Path(p).write_text(text)
 for p, renames in relative.items():
     text = Path(p).read_text(errors="surrogateescape")
