@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/display/accessibility.h"
+#include "platform/display/accessible_role.h"
 
 namespace veyrol::display {
 
