@@ -7,12 +7,30 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/accessible_role.h"
 #include "platform/display/node.h"
 
 namespace veyrol::display {
 
 class Runtime;
+
+enum class AccessibleRole { Title, Text, Button, PageTab, CheckBox, RadioButton, Row };
+
+const char* accessibleRoleName(AccessibleRole role);
+// Tabs, buttons, switches, segments and rows: what the keyboard can move to and press.
+bool isPressable(AccessibleRole role);
+
+// One object as a widget describes itself (frame in content coordinates).
+struct AccessiblePart {
+  AccessibleRole role = AccessibleRole::Text;
+  std::string name;
+  RectF frame;
+  bool checkable = false, checked = false;  // switches and segments
+  bool selected = false;                    // the tab on display
+  int part = 0;                             // which of the widget's parts (a tab, a segment, a row)
+  // Where a press touches, in content coordinates, when not the frame's centre.
+  bool hasPressPoint = false;
+  double pressX = 0, pressY = 0;
+};
 
 // A part as found on the stage: the widget it belongs to, the frame cut to what is on screen.
 struct AccessibleElement : AccessiblePart {
@@ -28,6 +46,9 @@ std::vector<AccessibleElement> describeDisplay(const Group& root, const RectF& s
 
 // Presses the element as a touch does: a touch that begins and ends at the centre of its frame.
 void pressElement(Runtime& runtime, const AccessibleElement& element);
+
+// The text of every visible text object under a node, joined by spaces (a row's name).
+std::string visibleText(const Node& node);
 
 // The topmost visible text at a point that runs past the screen's edge (a long title, a long
 // row): its whole text, for a tooltip; nullptr when the text there shows whole.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/display/accessible_role.h"
+#include "platform/display/accessibility.h"
 
 namespace veyrol::display {
 
