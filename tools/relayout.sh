@@ -129,7 +129,7 @@ TEST_ROOM_BY_NAME = {
     "store_test_support.h": "store",
 }
 TEST_ROOM_BY_AREA = {
-    "base": "base", "nmea": "maps", "geocoding": "maps", "maps": "maps", "store": "store",
+    "base": "base", "sms": "base", "window": "base", "nmea": "maps", "geocoding": "maps", "maps": "maps", "store": "store",
     "display": "runtime", "runtime": "runtime", "services": "services",
     "widgets": "toolkit", "toolkit": "toolkit", "messaging": "messaging", "state": "state",
     "script": "driver", "driver": "driver", "headless": "engines/headless",
@@ -158,6 +158,11 @@ for p in tracked:
         moves[p] = "engines/qt/" + p[len("platform/qt/"):]
     elif p.startswith("platform/script/"):
         moves[p] = "driver/" + p[len("platform/script/"):]
+    elif p.startswith("platform/maps/"):
+        moves[p] = "maps/" + p[len("platform/maps/"):]
+    elif p.startswith(("platform/sms/", "platform/window/")):
+        # Plain text and arithmetic the Qt engine hands on: the bottom room, beside the text helpers.
+        moves[p] = "base/" + parts[-1]
     elif p.startswith("platform/"):
         moves[p] = "runtime/" + p[len("platform/"):]
         notes.append(f"{p} -> {moves[p]} (platform/ had no such folder)")
@@ -253,6 +258,17 @@ for old, new in sorted(moves.items()):
     git("mv", old, new)
 for p in removed:
     git("rm", "-q", p)
+# The sms: URI and the window scale join the bottom room's library.
+joined = sorted(Path(new).name for old, new in moves.items()
+                if old.startswith(("platform/sms/", "platform/window/")) and new.endswith(".cpp"))
+if joined:
+    base_cmake = Path("base/CMakeLists.txt")
+    text = base_cmake.read_text()
+    m = re.search(r"add_library\(veyrol_base ([^)]*)\)", text)
+    if not m:
+        sys.exit("relayout: base/CMakeLists.txt has no add_library(veyrol_base ...)")
+    text = text[:m.end(1)] + " " + " ".join(joined) + text[m.end(1):]
+    base_cmake.write_text(text)
 for gone in ("platform", "widgets", "nmea", "tests/qt"):
     for d in sorted(Path(gone).rglob("*"), reverse=True) + [Path(gone)]:
         if d.is_dir() and not any(d.iterdir()):
@@ -272,7 +288,8 @@ for p, renames in relative.items():
 pairs = dict(moves)
 for old, new in [("platform/api", "services"), ("platform/headless", "engines/headless"),
                  ("platform/qt", "engines/qt"), ("platform/script", "driver"),
-                 ("platform/geocoding", "maps"), ("tests/qt", "tests/engines/qt")]:
+                 ("platform/geocoding", "maps"), ("platform/maps", "maps"), ("platform/sms", "base"),
+                 ("platform/window", "base"), ("tests/qt", "tests/engines/qt")]:
     pairs[old + "/"] = new + "/"
     pairs[old] = new
 keys = sorted(pairs, key=len, reverse=True)
@@ -280,7 +297,8 @@ path_re = re.compile(r"(?<![A-Za-z0-9_.\-])(" + "|".join(re.escape(k) for k in k
 
 TARGETS = {"veyrol_platform_api": "veyrol_services", "veyrol_script": "veyrol_driver",
            "veyrol_widgets": "veyrol_toolkit", "veyrol_geocoding": "veyrol_maps",
-           "veyrol_nmea": "veyrol_maps", "veyrol_display": "veyrol_toolkit"}
+           "veyrol_nmea": "veyrol_maps", "veyrol_display": "veyrol_toolkit",
+           "veyrol_sms": "veyrol_base", "veyrol_window": "veyrol_base"}
 target_re = re.compile(r"\b(" + "|".join(TARGETS) + r")\b")
 
 def dedupe_words(line):
@@ -579,10 +597,11 @@ status=0
 # The libraries, bottom up; each may include only from itself and those before it. The engines
 # and the driver sit at the top beside app/; only app/main.cpp includes them.
 rooms=(base services maps display store runtime toolkit messaging state screens app driver engines/headless engines/qt)
-# Rooms side by side, neither including the other.
+# Rooms side by side, neither including the other (but the Qt engine draws a headless run's
+# picture, so it may include the headless engine).
 declare -A beside=([maps]="display store" [display]="maps" [store]="maps display" [messaging]="state"
                    [state]="messaging" [app]="driver engines/headless engines/qt"
-                   [driver]="app" [engines/headless]="app engines/qt" [engines/qt]="app engines/headless")
+                   [driver]="app" [engines/headless]="app engines/qt" [engines/qt]="app")
 
 for ((i = 0; i < ${#rooms[@]}; i++)); do
   room=${rooms[i]}
@@ -614,6 +633,17 @@ qt=$(grep -rnE '#include <(Q[A-Za-z]+|qt[a-z]*/|Qt[A-Za-z]+/)' "${core[@]}" --in
 if [ -n "$qt" ]; then
   echo "Qt outside engines/qt and app/main.cpp:"
   echo "$qt"
+  status=1
+fi
+
+# Transcript lines are the driver's alone: the core reports typed events, and nothing outside
+# driver/ quotes text for a line or writes an "@..." line.
+formatters=()
+for room in "${rooms[@]}"; do [ "$room" != driver ] && [ -d "$room" ] && formatters+=("$room"); done
+lines=$(grep -rnE 'quoteText|"@[a-z]' "${formatters[@]}" bench --include='*.h' --include='*.cpp' 2>/dev/null)
+if [ -n "$lines" ]; then
+  echo "Transcript lines formatted outside driver/:"
+  echo "$lines"
   status=1
 fi
 
