@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/api/types.h"
+#include "services/types.h"
 
 namespace veyrol {
 

@@ -14,13 +14,13 @@
 #include "app/startup.h"
 #include "base/console.h"
 #include "base/data_folder.h"
-#include "platform/headless/stack.h"
+#include "engines/headless/stack.h"
 
 #ifdef VEYROL_WITH_QT
 #include <QCoreApplication>
 
-#include "platform/qt/headless_screenshot.h"
-#include "platform/qt/window_runner.h"
+#include "engines/qt/headless_screenshot.h"
+#include "engines/qt/window_runner.h"
 #endif
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/display/scene_manager.h"
+#include "runtime/scene_manager.h"
 
 namespace veyrol {
 

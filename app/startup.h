@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/navigation.h"
+#include "display/theme.h"
+#include "runtime/scene_manager.h"
 #include "screens/screen_context.h"
-#include "platform/display/scene_manager.h"
-#include "platform/display/theme.h"
 
 namespace veyrol {
 

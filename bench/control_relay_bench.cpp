@@ -25,13 +25,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "base/console.h"
-#include "state/myapp.h"
 #include "app/startup.h"
-#include "platform/display/runtime.h"
-#include "platform/display/switch.h"
-#include "platform/headless/stack.h"
+#include "base/console.h"
+#include "engines/headless/stack.h"
+#include "runtime/runtime.h"
+#include "state/myapp.h"
 #include "store/settings_store.h"
+#include "toolkit/switch.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "app/startup.h"
 #include "base/console.h"
 #include "bench/bench_directory.h"
-#include "platform/display/runtime.h"
-#include "platform/headless/stack.h"
+#include "engines/headless/stack.h"
+#include "runtime/runtime.h"
 #include "state/myapp.h"
 #include "store/settings_store.h"
 

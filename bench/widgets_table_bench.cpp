@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/display/render.h"
-#include "platform/display/table_view.h"
-#include "platform/headless/headless_engine.h"
+#include "display/render.h"
+#include "engines/headless/headless_engine.h"
+#include "toolkit/table_view.h"
 
 namespace veyrol {
 namespace {

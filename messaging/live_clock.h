@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/display/node.h"
-#include "platform/display/scheduler.h"
+#include "display/node.h"
+#include "runtime/scheduler.h"
 
 namespace veyrol::messaging {
 

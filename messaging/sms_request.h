@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/api/sms.h"
-#include "platform/display/alert_stack.h"
+#include "runtime/alert_stack.h"
+#include "services/sms.h"
 #include "store/settings_store.h"
 
 namespace veyrol::messaging {

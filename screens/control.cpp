@@ -4,15 +4,15 @@
 #include <cmath>
 
 #include "base/console.h"
-#include "state/common.h"
-#include "state/myapp.h"
+#include "display/theme.h"
 #include "messaging/message_bodies.h"
 #include "messaging/senders.h"
 #include "messaging/sms_request.h"
-#include "platform/display/theme.h"
 #include "screens/screens.h"
+#include "state/common.h"
+#include "state/myapp.h"
 #include "store/json_values.h"
-#include "widgets/navigation_bar.h"
+#include "toolkit/navigation_bar.h"
 
 namespace veyrol::screens {
 

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "screens/screen_context.h"
 #include "messaging/live_clock.h"
-#include "platform/display/button.h"
-#include "platform/display/scene_manager.h"
-#include "platform/display/segmented_control.h"
-#include "platform/display/switch.h"
+#include "runtime/scene_manager.h"
+#include "screens/screen_context.h"
+#include "toolkit/button.h"
+#include "toolkit/segmented_control.h"
+#include "toolkit/switch.h"
 
 namespace veyrol::screens {
 

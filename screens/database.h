@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/api/native_input.h"
-#include "platform/display/button.h"
-#include "platform/display/native_anchor.h"
-#include "platform/display/scene_manager.h"
-#include "platform/display/table_view.h"
+#include "runtime/native_anchor.h"
+#include "runtime/scene_manager.h"
 #include "screens/screen_context.h"
+#include "services/native_input.h"
 #include "store/notebook.h"
-#include "widgets/labelled_text_field.h"
-#include "widgets/navigation_bar.h"
+#include "toolkit/button.h"
+#include "toolkit/labelled_text_field.h"
+#include "toolkit/navigation_bar.h"
+#include "toolkit/table_view.h"
 
 namespace veyrol::screens {
 

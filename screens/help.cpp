@@ -4,9 +4,9 @@
 
 #include "base/console.h"
 #include "base/number_text.h"
-#include "platform/api/effects.h"
 #include "screens/screens.h"
-#include "widgets/navigation_bar.h"
+#include "services/effects.h"
+#include "toolkit/navigation_bar.h"
 
 namespace veyrol::screens {
 

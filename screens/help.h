@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/api/system_facts.h"
-#include "platform/display/button.h"
-#include "platform/display/effect_node.h"
-#include "platform/display/scene_manager.h"
-#include "platform/display/table_view.h"
+#include "runtime/scene_manager.h"
 #include "screens/screen_context.h"
+#include "services/system_facts.h"
+#include "toolkit/button.h"
+#include "toolkit/effect_node.h"
+#include "toolkit/table_view.h"
 
 namespace veyrol::screens {
 

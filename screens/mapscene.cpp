@@ -6,10 +6,10 @@
 #include "base/text_chars.h"
 #include "messaging/senders.h"
 #include "messaging/sms_request.h"
-#include "platform/display/button.h"
 #include "screens/screens.h"
 #include "state/common.h"
 #include "state/myapp.h"
+#include "toolkit/button.h"
 
 namespace veyrol::screens {
 

@@ -9,14 +9,14 @@
 #include <string>
 
 #include "messaging/live_clock.h"
-#include "platform/api/location.h"
-#include "platform/display/map_services.h"
-#include "platform/display/native_anchor.h"
-#include "platform/display/scene_manager.h"
-#include "platform/display/segmented_control.h"
+#include "runtime/map_services.h"
+#include "runtime/native_anchor.h"
+#include "runtime/scene_manager.h"
 #include "screens/screen_context.h"
-#include "widgets/labelled_text_field.h"
-#include "widgets/navigation_bar.h"
+#include "services/location.h"
+#include "toolkit/labelled_text_field.h"
+#include "toolkit/navigation_bar.h"
+#include "toolkit/segmented_control.h"
 
 namespace veyrol::screens {
 

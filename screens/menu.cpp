@@ -1,10 +1,10 @@
 #include "screens/menu.h"
 
 #include "base/console.h"
-#include "state/myapp.h"
-#include "platform/display/button.h"
 #include "screens/screens.h"
-#include "widgets/navigation_bar.h"
+#include "state/myapp.h"
+#include "toolkit/button.h"
+#include "toolkit/navigation_bar.h"
 
 namespace veyrol::screens {
 

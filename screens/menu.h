@@ -3,8 +3,8 @@
 
 #include <memory>
 
+#include "runtime/scene_manager.h"
 #include "screens/screen_context.h"
-#include "platform/display/scene_manager.h"
 
 namespace veyrol::screens {
 

@@ -4,9 +4,9 @@
 
 #include "base/console.h"
 #include "base/text_chars.h"
-#include "state/myapp.h"
-#include "platform/display/theme.h"
+#include "display/theme.h"
 #include "screens/screens.h"
+#include "state/myapp.h"
 #include "store/json_values.h"
 
 namespace veyrol::screens {

@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "runtime/scene_manager.h"
 #include "screens/screen_context.h"
-#include "platform/display/scene_manager.h"
-#include "platform/display/table_view.h"
-#include "widgets/labelled_text_field.h"
-#include "widgets/navigation_bar.h"
+#include "toolkit/labelled_text_field.h"
+#include "toolkit/navigation_bar.h"
+#include "toolkit/table_view.h"
 
 namespace veyrol::screens {
 

@@ -3,7 +3,7 @@
 // engine's services, and the stores. Shared state itself lives in AppState and LocationRecord,
 // never here.
 
-#include "platform/display/runtime.h"
+#include "runtime/runtime.h"
 #include "store/settings_store.h"
 
 namespace veyrol {

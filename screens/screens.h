@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/scene_manager.h"
 #include "screens/screen_context.h"
-#include "platform/display/scene_manager.h"
 
 namespace veyrol::screens {
 

@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/display/tab_bar.h"
-#include "platform/display/theme.h"
+#include "display/theme.h"
 #include "store/notebook.h"
+#include "toolkit/tab_bar.h"
 
 namespace veyrol {
 

@@ -33,7 +33,7 @@ done
 printf 'wait 1800\ntab 4\nwait 1500\nedit addressField\ntype "Marienplatz, München"\nsubmit\nwait 1500\nscreenshot %s\nquit\n' \
     "$PWD/$out/map.png" |
   bash tools/with-xvfb.sh "-screen 0 800x1300x24" ./build/veyrol --script --scale 2 --data-dir "$work/data" \
-    --nmea tests/qt/data/marienplatz.nmea --geocoder "$base" --map-providers "$work/providers" >"$work/log" 2>&1 ||
+    --nmea tests/engines/qt/data/marienplatz.nmea --geocoder "$base" --map-providers "$work/providers" >"$work/log" 2>&1 ||
   { cat "$work/log"; exit 1; }
 grep '^@' "$work/log"
 echo "screenshot in $out/map.png"

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "platform/qt/qt_window.h"
+#include "engines/qt/qt_window.h"
 #include "screens/help.h"
 #include "state/myapp.h"
 

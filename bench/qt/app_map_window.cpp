@@ -23,10 +23,10 @@
 #include <sstream>
 
 #include "app/startup.h"
-#include "platform/qt/qt_window.h"
+#include "engines/qt/qt_window.h"
 #include "state/myapp.h"
 #include "store/settings_store.h"
-#include "tests/qt/loopback_http.h"
+#include "tests/engines/qt/loopback_http.h"
 
 namespace {
 using namespace veyrol;

@@ -2,7 +2,7 @@
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Qml Quick QuickControls2)
 
 add_library(veyrol_qt_sample_scene STATIC ${CMAKE_CURRENT_LIST_DIR}/sample_scene.cpp)
-target_link_libraries(veyrol_qt_sample_scene PUBLIC veyrol_display Qt5::Gui)
+target_link_libraries(veyrol_qt_sample_scene PUBLIC veyrol_toolkit Qt5::Gui)
 target_include_directories(veyrol_qt_sample_scene PUBLIC ${PROJECT_SOURCE_DIR})
 
 # Painting one full frame of the display list into an image.

@@ -22,10 +22,10 @@
 #include "app/startup.h"
 #include "base/console.h"
 #include "bench/bench_directory.h"
-#include "platform/display/runtime.h"
-#include "platform/display/scene_manager.h"
-#include "platform/headless/stack.h"
-#include "platform/qt/qt_render.h"
+#include "engines/headless/stack.h"
+#include "engines/qt/qt_render.h"
+#include "runtime/runtime.h"
+#include "runtime/scene_manager.h"
 #include "state/myapp.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/qt/qt_window.h"
-#include "tests/qt/loopback_http.h"
+#include "engines/qt/qt_window.h"
+#include "tests/engines/qt/loopback_http.h"
 
 namespace {
 using namespace veyrol;

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/qt_window.h"
+#include "engines/qt/qt_window.h"
 
 namespace {
 using namespace veyrol;

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "bench/qt/sample_scene.h"
-#include "platform/qt/fonts.h"
-#include "platform/qt/qt_render.h"
+#include "engines/qt/fonts.h"
+#include "engines/qt/qt_render.h"
 
 namespace {
 using namespace veyrol;

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "platform/display/node.h"
+#include "display/node.h"
 
 namespace veyrol::qt::sample {
 

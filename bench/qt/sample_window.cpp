@@ -7,7 +7,7 @@
 
 #include "app/command_line.h"
 #include "bench/qt/sample_scene.h"
-#include "platform/qt/window_runner.h"
+#include "engines/qt/window_runner.h"
 
 int main(int argc, char** argv) {
   using namespace veyrol;

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
 #include "app/startup.h"
-#include "platform/headless/stack.h"
-#include "platform/qt/fonts.h"
-#include "platform/qt/qt_render.h"
+#include "base/console.h"
+#include "engines/headless/stack.h"
+#include "engines/qt/fonts.h"
+#include "engines/qt/qt_render.h"
 
 namespace {
 using namespace veyrol;

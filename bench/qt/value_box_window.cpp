@@ -27,9 +27,9 @@
 #include <string>
 
 #include "app/startup.h"
-#include "platform/display/render.h"
-#include "platform/qt/fonts.h"
-#include "platform/qt/qt_window.h"
+#include "display/render.h"
+#include "engines/qt/fonts.h"
+#include "engines/qt/qt_window.h"
 #include "state/myapp.h"
 #include "store/settings_store.h"
 

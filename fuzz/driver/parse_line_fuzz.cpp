@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/script/event_lines.h"
-#include "platform/script/driver.h"
+#include "driver/driver.h"
+#include "driver/event_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using veyrol::script::ScriptDriver;

@@ -13,7 +13,7 @@
 
 #include "app/startup.h"
 #include "base/console.h"
-#include "platform/headless/stack.h"
+#include "engines/headless/stack.h"
 
 namespace {
 

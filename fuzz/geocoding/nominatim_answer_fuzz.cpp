@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz/store/fuzz_support.h"
-#include "platform/geocoding/nominatim.h"
+#include "maps/nominatim.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // and no replay waits longer than one step.
 
 #include "fuzz/store/fuzz_support.h"
-#include "nmea/reader.h"
+#include "maps/nmea_reader.h"
 
 #include <cmath>
 #include <cstdint>

@@ -69,7 +69,7 @@ expected=$(keep <<<"$headless")
 grep -q '^@alert title="You are at " message="Latitude: 48.137393, Longitude: 11.575448,\\nAddress: 8 Marienplatz, München, 80331"' \
   <<<"$expected" || { echo "headless: no address alert"; printf '%s\n' "$headless"; exit 1; }
 
-options=(--nmea "$here/../qt/data/marienplatz.nmea" --geocoder "$base" --map-providers "$work/providers")
+options=(--nmea "$here/../engines/qt/data/marienplatz.nmea" --geocoder "$base" --map-providers "$work/providers")
 compare() {  # compare NAME OUTPUT
   if ! diff <(printf '%s\n' "$expected") <(keep <<<"$2") >"$work/diff"; then
     echo "the window ($1) differs from the headless engine:"

@@ -46,7 +46,7 @@ done
 
 # Waits are real milliseconds here, generous for a busy machine.
 out=$(printf '%s\n' 'wait 1800' 'tab 4' 'wait 2500' 'tap "Locate"' 'wait 3000' 'alert "OK"' 'wait 300' 'quit' |
-  timeout 60 "$veyrol" --script --data-dir "$work/w" --nmea "$here/../qt/data/marienplatz.nmea" \
+  timeout 60 "$veyrol" --script --data-dir "$work/w" --nmea "$here/../engines/qt/data/marienplatz.nmea" \
     --geocoder "$base" --map-providers "$work/providers" 2>"$work/err") || {
   tail -n 20 "$work/err" >&2
   fail "veyrol --script exited with $?"

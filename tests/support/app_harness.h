@@ -14,11 +14,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/startup.h"
-#include "platform/headless/stack.h"
-#include "platform/script/event_lines.h"
+#include "driver/event_lines.h"
+#include "engines/headless/stack.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
-#include "widgets/navigation_bar.h"
+#include "toolkit/navigation_bar.h"
 
 namespace veyrol::test {
 

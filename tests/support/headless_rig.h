@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/console.h"
-#include "platform/headless/stack.h"
+#include "engines/headless/stack.h"
 
 namespace veyrol::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/render.h"
+#include "display/render.h"
 
 namespace veyrol::platform {
 // Failing checks print a rectangle as its numbers.

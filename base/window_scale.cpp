@@ -1,0 +1,24 @@
+#include "base/window_scale.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veyrol::window {
+
+double windowScale(double requested, double contentWidth, double contentHeight, double availableWidth,
+                   double availableHeight) {
+  if (contentWidth <= 0 || contentHeight <= 0 || availableWidth <= 0 || availableHeight <= 0)
+    return requested > 0 ? requested : 1;
+  // Room for the window manager's frame and a panel the free area may not count.
+  const double fits = std::min(availableWidth / contentWidth, (availableHeight - 40) / contentHeight);
+  // Cut down to a multiple of 1/8, so the window's pixels hold whole content units (320 and 568
+  // times an eighth are whole numbers) and layouts stay exactly as on the phone.
+  const double fitsOnGrid = std::max(0.125, std::floor(fits * 8) / 8);
+  if (requested > 0) return requested <= fits ? requested : fitsOnGrid;
+  double scale = 1;
+  for (double s = 1.25; s <= 2; s += 0.25)
+    if (s <= fits * 0.85) scale = s;
+  return scale <= fits ? scale : fitsOnGrid;
+}
+
+}  // namespace veyrol::window

@@ -1,0 +1,42 @@
+#include "display/accessible_role.h"
+
+#include "display/render.h"
+
+namespace veyrol::display {
+
+const char* accessibleRoleName(AccessibleRole role) {
+  switch (role) {
+    case AccessibleRole::Title: return "title";
+    case AccessibleRole::Text: return "text";
+    case AccessibleRole::Button: return "button";
+    case AccessibleRole::PageTab: return "tab";
+    case AccessibleRole::CheckBox: return "switch";
+    case AccessibleRole::RadioButton: return "segment";
+    case AccessibleRole::Row: return "row";
+  }
+  return "text";
+}
+
+bool isPressable(AccessibleRole role) {
+  return role != AccessibleRole::Title && role != AccessibleRole::Text;
+}
+
+std::string visibleText(const Node& node) {
+  std::string out;
+  auto add = [&out](const Node& n) {
+    if (n.kind() != Node::Kind::Text) return;
+    const std::string& text = static_cast<const TextNode&>(n).text();
+    auto first = text.find_first_not_of(" \n\t");
+    if (first == std::string::npos) return;
+    auto last = text.find_last_not_of(" \n\t");
+    if (!out.empty()) out += ' ';
+    out += text.substr(first, last - first + 1);
+  };
+  if (node.kind() == Node::Kind::Group)
+    forEachVisible(static_cast<const Group&>(node), add);
+  else if (node.visible() && node.alpha() > 0)
+    add(node);
+  return out;
+}
+
+}  // namespace veyrol::display

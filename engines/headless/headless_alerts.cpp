@@ -1,0 +1,23 @@
+#include "engines/headless/headless_alerts.h"
+
+#include <algorithm>
+
+namespace veyrol::headless {
+
+using namespace veyrol::platform;
+
+void HeadlessAlerts::dismiss(int alertId) {
+  std::erase_if(shown_, [alertId](const Shown& s) { return s.id == alertId; });
+}
+
+bool HeadlessAlerts::press(const std::string& label) {
+  if (shown_.empty() || !listener_) return false;
+  const Shown& top = shown_.back();
+  auto it = std::find(top.content.buttons.begin(), top.content.buttons.end(), label);
+  if (it == top.content.buttons.end()) return false;
+  auto listener = listener_;
+  listener(top.id, static_cast<int>(it - top.content.buttons.begin()));
+  return true;
+}
+
+}  // namespace veyrol::headless

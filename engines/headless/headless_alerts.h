@@ -1,0 +1,30 @@
+#pragma once
+// Alerts as records: what is shown, and a press of one of its buttons.
+
+#include <string>
+#include <vector>
+
+#include "services/alerts.h"
+
+namespace veyrol::headless {
+
+// Draws nothing; a press is what a click on the dialog's button would report.
+class HeadlessAlerts : public platform::AlertPresenter {
+ public:
+  void setButtonListener(ButtonListener listener) override { listener_ = std::move(listener); }
+  void present(int alertId, const platform::AlertContent& content) override { shown_.push_back({alertId, content}); }
+  void dismiss(int alertId) override;
+  struct Shown {
+    int id;
+    platform::AlertContent content;
+  };
+  const std::vector<Shown>& shown() const { return shown_; }
+  // Presses the labelled button of the alert drawn on top; false when there is none.
+  bool press(const std::string& label);
+
+ private:
+  ButtonListener listener_;
+  std::vector<Shown> shown_;
+};
+
+}  // namespace veyrol::headless

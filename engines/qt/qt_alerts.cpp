@@ -1,0 +1,97 @@
+#include "engines/qt/qt_alerts.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QVariant>
+#include <algorithm>
+
+#include "engines/qt/fonts.h"
+#include "engines/qt/qml_bridges.h"
+#include "engines/qt/qt_engine.h"
+
+namespace veyrol::qt {
+
+using namespace veyrol::platform;
+
+namespace {
+QString toQ(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+struct QtAlerts::Open {
+  int id;
+  AlertContent content;
+  QPointer<QObject> dialog;
+  std::unique_ptr<AlertBridge> bridge;
+};
+
+QtAlerts::QtAlerts(QtEngine& engine) : engine_(engine) {}
+
+QtAlerts::~QtAlerts() {
+  for (auto& alert : open_)
+    if (alert->dialog) delete alert->dialog;
+}
+
+void QtAlerts::present(int alertId, const AlertContent& content) {
+  QQmlComponent& c = engine_.component("qrc:/veyrol/Alert.qml");
+  QObject* dialog = c.beginCreate(engine_.qml().rootContext());
+  if (!dialog) return;
+  QStringList buttons;
+  for (const auto& b : content.buttons) buttons << toQ(b);
+  QQuickItem* root = engine_.window().contentItem();
+  QQmlEngine::setObjectOwnership(dialog, QQmlEngine::CppOwnership);
+  dialog->setParent(root);
+  dialog->setProperty("parent", QVariant::fromValue<QQuickItem*>(root));
+  dialog->setProperty("title", toQ(content.title));
+  dialog->setProperty("message", toQ(content.message));
+  dialog->setProperty("buttons", buttons);
+  dialog->setProperty("zoom", engine_.scale());
+  dialog->setProperty("font", fontFor(std::string(kSystemFont), 14, engine_.scale()));
+  c.completeCreate();
+
+  auto alert = std::make_unique<Open>();
+  alert->id = alertId;
+  alert->content = content;
+  alert->dialog = dialog;
+  alert->bridge = std::make_unique<AlertBridge>([this, alertId](int index) { pressed(alertId, index); });
+  QObject::connect(dialog, SIGNAL(buttonPressed(int)), alert->bridge.get(), SLOT(pressed(int)));
+  QMetaObject::invokeMethod(dialog, "open");
+  open_.push_back(std::move(alert));
+}
+
+void QtAlerts::pressed(int alertId, int index) {
+  // The press reaches the core from the event loop, never inside the dialog's own signal.
+  engine_.deliver([this, alertId, index] {
+    if (listener_) listener_(alertId, index);
+  });
+}
+
+void QtAlerts::dismiss(int alertId) {
+  auto it = std::find_if(open_.begin(), open_.end(), [alertId](const auto& a) { return a->id == alertId; });
+  if (it == open_.end()) return;
+  std::unique_ptr<Open> closed = std::move(*it);
+  open_.erase(it);
+  if (closed->dialog) {
+    QMetaObject::invokeMethod(closed->dialog, "close");
+    closed->dialog->deleteLater();
+  }
+  closed->bridge.release()->deleteLater();
+}
+
+QObject* QtAlerts::topDialog() const { return open_.empty() ? nullptr : open_.back()->dialog.data(); }
+
+bool QtAlerts::click(const std::string& label) {
+  QObject* dialog = topDialog();
+  if (!dialog) return false;
+  auto& buttons = open_.back()->content.buttons;
+  auto it = std::find(buttons.begin(), buttons.end(), label);
+  if (it == buttons.end()) return false;
+  QObject* button = dialog->findChild<QObject*>(QStringLiteral("alertButton%1").arg(it - buttons.begin()));
+  if (button && QMetaObject::invokeMethod(button, "clicked")) return true;
+  // A dialog that is still opening has no buttons yet: report the press as its click would.
+  pressed(open_.back()->id, static_cast<int>(it - buttons.begin()));
+  return true;
+}
+
+}  // namespace veyrol::qt

@@ -1,0 +1,39 @@
+#pragma once
+// Alerts as Quick Controls dialogs over the whole window.
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "services/alerts.h"
+
+namespace veyrol::qt {
+
+class QtEngine;
+class AlertBridge;
+
+// Quick Controls dialogs over the whole window.
+class QtAlerts : public platform::AlertPresenter {
+ public:
+  explicit QtAlerts(QtEngine& engine);
+  ~QtAlerts() override;
+  void setButtonListener(ButtonListener listener) override { listener_ = std::move(listener); }
+  void present(int alertId, const platform::AlertContent& content) override;
+  void dismiss(int alertId) override;
+
+  int openCount() const { return static_cast<int>(open_.size()); }
+  QObject* topDialog() const;
+  // Clicks the labelled button of the dialog on top, as the owner would; false when none.
+  bool click(const std::string& label);
+
+ private:
+  struct Open;
+  void pressed(int alertId, int index);
+  QtEngine& engine_;
+  ButtonListener listener_;
+  std::vector<std::unique_ptr<Open>> open_;
+};
+
+}  // namespace veyrol::qt

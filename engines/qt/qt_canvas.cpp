@@ -1,0 +1,189 @@
+#include "engines/qt/qt_canvas.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainterPath>
+#include <QRegion>
+#include <algorithm>
+#include <cmath>
+
+#include "engines/qt/fonts.h"
+
+namespace veyrol::qt {
+
+using namespace veyrol::platform;
+
+namespace {
+// The density classes imageVariant tells apart; anything in one class resolves alike.
+int densityClass(double pixelsPerUnit) {
+  if (pixelsPerUnit >= 3.1) return 4;
+  if (pixelsPerUnit >= 2.5) return 3;
+  if (pixelsPerUnit >= 1.5) return 2;
+  return 1;
+}
+double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+}  // namespace
+
+QColor toQColor(const platform::Color& c) {
+  return QColor::fromRgbF(clamp01(c.r), clamp01(c.g), clamp01(c.b), clamp01(c.a));
+}
+
+std::string ImageCache::resolve(const std::string& asset, double pixelsPerUnit) {
+  int density = densityClass(pixelsPerUnit);
+  auto key = std::make_pair(asset, density);
+  auto it = resolved_.find(key);
+  if (it != resolved_.end()) return it->second;
+  std::string file = display::imageVariant(asset, pixelsPerUnit, [this](const std::string& name) {
+    return QFileInfo(dir_ + QLatin1Char('/') + QString::fromStdString(name)).isFile();
+  });
+  resolved_.emplace(key, file);
+  return file;
+}
+
+const QImage& ImageCache::image(const std::string& asset, double pixelsPerUnit) {
+  QString path = dir_ + QLatin1Char('/') + QString::fromStdString(resolve(asset, pixelsPerUnit));
+  auto it = images_.find(path);
+  if (it == images_.end()) {
+    QImage img(path);
+    // Premultiplied pixels are what the raster engine blends fastest.
+    if (!img.isNull() && img.hasAlphaChannel()) img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    it = images_.insert(path, img);
+  }
+  return *it;
+}
+
+QtCanvas::QtCanvas(QPainter& painter, double unitScale, double pixelsPerUnit, ImageCache& images)
+    : painter_(painter), scale_(unitScale), pixelsPerUnit_(pixelsPerUnit), images_(images) {
+  painter_.setRenderHint(QPainter::Antialiasing);
+  painter_.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter_.setRenderHint(QPainter::TextAntialiasing);
+}
+
+QRectF QtCanvas::toPainter(const platform::RectF& r) const {
+  return QRectF(r.x * scale_, r.y * scale_, r.width * scale_, r.height * scale_);
+}
+
+void QtCanvas::pushClip(const platform::RectF& contentRect) {
+  painter_.save();
+  painter_.setClipRect(toPainter(contentRect), Qt::IntersectClip);
+}
+
+void QtCanvas::pushClipOut(const std::vector<platform::RectF>& contentRects) {
+  painter_.save();
+  QRegion keep(QRect(-(1 << 20), -(1 << 20), 1 << 21, 1 << 21));
+  for (const auto& r : contentRects) keep -= QRegion(toPainter(r).toAlignedRect());
+  painter_.setClipRegion(keep, Qt::IntersectClip);
+}
+
+void QtCanvas::popClip() { painter_.restore(); }
+
+void QtCanvas::drawRect(const display::RectNode& rect, const platform::RectF& box, double opacity) {
+  const QRectF r = toPainter(box);
+  const double radius = std::min(rect.cornerRadius() * scale_, std::min(r.width(), r.height()) / 2);
+  QPainterPath shape;
+  if (radius > 0)
+    shape.addRoundedRect(r, radius, radius);
+  else
+    shape.addRect(r);
+  painter_.setOpacity(opacity);
+
+  const display::Fill& fill = rect.fill();
+  switch (fill.kind) {
+    case display::Fill::Kind::None: break;
+    case display::Fill::Kind::Solid: painter_.fillPath(shape, toQColor(fill.color)); break;
+    case display::Fill::Kind::Gradient: {
+      using D = display::Gradient::Direction;
+      QPointF from = r.topLeft(), to = r.bottomLeft();
+      switch (fill.gradient.direction) {
+        case D::Down: break;
+        case D::Up: std::swap(from, to); break;
+        case D::Right: to = r.topRight(); break;
+        case D::Left: from = r.topRight(); to = r.topLeft(); break;
+      }
+      QLinearGradient gradient(from, to);
+      gradient.setColorAt(0, toQColor(fill.gradient.from));
+      gradient.setColorAt(1, toQColor(fill.gradient.to));
+      painter_.fillPath(shape, gradient);
+      break;
+    }
+    case display::Fill::Kind::Image: {
+      const QImage& img = images_.image(fill.image, pixelsPerUnit_);
+      if (img.isNull()) break;
+      painter_.save();
+      if (radius > 0) painter_.setClipPath(shape, Qt::IntersectClip);
+      painter_.drawImage(r, img);
+      painter_.restore();
+      break;
+    }
+  }
+
+  if (rect.strokeWidth() > 0) {
+    QPen pen(toQColor(rect.strokeColor()), rect.strokeWidth() * scale_);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter_.strokePath(shape, pen);
+  }
+}
+
+void QtCanvas::drawImage(const display::ImageNode& image, const platform::RectF& box, double opacity) {
+  const QImage& img = images_.image(image.asset(), pixelsPerUnit_);
+  if (img.isNull()) return;
+  painter_.setOpacity(opacity);
+  painter_.drawImage(toPainter(box), img);
+}
+
+void QtCanvas::drawText(const display::TextNode& text, const platform::RectF& box, double opacity) {
+  if (text.text().empty()) return;
+  int align = Qt::AlignHCenter;
+  if (text.align() == display::TextAlign::Left) align = Qt::AlignLeft;
+  if (text.align() == display::TextAlign::Right) align = Qt::AlignRight;
+  painter_.setOpacity(opacity);
+  painter_.setFont(fontFor(text.style().font, text.style().size, scale_));
+  painter_.setPen(toQColor(text.color()));
+  if (isLongText(text.text().size(), text.wrapWidth() > 0)) {
+    drawLongText(text.text(), toPainter(box), align);
+    return;
+  }
+  painter_.drawText(toPainter(box), textFlags(text.wrapWidth() > 0) | align | Qt::TextDontClip,
+                    QString::fromStdString(text.text()));
+}
+
+void QtCanvas::drawLongText(const std::string& utf8, const QRectF& box, int align) {
+  // Only the lines that reach into the area being drawn, each only as far as it can show there:
+  // no glyph is narrower than a tenth of the font's size. Lines are placed by the widths the
+  // text was measured with (measureText).
+  QRectF area = box;
+  if (painter_.hasClipping()) area = area.intersected(painter_.clipBoundingRect());
+  else if (painter_.device()) area = area.intersected(QRectF(0, 0, painter_.device()->width(), painter_.device()->height()));
+  if (area.isEmpty()) return;
+  const QFontMetricsF metrics(painter_.font());
+  const double spacing = metrics.lineSpacing();
+  const int first = std::max(0, static_cast<int>(std::floor((area.top() - box.top() - metrics.height()) / spacing)));
+  const int last = static_cast<int>(std::ceil((area.bottom() - box.top()) / spacing));
+  const double narrowest = std::max(1.0, 0.1 * painter_.font().pixelSize());
+  const QString s = QString::fromStdString(utf8);
+  const double perChar = std::max(0.01, meanAdvance(metrics, s));
+  int start = 0;
+  for (int line = 0; line <= last && start <= s.size(); ++line) {
+    int end = s.indexOf(QLatin1Char('\n'), start);
+    if (end < 0) end = s.size();
+    if (line >= first) {
+      const int length = end - start;
+      double x = box.left();
+      if (align != Qt::AlignLeft) {
+        const double free = box.width() - longLineWidth(metrics, s, start, length, perChar);
+        x += align == Qt::AlignRight ? free : free / 2;
+      }
+      // A line that begins far left of the area shows from about where the area begins.
+      const int skip = std::clamp(static_cast<int>((area.left() - x) / perChar) - 2, 0, length);
+      const double from = x + skip * perChar;
+      const int reach = std::max(0, static_cast<int>(std::ceil((area.right() - from) / narrowest)) + 2);
+      if (reach > 0)
+        painter_.drawText(QPointF(from, box.top() + line * spacing + metrics.ascent()),
+                          s.mid(start + skip, std::min(length - skip, reach)));
+    }
+    start = end + 1;
+  }
+}
+
+}  // namespace veyrol::qt

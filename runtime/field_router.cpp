@@ -1,0 +1,72 @@
+#include "runtime/field_router.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace veyrol::display {
+
+using platform::NativeItem;
+using platform::NativeTextInput;
+using platform::TextFieldEvent;
+using Phase = platform::TextFieldEvent::Phase;
+
+void FieldRouter::setKeyboardFocus(NativeItem* item) {
+  if (!item && !releaseAllowed()) return;
+  engine_.setKeyboardFocus(item);
+}
+
+void FieldRouter::releaseKeyboard() {
+  if (releaseAllowed()) engine_.releaseKeyboard();
+}
+
+NativeTextInput* FieldRouter::editing() const { return editing_.get(); }
+
+bool FieldRouter::releaseAllowed() const {
+  NativeTextInput* ending = ending_.get();
+  if (!ending) return true;
+  // Ending because the keyboard went on: the item that has it now keeps it.
+  NativeItem* holder = engine_.keyboardFocus();
+  return !holder || holder == ending;
+}
+
+void FieldRouter::report(NativeTextInput& item, const TextFieldEvent& event) {
+  std::erase_if(endedAhead_, [](const Held& h) { return !h.get(); });
+  auto wasEndedAhead = [this, &item] {
+    return std::erase_if(endedAhead_, [&item](const Held& h) { return h.item == &item; }) > 0;
+  };
+  switch (event.phase) {
+    case Phase::Began: {
+      wasEndedAhead();  // a new edit: its ended event counts again
+      NativeTextInput* losing = editing_.get();
+      if (losing && losing != &item) {
+        // The engine told of the new item first: the old one ends now, and its own ended
+        // event, when the engine sends it, is not told again.
+        editing_ = {};
+        endedAhead_.push_back(hold(losing));
+        auto alive = item.lifetime();
+        deliverEnded(*losing, TextFieldEvent{Phase::Ended, losing, losing->text()});
+        if (alive.expired()) return;  // the old item's listener took the new one away
+      }
+      editing_ = hold(&item);
+      item.hear(event);
+      return;
+    }
+    case Phase::Ended:
+      if (wasEndedAhead()) return;
+      if (editing_.get() == &item) editing_ = {};
+      deliverEnded(item, event);
+      return;
+    case Phase::Editing:
+    case Phase::Submitted:
+      item.hear(event);
+      return;
+  }
+}
+
+void FieldRouter::deliverEnded(NativeTextInput& item, const TextFieldEvent& event) {
+  Held outer = std::exchange(ending_, hold(&item));
+  item.hear(event);
+  ending_ = outer;
+}
+
+}  // namespace veyrol::display

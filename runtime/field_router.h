@@ -1,0 +1,62 @@
+#pragma once
+// The order of native field events, kept in one place for every engine. Each engine hands the
+// editing events of its fields and boxes to the runtime, and the runtime passes them on here:
+// when the keyboard moves from one field to another, the field losing it ends its editing
+// before the field taking it begins, each exactly once, whatever order the engine reported
+// them in; and a release of the keyboard asked for while the losing field ends leaves the
+// keyboard with the new field. The screens reach the engine's input through this router.
+
+#include <memory>
+#include <vector>
+
+#include "services/native_input.h"
+
+namespace veyrol::display {
+
+class FieldRouter : public platform::NativeInput {
+ public:
+  // The engine's input must outlive the router.
+  explicit FieldRouter(platform::NativeInput& engine) : engine_(engine) {}
+
+  // The engine's own fields and boxes; their events come back through report().
+  std::unique_ptr<platform::NativeTextField> createField(const std::string& id) override {
+    return engine_.createField(id);
+  }
+  std::unique_ptr<platform::NativeTextBox> createBox(const std::string& id) override { return engine_.createBox(id); }
+  void setKeyboardFocus(platform::NativeItem* item) override;
+  platform::NativeItem* keyboardFocus() const override { return engine_.keyboardFocus(); }
+  // Not while a field ends because the keyboard went on to another one (releaseAllowed).
+  void releaseKeyboard() override;
+
+  // An event of one item, as the engine reported it: its listener hears it, and others hear
+  // what must come before it.
+  void report(platform::NativeTextInput& item, const platform::TextFieldEvent& event);
+
+  // The item whose editing began and has not ended, as the listeners heard it; nullptr when
+  // none is being edited.
+  platform::NativeTextInput* editing() const;
+  // Whether a release of the keyboard asked for now is carried out: not while a field ends
+  // because the keyboard went on to another one.
+  bool releaseAllowed() const;
+
+ private:
+  // An item the router remembers, which may go at any time.
+  struct Held {
+    platform::NativeTextInput* item = nullptr;
+    std::weak_ptr<const void> alive;
+    platform::NativeTextInput* get() const { return item && !alive.expired() ? item : nullptr; }
+  };
+  static Held hold(platform::NativeTextInput* item) {
+    return item ? Held{item, item->lifetime()} : Held{};
+  }
+  void deliverEnded(platform::NativeTextInput& item, const platform::TextFieldEvent& event);
+
+  platform::NativeInput& engine_;
+  Held editing_;
+  // Items whose ended event went out ahead of the engine's: that one is not told again.
+  std::vector<Held> endedAhead_;
+  // The item whose ended event its listener is hearing now.
+  Held ending_;
+};
+
+}  // namespace veyrol::display

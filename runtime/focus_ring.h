@@ -1,0 +1,50 @@
+#pragma once
+// The keyboard's focus over the display list: Tab and Shift+Tab move it through what can be
+// pressed (tabs, buttons, switches, segments, rows) in reading order, top to bottom and left to
+// right; a press presses the focused object as a touch would. A ring drawn above everything
+// shows where the focus is; a touch puts the focus away.
+
+#include <optional>
+#include <vector>
+
+#include "runtime/accessibility.h"
+
+namespace veyrol::display {
+
+class Runtime;
+
+class FocusRing {
+ public:
+  explicit FocusRing(Runtime& runtime) : runtime_(runtime) {}
+  ~FocusRing();
+  FocusRing(const FocusRing&) = delete;
+  FocusRing& operator=(const FocusRing&) = delete;
+
+  // What the keyboard can reach now, in focus order.
+  std::vector<AccessibleElement> order() const;
+  // Moves to the next (or previous) object, wrapping around; from no focus, to the first (or
+  // last). Answers false when nothing can take the focus.
+  bool next();
+  bool previous();
+  // Presses the focused object; false when nothing has the focus.
+  bool press();
+  void clear();
+  // The focused object as it is now, if it is still on display.
+  std::optional<AccessibleElement> current() const;
+
+  // Keeps the ring on the focused object (the runtime calls it after every event).
+  void follow();
+  // The drawn ring, or nullptr while there is no focus.
+  const RectNode* ring() const { return ring_.get(); }
+
+ private:
+  bool move(int step);
+  Runtime& runtime_;
+  std::optional<AccessibleElement> focused_;
+  NodeRef<RectNode> ring_;
+};
+
+// Sorts elements into reading order: by lines from the top, each line from the left.
+void sortInReadingOrder(std::vector<AccessibleElement>& elements);
+
+}  // namespace veyrol::display

@@ -1,0 +1,145 @@
+#include "runtime/input_router.h"
+
+#include <set>
+
+#include "runtime/focus_ring.h"
+
+namespace veyrol::display {
+
+namespace {
+bool takesTouchesAt(const Node& node, double x, double y) {
+  if (!node.visible()) return false;
+  if (node.alpha() <= 0 && !node.hitTestable()) return false;
+  return node.contentBounds().contains(x, y);
+}
+
+void collectHits(const Group& group, double x, double y, std::vector<Node*>& hits) {
+  if (!group.visible()) return;
+  if (group.clip()) {
+    RectF c = *group.clip();
+    c.x += group.contentX();
+    c.y += group.contentY();
+    if (!c.contains(x, y)) return;
+  }
+  auto& children = group.children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    Node* child = it->get();
+    if (child->kind() == Node::Kind::Group)
+      collectHits(*static_cast<Group*>(child), x, y, hits);
+    else if (takesTouchesAt(*child, x, y))
+      hits.push_back(child);
+  }
+}
+}  // namespace
+
+Node* InputRouter::hitTest(double x, double y) const {
+  std::vector<Node*> hits;
+  collectHits(stage_, x, y, hits);
+  for (Node* leaf : hits)
+    for (Node* n = leaf; n; n = n->parent())
+      if (n->touchHandler()) return n;
+  return nullptr;
+}
+
+void InputRouter::touch(TouchEvent::Phase phase, double x, double y) {
+  scheduler_.catchUp();
+  Scheduler::EventScope scope(scheduler_);
+  TouchEvent event;
+  event.phase = phase;
+  event.x = x;
+  event.y = y;
+  if (phase == TouchEvent::Phase::Began) {
+    touchOwner_ = {};
+    // A touch puts the keyboard's focus away, as a pointer does on a desktop.
+    focus_.clear();
+    // An open alert is modal: nothing beneath it takes the touch, nor the rest of it.
+    touchBlocked_ = !alerts_.empty();
+    if (touchBlocked_) {
+      scheduler_.finishEvent();
+      return;
+    }
+    touchStartX_ = x;
+    touchStartY_ = y;
+    event.xStart = x;
+    event.yStart = y;
+    std::vector<Node*> hits;
+    collectHits(stage_, x, y, hits);
+    std::set<Node*> asked;
+    for (Node* leaf : hits) {
+      bool taken = false;
+      for (Node* n = leaf; n && !taken; n = n->parent()) {
+        if (!n->touchHandler() || !asked.insert(n).second) continue;
+        auto ref = n->refAs<Node>();
+        auto handler = n->touchHandler();
+        if (handler(event)) {
+          if (ref) touchOwner_ = ref;
+          taken = true;
+        }
+      }
+      if (taken) break;
+    }
+  } else if (Node* owner = touchOwner_.get()) {
+    event.xStart = touchStartX_;
+    event.yStart = touchStartY_;
+    event.inside = owner->effectivelyVisible() && owner->contentBounds().contains(x, y);
+    auto handler = owner->touchHandler();
+    if (phase != TouchEvent::Phase::Moved) touchOwner_ = {};
+    if (handler) handler(event);
+  }
+  scheduler_.finishEvent();
+}
+
+bool InputRouter::key(const KeyEvent& event) {
+  scheduler_.catchUp();
+  Scheduler::EventScope scope(scheduler_);
+  bool handled = false;
+  const bool down = event.phase == KeyEvent::Phase::Down;
+  if (event.keyName == "back" && !down && backTookKeyboard_) {
+    backTookKeyboard_ = false;
+    handled = true;
+  } else if (event.keyName == "back" && down && alerts_.empty() && fields_.keyboardFocus()) {
+    // The keyboard goes first; the field's ended event keeps what was typed.
+    fields_.setKeyboardFocus(nullptr);
+    backTookKeyboard_ = true;
+    handled = true;
+  } else if (event.keyName == "focusNext" || event.keyName == "focusPrevious" || event.keyName == "press") {
+    if (down) {
+      if (event.keyName == "focusNext") handled = focus_.next();
+      else if (event.keyName == "focusPrevious") handled = focus_.previous();
+      else handled = focus_.press();
+    } else {
+      handled = focus_.current().has_value();
+    }
+  } else if (event.keyName == "back" && !alerts_.empty()) {
+    // The alert takes the back key as a phone's dialog does; the screens never see it.
+    if (event.phase == KeyEvent::Phase::Up) alerts_.backKey();
+    handled = true;
+  } else if (keyHandler_) {
+    handled = keyHandler_(event);
+  }
+  scheduler_.finishEvent();
+  return handled;
+}
+
+bool InputRouter::scroll(double x, double y, double dy) {
+  scheduler_.catchUp();
+  Scheduler::EventScope scope(scheduler_);
+  bool handled = false;
+  if (alerts_.empty()) {
+    std::vector<Node*> hits;
+    collectHits(stage_, x, y, hits);
+    std::set<Node*> asked;
+    for (Node* leaf : hits) {
+      for (Node* n = leaf; n && !handled; n = n->parent()) {
+        if (!n->scrollHandler() || !asked.insert(n).second) continue;
+        auto handler = n->scrollHandler();
+        handled = handler(dy);
+      }
+      if (handled) break;
+    }
+  }
+  scheduler_.finishEvent();
+  return handled;
+}
+
+}  // namespace veyrol::display

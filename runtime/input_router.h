@@ -1,0 +1,59 @@
+#pragma once
+// Input from the owner to the stage: a touch goes to the topmost object there that takes it
+// and stays with it to the end; keys go to the keyboard's focus, the open alert or the app's
+// key handler; a wheel goes to the topmost object there that scrolls. An open alert is modal.
+// Each input is an event of its own: the scheduler catches up with the clock first.
+
+#include <functional>
+#include <string>
+
+#include "display/node.h"
+#include "runtime/alert_stack.h"
+#include "runtime/field_router.h"
+#include "runtime/scheduler.h"
+
+namespace veyrol::display {
+
+struct KeyEvent {
+  // "back", "menu", ...; the keyboard's focus takes "focusNext", "focusPrevious" and "press".
+  std::string keyName;
+  enum class Phase { Down, Up } phase = Phase::Down;
+};
+
+class FocusRing;
+
+class InputRouter {
+ public:
+  // Everything given must outlive the router.
+  InputRouter(Scheduler& scheduler, Group& stage, AlertStack& alerts, FieldRouter& fields, FocusRing& focus)
+      : scheduler_(scheduler), stage_(stage), alerts_(alerts), fields_(fields), focus_(focus) {}
+  InputRouter(const InputRouter&) = delete;
+  InputRouter& operator=(const InputRouter&) = delete;
+
+  void touch(TouchEvent::Phase phase, double x, double y);
+  // Answers whether a handler took it. The back key first takes the keyboard from a native
+  // field that has it (ending its editing, as a phone's back key closes the keyboard).
+  bool key(const KeyEvent& event);
+  // A mouse wheel or touchpad at a point: the topmost object there with a scroll handler.
+  bool scroll(double x, double y, double dy);
+  void setKeyHandler(std::function<bool(const KeyEvent&)> handler) { keyHandler_ = std::move(handler); }
+
+  // The topmost object at a point that takes touches, or nullptr.
+  Node* hitTest(double x, double y) const;
+  // Whether the touch in progress began on this object.
+  Node* touchOwner() const { return touchOwner_.get(); }
+
+ private:
+  Scheduler& scheduler_;
+  Group& stage_;
+  AlertStack& alerts_;
+  FieldRouter& fields_;
+  FocusRing& focus_;
+  bool backTookKeyboard_ = false;  // the back key's release belongs to that press
+  NodeRef<Node> touchOwner_;
+  double touchStartX_ = 0, touchStartY_ = 0;
+  bool touchBlocked_ = false;
+  std::function<bool(const KeyEvent&)> keyHandler_;
+};
+
+}  // namespace veyrol::display

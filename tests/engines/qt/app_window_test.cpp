@@ -1,0 +1,236 @@
+// The app itself in its window, offscreen: the Home screen as it is drawn after the splash, a
+// click on a tab, a number typed into the Settings screen's real text field, the keyboard, and
+// the accessible tree a screen reader walks.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/startup.h"
+#include "engines/qt/qt_engine.h"
+#include "engines/qt/qt_window.h"
+#include "engines/qt/stage_item.h"
+#include "runtime/focus_ring.h"
+#include "state/myapp.h"
+
+#include "tests/engines/qt/app_window.h"
+#include "tests/engines/qt/qt_wait.h"
+
+namespace {
+using namespace veyrol;
+
+class AppWindowTest : public test::AppWindow {
+ protected:
+  QColor pixelAt(const QImage& image, double x, double y) {
+    QPointF p = window_->toWindow(x, y);
+    return image.pixelColor(static_cast<int>(p.x()), static_cast<int>(p.y()));
+  }
+  // The frame around a selected tab is warm; an unselected tab sits on the cool grey bar.
+  static bool warm(const QColor& c) { return c.red() - c.blue() > 30; }
+  // The Settings screen, its number field opened by a touch on the iotSimNo row.
+  void openTheIotSimNoRow() {
+    ASSERT_TRUE(run("tab 3"));
+    ASSERT_TRUE(settlesOn("mySettings"));
+    ASSERT_TRUE(run("row 1"));
+  }
+};
+
+TEST_F(AppWindowTest, HomeIsDrawnWithItsTitleBarAndTheFirstTabSelected) {
+  ASSERT_TRUE(window_->waitForFrame());
+  QImage shot = window_->grab();
+  // The title bar's blue, beside the title.
+  QColor bar = pixelAt(shot, 10, 30);
+  EXPECT_NEAR(bar.red(), 0.2 * 255, 3);
+  EXPECT_NEAR(bar.green(), 0.3 * 255, 3);
+  EXPECT_NEAR(bar.blue(), 0.7 * 255, 3);
+  // The selected tab's frame edge, at the same place within tab 1 and tab 2.
+  const double tabWidth = 320.0 / 6;
+  EXPECT_TRUE(warm(pixelAt(shot, 13, 522.5)));
+  EXPECT_FALSE(warm(pixelAt(shot, tabWidth + 13, 522.5)));
+}
+
+TEST_F(AppWindowTest, AClickOnTheControlTabReachesTheCore) {
+  const double tabWidth = 320.0 / 6;
+  ASSERT_TRUE(run("tab 2"));
+  ASSERT_TRUE(settlesOn("control"));
+  EXPECT_EQ(appState().tabBar->selected(), 2);
+  ASSERT_TRUE(window_->waitForFrame());
+  QImage shot = window_->grab();
+  EXPECT_TRUE(warm(pixelAt(shot, tabWidth + 13, 522.5)));
+  EXPECT_FALSE(warm(pixelAt(shot, 13, 522.5)));
+}
+
+TEST_F(AppWindowTest, ANumberTypedIntoTheSettingsFieldIsStored) {
+  openTheIotSimNoRow();
+  qt::QtTextField* field = window_->engine().textField("numberField");
+  ASSERT_NE(field, nullptr);
+  QQuickItem* item = field->item();
+  QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  QTest::mouseClick(&window_->view(), Qt::LeftButton, {}, centre.toPoint());
+  ASSERT_EVENTUALLY(item->hasActiveFocus());
+  for (char c : std::string("+49 170 1234")) QTest::keyClick(&window_->view(), c);
+  QTest::keyClick(&window_->view(), Qt::Key_Return);
+
+  auto stored = [this] {
+    QFile file(data_.filePath("settings.json"));
+    if (!file.open(QIODevice::ReadOnly)) return nlohmann::json();
+    auto json = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+    return json.is_object() ? json.value("iotSimNo", nlohmann::json()) : nlohmann::json();
+  };
+  ASSERT_EVENTUALLY(stored() == nlohmann::json("+49 170 1234"));
+}
+
+TEST_F(AppWindowTest, TheBackKeyClosesAnOpenAlertBeforeItReachesTheScreen) {
+  qt::QtEngine& engine = window_->engine();
+  ASSERT_TRUE(run("tap #controlInfo"));
+  ASSERT_EVENTUALLY(engine.alerts().openCount() == 1);
+  QTest::keyClick(&window_->view(), Qt::Key_Escape);
+  ASSERT_EVENTUALLY(engine.alerts().openCount() == 0);  // closed by its Cancel, no exit question behind it
+  EXPECT_TRUE(window_->runtime().alerts().empty());
+
+  QTest::keyClick(&window_->view(), Qt::Key_Escape);
+  ASSERT_EVENTUALLY(engine.alerts().openCount() == 1);  // Home asks "Exit Veyrol ?"
+  QTest::keyClick(&window_->view(), Qt::Key_Escape);
+  ASSERT_EVENTUALLY(engine.alerts().openCount() == 0);
+  EXPECT_EQ(app_->scenes().currentName(), "menu");
+}
+
+TEST_F(AppWindowTest, AnOpenAlertKeepsTheTabBarFromTouches) {
+  ASSERT_TRUE(run("tap #controlInfo"));
+  ASSERT_EVENTUALLY(window_->engine().alerts().openCount() == 1);
+  ASSERT_TRUE(run("tab 2"));  // the Control tab, under the alert's dimmed overlay
+  // Nothing may happen: give the screen switch the time it would take, and see it not come.
+  EXPECT_FALSE(QTest::qWaitFor([this] { return app_->scenes().currentName() != "menu"; }, 300));
+  EXPECT_EQ(app_->scenes().currentName(), "menu");
+  EXPECT_EQ(appState().tabBar->selected(), 1);
+}
+
+TEST_F(AppWindowTest, TabReachesTheControlTabAndSpacePressesIt) {
+  // Home's rows have buttons of the same names above the tabs: the focus passes those first.
+  auto focused = [this] {
+    auto e = window_->runtime().focus().current();
+    return e && e->role == display::AccessibleRole::PageTab ? e->name : std::string();
+  };
+  for (int i = 0; i < 40 && focused() != "Control"; ++i) QTest::keyClick(&window_->view(), Qt::Key_Tab);
+  ASSERT_EQ(focused(), "Control");
+  ASSERT_NE(window_->runtime().focus().ring(), nullptr);
+  EXPECT_TRUE(window_->runtime().focus().ring()->visible());
+  QTest::keyClick(&window_->view(), Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(focused(), "Home");
+  QTest::keyClick(&window_->view(), Qt::Key_Tab);
+  QTest::keyClick(&window_->view(), Qt::Key_Space);
+  ASSERT_TRUE(settlesOn("control"));
+  EXPECT_EQ(appState().tabBar->selected(), 2);
+}
+
+TEST_F(AppWindowTest, EscapeWhileTypingEndsTheEditKeepingTheNumberAndStaysOnTheScreen) {
+  openTheIotSimNoRow();
+  qt::QtTextField* field = window_->engine().textField("numberField");
+  ASSERT_NE(field, nullptr);
+  QQuickItem* item = field->item();
+  QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  QTest::mouseClick(&window_->view(), Qt::LeftButton, {}, centre.toPoint());
+  ASSERT_EVENTUALLY(item->hasActiveFocus());
+  for (char c : std::string("+49 170 99")) QTest::keyClick(&window_->view(), c);
+  QTest::keyClick(&window_->view(), Qt::Key_Escape);
+  ASSERT_EVENTUALLY(!item->hasActiveFocus());
+  auto storedNumber = [this] {
+    QFile file(data_.filePath("settings.json"));
+    if (!file.open(QIODevice::ReadOnly)) return nlohmann::json();
+    return nlohmann::json::parse(file.readAll().toStdString(), nullptr, false).value("iotSimNo", nlohmann::json());
+  };
+  ASSERT_EVENTUALLY(storedNumber() == nlohmann::json("+49 170 99"));
+  EXPECT_EQ(app_->scenes().currentName(), "mySettings");
+  EXPECT_EQ(window_->engine().alerts().openCount(), 0);
+
+  QTest::keyClick(&window_->view(), Qt::Key_Escape);  // now the back key: to Home
+  ASSERT_TRUE(settlesOn("menu"));
+}
+
+TEST_F(AppWindowTest, TheWindowHasTheAppsIconAndAMinimumSize) {
+  EXPECT_FALSE(window_->view().icon().isNull());
+  EXPECT_EQ(window_->view().title(), "Veyrol");
+  EXPECT_EQ(window_->view().minimumWidth(), 320 * 2);
+  EXPECT_EQ(window_->view().minimumHeight(), 540 * 2);
+}
+
+// What a screen reader sees: the window, the painted stage in it, and the stage's objects.
+// (The Quick Controls fields and alerts join the tree only while a screen reader listens, which
+// the offscreen platform cannot do: tests/scripts/window_atspi.sh checks them over AT-SPI.)
+class AccessibleTree : public AppWindowTest {
+ protected:
+  QAccessibleInterface* stageInterface() {
+    QAccessibleInterface* win = QAccessible::queryAccessibleInterface(&window_->view());
+    if (!win) return nullptr;
+    for (int i = 0; i < win->childCount(); ++i)
+      if (QAccessibleInterface* c = win->child(i); c && c->object() == &window_->stage()) return c;
+    return nullptr;
+  }
+  QAccessibleInterface* findChild(QAccessible::Role role, const QString& name) {
+    QAccessibleInterface* stage = stageInterface();
+    if (!stage) return nullptr;
+    for (int i = 0; i < stage->childCount(); ++i) {
+      QAccessibleInterface* c = stage->child(i);
+      if (c && c->role() == role && c->text(QAccessible::Name) == name) return c;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(AccessibleTree, TheSixTabsArePageTabsWithTheirStateAndFrame) {
+  QAccessibleInterface* win = QAccessible::queryAccessibleInterface(&window_->view());
+  ASSERT_NE(win, nullptr);
+  EXPECT_EQ(win->role(), QAccessible::Window);
+  EXPECT_EQ(win->text(QAccessible::Name), "Veyrol");
+  QAccessibleInterface* stage = stageInterface();
+  ASSERT_NE(stage, nullptr);
+  EXPECT_EQ(stage->parent(), win);
+
+  const QRect window = window_->view().geometry();
+  const QStringList names = {"Home", "Control", "Settings", "Map", "Data", "About"};
+  QRect previous;
+  for (int n = 0; n < names.size(); ++n) {
+    SCOPED_TRACE(names[n].toStdString());
+    QAccessibleInterface* tab = findChild(QAccessible::PageTab, names[n]);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->parent(), stage);
+    EXPECT_EQ(tab->state().selected, n == 0);
+    EXPECT_TRUE(tab->state().focusable);
+    const QRect r = tab->rect();
+    EXPECT_TRUE(window.contains(r)) << "frame inside the window";
+    EXPECT_NEAR(r.width(), window.width() / 6.0, 2);
+    EXPECT_NEAR(r.bottom(), window.bottom(), 2) << "along the bottom";
+    if (n > 0) {
+      EXPECT_GT(r.left(), previous.left());
+    }
+    previous = r;
+    auto* action = tab->actionInterface();
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  }
+  EXPECT_NE(findChild(QAccessible::Heading, "Veyrol Home"), nullptr) << "the title bar's text";
+}
+
+TEST_F(AccessibleTree, ThePressActionOnControlBringsTheControlScreen) {
+  QAccessibleInterface* control = findChild(QAccessible::PageTab, "Control");
+  ASSERT_NE(control, nullptr);
+  control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_TRUE(settlesOn("control"));
+  EXPECT_NE(findChild(QAccessible::Heading, "Veyrol Control"), nullptr);
+  QAccessibleInterface* tab = findChild(QAccessible::PageTab, "Control");
+  ASSERT_NE(tab, nullptr);
+  EXPECT_TRUE(tab->state().selected);
+  QAccessibleInterface* r1 = findChild(QAccessible::CheckBox, "onOffSwitchR1");
+  ASSERT_NE(r1, nullptr);
+  EXPECT_TRUE(r1->state().checkable);
+  EXPECT_FALSE(r1->state().checked);
+  EXPECT_NE(findChild(QAccessible::RadioButton, "Lvl 0"), nullptr);
+}
+
+}  // namespace

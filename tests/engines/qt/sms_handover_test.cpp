@@ -1,0 +1,243 @@
+// The compose sheet on a desktop: the engine hands the sms: URI to the handler GIO finds for
+// x-scheme-handler/sms in the XDG directories (vendor folders, Hidden, TryExec and the Exec line
+// as the desktop-entry rules say), answers false when there is none, and reads the desktop
+// entries once per change of the applications folders, not per message.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "engines/qt/qt_window.h"
+#include "engines/qt/sms_uri.h"
+
+namespace {
+using namespace veyrol;
+
+// Every XDG directory points at one fresh tree for the whole program (GIO reads the variables
+// once per process), emptied again before each test, so the machine's own handlers play no part.
+class XdgTree {
+ public:
+  static XdgTree& get() {
+    static XdgTree tree;
+    return tree;
+  }
+  QString path(const QString& rel) const { return root_.filePath(rel); }
+
+  void clear() {
+    QDir(path("data/applications")).removeRecursively();
+    QFile::remove(path("config/mimeapps.list"));
+    QDir(root_.path()).mkpath("data/applications");
+  }
+  // A file name no earlier test in this program used.
+  QString fresh(const QString& stem) { return path(stem + QString::number(++used_)); }
+
+  // An entry for `id` (a path under applications/, "vendor/x.desktop" for id "vendor-x.desktop")
+  // with the given lines, and the default for sms: set to it.
+  void registerEntry(const QString& file, const QString& id, const QString& lines) {
+    QDir(path("data/applications")).mkpath(QFileInfo(file).path());
+    write(path("data/applications/" + file), "[Desktop Entry]\nType=Application\nName=Test SMS\n" + lines +
+                                                 "MimeType=x-scheme-handler/sms;\nNoDisplay=true\n");
+    write(path("config/mimeapps.list"), "[Default Applications]\nx-scheme-handler/sms=" + id + "\n");
+  }
+
+  // A program that writes its arguments, each ended by a NUL, to `received`.
+  QString recorder(const QString& received, const QString& dir = "bin") {
+    QDir(root_.path()).mkpath(dir);
+    QString script = path(dir + "/record");
+    write(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" + received + ".part' && mv '" +
+                      received + ".part' '" + received + "'\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return script;
+  }
+
+  static void write(const QString& file, const QString& text) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+  }
+
+ private:
+  XdgTree() {
+    QDir(root_.path()).mkpath("data/applications");
+    QDir(root_.path()).mkpath("config");
+    QDir(root_.path()).mkpath("system");
+    qputenv("XDG_DATA_HOME", path("data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
+    qputenv("XDG_DATA_DIRS", path("system").toUtf8());
+    qputenv("XDG_CONFIG_DIRS", path("system").toUtf8());
+  }
+  QTemporaryDir root_;
+  int used_ = 0;
+};
+
+class SmsHandOverTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    XdgTree::get().clear();
+    qt::QtWindowOptions options;
+    options.dataDir = data_.path().toStdString();
+    window_ = std::make_unique<qt::QtWindow>(options);
+    // An earlier test's handler is gone once GIO has seen the folder emptied.
+    expectHandler("");
+  }
+  platform::SmsComposer& engine() { return window_->engine().sms(); }
+  qt::SmsHandler& handler() { return window_->engine().sms().handler(); }
+  XdgTree& xdg() { return XdgTree::get(); }
+  // GIO notices the change by its own file watch; the handler looks again when it says so.
+  void expectHandler(const QString& id) {
+    (void)QTest::qWaitFor([&] { return handler().desktopId() == id; }, 10000);
+    EXPECT_EQ(handler().desktopId().toStdString(), id.toStdString());
+  }
+  // Waits until GIO has said that something changed and the handler has looked again.
+  void expectLookUpAfter(int lookups) {
+    (void)QTest::qWaitFor([&] { return handler().desktopId(), handler().lookups() > lookups; }, 10000);
+    EXPECT_GT(handler().lookups(), lookups) << "GIO did not see the change";
+  }
+
+  QTemporaryDir data_;
+  std::unique_ptr<qt::QtWindow> window_;
+};
+
+// The arguments the recorder received, or none if it did not run within the time.
+std::vector<std::string> received(const QString& path, int timeoutMs) {
+  QByteArray bytes;
+  (void)QTest::qWaitFor(
+      [&] {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        bytes = f.readAll();
+        return true;
+      },
+      timeoutMs);
+  std::vector<std::string> args;
+  for (const QByteArray& a : bytes.split('\0')) args.push_back(a.toStdString());
+  if (!args.empty()) args.pop_back();  // after the last NUL
+  return args;
+}
+
+TEST_F(SmsHandOverTest, RegisteredHandlerReceivesTheUriByteForByte) {
+  const QString out = xdg().fresh("received");
+  xdg().registerEntry("veyrol-test-sms.desktop", "veyrol-test-sms.desktop", "Exec=" + xdg().recorder(out) + " %u\n");
+  expectHandler("veyrol-test-sms.desktop");
+
+  const platform::SmsMessage message{{"+49 170 1234567"},
+                                     "Parked at Level -2 at 09:05:00 hrs\nLocation : 1.5, 2 & 100% + \xf0\x9f\x9a\x97"};
+  EXPECT_TRUE(engine().compose(message));
+  const std::string uri = qt::smsUri(message.recipients, message.body).toStdString();
+  EXPECT_EQ(received(out, 10000), std::vector<std::string>{uri});
+  EXPECT_EQ(uri.rfind("sms:+49%20170%201234567?body=", 0), 0u) << "the plus stays literal";
+}
+
+TEST_F(SmsHandOverTest, NoHandlerAnswersFalse) {
+  expectHandler("");
+  EXPECT_FALSE(engine().compose({{"123"}, "r1on"}));
+}
+
+struct EntryCase {
+  const char* name;
+  const char* file;  // under applications/
+  const char* id;    // what GIO calls it
+  const char* extra; // lines beside Exec
+  bool found;
+};
+// A failing row is named by its case, not its bytes.
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
+
+class HandlerEntryTest : public SmsHandOverTest, public testing::WithParamInterface<EntryCase> {};
+
+TEST_P(HandlerEntryTest, FoundAsTheDesktopEntryRulesSay) {
+  const EntryCase& c = GetParam();
+  const QString out = xdg().fresh("received");
+  const int lookups = handler().lookups();
+  xdg().registerEntry(c.file, c.id, "Exec=" + xdg().recorder(out) + " %u\n" + c.extra);
+  expectLookUpAfter(lookups);
+  expectHandler(c.found ? c.id : "");
+  EXPECT_EQ(engine().compose({{"1"}, "r1on"}), c.found);
+  EXPECT_EQ(received(out, c.found ? 10000 : 300).size(), c.found ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HandlerEntryTest,
+    testing::Values(EntryCase{"plain", "veyrol-sms.desktop", "veyrol-sms.desktop", "", true},
+                    EntryCase{"vendor_folder", "vendor/handler.desktop", "vendor-handler.desktop", "", true},
+                    EntryCase{"hidden", "veyrol-sms.desktop", "veyrol-sms.desktop", "Hidden=true\n", false},
+                    EntryCase{"try_exec_missing", "veyrol-sms.desktop", "veyrol-sms.desktop",
+                              "TryExec=/nonexistent/veyrol-sms\n", false},
+                    EntryCase{"try_exec_present", "veyrol-sms.desktop", "veyrol-sms.desktop", "TryExec=sh\n", true}),
+    [](const testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SmsHandOverTest, AnEntryThatGoesIsNoHandlerAnyMore) {
+  const QString out = xdg().fresh("received");
+  xdg().registerEntry("veyrol-sms.desktop", "veyrol-sms.desktop", "Exec=" + xdg().recorder(out) + " %u\n");
+  expectHandler("veyrol-sms.desktop");
+  QFile::remove(xdg().path("data/applications/veyrol-sms.desktop"));
+  expectHandler("");
+  EXPECT_FALSE(engine().compose({{"123"}, "r1on"}));
+  EXPECT_TRUE(received(out, 300).empty());
+}
+
+TEST_F(SmsHandOverTest, EntriesAreReadOncePerChangeNotPerMessage) {
+  const QString out = xdg().fresh("received");
+  xdg().registerEntry("veyrol-sms.desktop", "veyrol-sms.desktop", "Exec=" + xdg().recorder(out) + " %u\n");
+  expectHandler("veyrol-sms.desktop");
+  const int looked = handler().lookups();
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(engine().compose({{"1"}, "r1on"}));
+  EXPECT_EQ(handler().lookups(), looked) << "a message read the desktop entries";
+
+  xdg().registerEntry("other.desktop", "other.desktop", "Exec=" + xdg().recorder(out) + " %u\n");
+  expectHandler("other.desktop");
+  EXPECT_GT(handler().lookups(), looked);
+}
+
+// The handler's Exec line, as GIO turns it into arguments ("URI" stands for the URI).
+struct ExecCase {
+  const char* name;
+  const char* exec;  // RECORD stands for the recorder's path
+  const char* recorderDir;
+  std::vector<std::string> expected;
+};
+// A failing row is named by its case, not its bytes.
+void PrintTo(const ExecCase& c, std::ostream* os) { *os << c.name; }
+
+class ExecLineTest : public SmsHandOverTest, public testing::WithParamInterface<ExecCase> {};
+
+TEST_P(ExecLineTest, BecomesArguments) {
+  const ExecCase& c = GetParam();
+  const QString out = xdg().fresh("received");
+  const QString recorder = xdg().recorder(out, c.recorderDir);
+  const QString id = QStringLiteral("veyrol-exec-%1.desktop").arg(c.name);
+  xdg().registerEntry(id, id, QString::fromUtf8(c.exec).replace("RECORD", recorder) + "\n");
+  expectHandler(id);
+  const platform::SmsMessage message{{"+1 %u"}, "a&b"};
+  const std::string uri = qt::smsUri(message.recipients, message.body).toStdString();
+  ASSERT_TRUE(engine().compose(message));
+  std::vector<std::string> args = received(out, 10000);
+  for (auto& a : args)
+    if (a == uri) a = "URI";
+  EXPECT_EQ(args, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExecLineTest,
+    testing::Values(ExecCase{"plain", "Exec=RECORD %u", "bin", {"URI"}},
+                    ExecCase{"quoted_program", "Exec=\"RECORD\" --open %U", "dir with space", {"--open", "URI"}},
+                    ExecCase{"escaped_quotes", "Exec=RECORD \"say \\\\\"hi\\\\\"\" %u", "bin", {"say \"hi\"", "URI"}},
+                    ExecCase{"percent_sign", "Exec=RECORD --share=100%% %u", "bin", {"--share=100%", "URI"}},
+                    ExecCase{"code_inside_argument", "Exec=RECORD --url=%u", "bin", {"--url=sms:+1%20%25u?body=a%26b"}}),
+    [](const testing::TestParamInfo<ExecCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SmsHandOverTest, ReplacedHandOverGetsTheUri) {
+  QByteArray seen;
+  window_->engine().sms().setHandOver([&seen](const QByteArray& uri) {
+    seen = uri;
+    return true;
+  });
+  EXPECT_TRUE(engine().compose({{"+1"}, "a b"}));
+  EXPECT_EQ(seen, "sms:+1?body=a%20b");
+}
+
+}  // namespace

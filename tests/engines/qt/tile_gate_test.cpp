@@ -1,0 +1,286 @@
+// The map's tile gate over real connections, asked as the map plugin asks it: tiles pass only
+// when they are images no larger than a tile, a repository that fails still gives the plugin
+// a definition with nothing behind it, and no redirect leads to another host.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "engines/qt/tile_gate.h"
+#include "tests/engines/qt/loopback_http.h"
+#include "tests/engines/qt/qt_wait.h"
+
+namespace {
+using namespace veyrol;
+using qt::TileGate;
+using qt::testing_http::LoopbackHttp;
+using qt::testing_http::Request;
+using qt::testing_http::Response;
+
+QByteArray encoded(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
+}
+QByteArray image(int width, int height, const char* format = "PNG") {
+  QImage i(width, height, QImage::Format_RGB32);
+  i.fill(QColor(10, 200, 30));
+  return encoded(i, format);
+}
+
+// A PNG whose header claims 20 000 pixels square: what a decoder would allocate 1.6 GB for.
+QByteArray pngBomb() {
+  QByteArray b = image(256, 256);
+  const char side[4] = {0, 0, 0x4e, 0x20};
+  b.replace(16, 4, side, 4);
+  b.replace(20, 4, side, 4);
+  return b;
+}
+
+QByteArray definition(const QString& urlTemplate) {
+  QJsonObject o;
+  o["UrlTemplate"] = urlTemplate;
+  o["ImageFormat"] = "png";
+  o["QImageFormat"] = "Indexed8";
+  o["ID"] = "test-street";
+  o["MaximumZoomLevel"] = 19;
+  o["MapCopyRight"] = "Test tiles";
+  o["DataCopyRight"] = "Test data";
+  return QJsonDocument(o).toJson();
+}
+
+struct Got {
+  bool done = false;
+  int status = 0;
+  QByteArray body;
+};
+
+class TileGateTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    upstream_.setHandler([this](const Request& r) -> Response {
+      if (r.path().startsWith("/repo/")) return repository_ ? repository_(r) : Response{200, "application/json", definition(upstream_.url() + "/tiles/%z/%x/%y.png")};
+      if (r.path().startsWith("/tiles/")) return tile_;
+      return {404, "text/plain", ""};
+    });
+    ASSERT_TRUE(upstream_.listen());
+  }
+  void openGate(const std::string& repository = "") {
+    const std::string base = repository.empty() ? (upstream_.url() + "/repo/").toStdString() : repository;
+    gate_ = std::make_unique<TileGate>("Veyrol/test", base, base + "labels/");
+    ASSERT_TRUE(gate_->listen());
+  }
+  QString gateUrl(const QString& path) const {
+    return gate_->repository("map").section('/', 0, 2) + path;
+  }
+  // Asks the gate as the plugin does and waits for the whole answer.
+  Got get(const QString& path) {
+    auto got = std::make_shared<Got>();
+    QNetworkReply* reply = client_.get(QNetworkRequest(QUrl(gateUrl(path))));
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, got] {
+      got->status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      got->body = reply->readAll();
+      got->done = true;
+      reply->deleteLater();
+    });
+    EXPECT_EVENTUALLY(got->done);
+    return *got;
+  }
+  int upstreamTileRequests() const { return upstream_.countPathsStartingWith("/tiles/"); }
+
+  LoopbackHttp upstream_;
+  Response tile_;
+  std::function<Response(const Request&)> repository_;
+  std::unique_ptr<TileGate> gate_;
+  QNetworkAccessManager client_;
+};
+
+TEST_F(TileGateTest, TheDefinitionSendsThePluginBackToTheGate) {
+  openGate();
+  std::vector<std::string> told;
+  gate_->setProblemListener([&](const std::string& line) { told.push_back(line); });
+  const Got d = get("/repo/map/street");
+  ASSERT_EQ(d.status, 200);
+  const QJsonObject o = QJsonDocument::fromJson(d.body).object();
+  EXPECT_EQ(o["UrlTemplate"].toString(), gateUrl("/tile/map/street/%z/%x/%y"));
+  EXPECT_EQ(o["ID"].toString(), "test-street");
+  EXPECT_EQ(o["MapCopyRight"].toString(), "Test tiles");
+  ASSERT_EQ(upstream_.requests().size(), 1u);
+  EXPECT_EQ(upstream_.requests()[0].target, "/repo/street");
+  EXPECT_EQ(upstream_.requests()[0].headers.value("user-agent"), "Veyrol/test");
+  EXPECT_TRUE(told.empty());
+}
+
+struct TileCase {
+  const char* name;
+  Response upstream;
+  bool passes;
+};
+void PrintTo(const TileCase& c, std::ostream* os) { *os << c.name; }
+
+class TileGateTileTest : public TileGateTest, public testing::WithParamInterface<TileCase> {};
+
+TEST_P(TileGateTileTest, PassesOnlyImagesNoLargerThanATile) {
+  tile_ = GetParam().upstream;
+  openGate();
+  ASSERT_EQ(get("/repo/map/street").status, 200);
+  const Got t = get("/tile/map/street/3/4/5");
+  ASSERT_EQ(upstreamTileRequests(), 1);
+  EXPECT_EQ(upstream_.requests().back().target, "/tiles/3/4/5.png");
+  EXPECT_EQ(upstream_.requests().back().headers.value("user-agent"), "Veyrol/test");
+  // Nothing Qt would inflate before the gate counts the bytes.
+  EXPECT_EQ(upstream_.requests().back().headers.value("accept-encoding"), "identity");
+  if (GetParam().passes) {
+    EXPECT_EQ(t.status, 200);
+    EXPECT_EQ(t.body, GetParam().upstream.body) << "passed on byte for byte";
+    EXPECT_EQ(gate_->droppedTiles(), 0);
+  } else {
+    EXPECT_EQ(t.status, 404);
+    EXPECT_TRUE(t.body.isEmpty());
+    EXPECT_EQ(gate_->droppedTiles(), 1);
+  }
+}
+
+QByteArray withTail(QByteArray head, int total) {
+  head.append(QByteArray(total - head.size(), '\0'));
+  return head;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tiles, TileGateTileTest,
+    testing::Values(
+        TileCase{"Png256", {200, "image/png", image(256, 256)}, true},
+        TileCase{"Jpeg512", {200, "image/jpeg", image(512, 512, "JPEG")}, true},
+        TileCase{"Png256WithoutALength", {200, "image/png", image(256, 256), {}, false}, true},
+        TileCase{"PngBombOfASmallFile", {200, "image/png", pngBomb()}, false},
+        TileCase{"PngOnePixelWiderThanATile", {200, "image/png", image(513, 512)}, false},
+        TileCase{"JpegLargerThanATile", {200, "image/jpeg", image(2048, 64, "JPEG")}, false},
+        TileCase{"ThreeMegabytesSaidUpFront", {200, "image/png", withTail(image(256, 256), 3 << 20)}, false},
+        TileCase{"ThreeMegabytesWithoutALength", {200, "image/png", withTail(image(256, 256), 3 << 20), {}, false}, false},
+        TileCase{"GzipOfAPng", {200, "image/png", QByteArray("\x1f\x8b\x08\x00\x00\x00", 6) + image(256, 256), "Content-Encoding: gzip\r\n"}, false},
+        TileCase{"AnHtmlPage", {200, "text/html", "<html>rate limited</html>"}, false},
+        TileCase{"AServerErrorWithAnImage", {503, "image/png", image(256, 256)}, false},
+        TileCase{"NothingAtAll", {200, "image/png", ""}, false},
+        TileCase{"CutAfterTheHeader", {200, "image/png", image(256, 256).left(20)}, false}),
+    [](const testing::TestParamInfo<TileCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TileGateTest, ATileDroppedOnceIsNotFetchedAgain) {
+  tile_ = {200, "image/png", pngBomb()};
+  openGate();
+  ASSERT_EQ(get("/repo/map/street").status, 200);
+  EXPECT_EQ(get("/tile/map/street/3/4/5").status, 404);
+  EXPECT_EQ(get("/tile/map/street/3/4/5").status, 404) << "the plugin retries failed tiles";
+  EXPECT_EQ(upstreamTileRequests(), 1);
+  tile_ = {200, "image/png", image(256, 256)};
+  EXPECT_EQ(get("/tile/map/street/3/4/6").status, 200) << "other tiles still pass";
+}
+
+TEST_F(TileGateTest, RedirectsStayOnTheHostOfTheDefinition) {
+  LoopbackHttp elsewhere([](const Request&) -> Response { return {200, "image/png", image(256, 256)}; });
+  ASSERT_TRUE(elsewhere.listen());
+  openGate();
+  ASSERT_EQ(get("/repo/map/street").status, 200);
+  const struct {
+    const char* name;
+    QString location;
+    int status;
+  } cases[] = {
+      {"ToAnotherPathOfTheSameServer", upstream_.url() + "/tiles/moved.png", 200},
+      {"ToAnotherServer", elsewhere.url() + "/tiles/1/2/3.png", 404},
+  };
+  int z = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    upstream_.setHandler([&](const Request& r) -> Response {
+      if (r.path() == "/tiles/moved.png") return {200, "image/png", image(256, 256)};
+      return {302, "text/plain", "", "Location: " + c.location.toUtf8() + "\r\n"};
+    });
+    EXPECT_EQ(get(QStringLiteral("/tile/map/street/%1/0/0").arg(z++)).status, c.status);
+  }
+  EXPECT_TRUE(elsewhere.requests().empty()) << "the other server was never asked";
+}
+
+struct RepositoryCase {
+  const char* name;
+  enum { NotFound, NotJson, Refused, MissingFolder } how;
+};
+void PrintTo(const RepositoryCase& c, std::ostream* os) { *os << c.name; }
+
+class TileGateRepositoryTest : public TileGateTest, public testing::WithParamInterface<RepositoryCase> {};
+
+// A plugin that gets no definition falls back to its own hosts: it always gets one, with
+// nothing behind it, and the map stays empty.
+TEST_P(TileGateRepositoryTest, AFailingRepositoryLeavesTheMapEmptyAndReachesNoOtherHost) {
+  tile_ = {200, "image/png", image(256, 256)};
+  QTemporaryDir temp;
+  switch (GetParam().how) {
+    case RepositoryCase::NotFound:
+      repository_ = [](const Request&) -> Response { return {404, "text/plain", "no"}; };
+      openGate();
+      break;
+    case RepositoryCase::NotJson:
+      repository_ = [](const Request&) -> Response { return {200, "text/html", "<html>moved</html>"}; };
+      openGate();
+      break;
+    case RepositoryCase::Refused: {
+      QTcpServer closed;
+      ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+      const quint16 port = closed.serverPort();
+      closed.close();
+      openGate("http://127.0.0.1:" + std::to_string(port) + "/repo/");
+      break;
+    }
+    case RepositoryCase::MissingFolder:
+      openGate(QUrl::fromLocalFile(temp.path() + "/nothing/").toString().toStdString());
+      break;
+  }
+  std::vector<std::string> told;
+  gate_->setProblemListener([&](const std::string& line) { told.push_back(line); });
+  for (const char* layer : {"map", "labels"}) {
+    SCOPED_TRACE(layer);
+    const Got d = get(QStringLiteral("/repo/%1/satellite").arg(layer));
+    ASSERT_EQ(d.status, 200);
+    const QJsonObject o = QJsonDocument::fromJson(d.body).object();
+    EXPECT_EQ(o["UrlTemplate"].toString(), gateUrl(QStringLiteral("/tile/%1/satellite/%z/%x/%y").arg(layer)));
+    EXPECT_FALSE(o["ImageFormat"].toString().isEmpty());
+    EXPECT_EQ(get(QStringLiteral("/tile/%1/satellite/3/4/5").arg(layer)).status, 404);
+    // The owner learns why the map stays empty, once for each layer.
+    EXPECT_EQ(get(QStringLiteral("/repo/%1/street").arg(layer)).status, 200);
+  }
+  EXPECT_EQ(upstreamTileRequests(), 0);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0].rfind("Map : cannot use the tile definition ", 0), 0u) << told[0];
+  EXPECT_NE(told[0].find("satellite : "), std::string::npos) << told[0];
+  EXPECT_NE(told[1].find("labels/satellite : "), std::string::npos) << told[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(Repositories, TileGateRepositoryTest,
+                         testing::Values(RepositoryCase{"NotFound", RepositoryCase::NotFound},
+                                         RepositoryCase{"NotJson", RepositoryCase::NotJson},
+                                         RepositoryCase{"ConnectionRefused", RepositoryCase::Refused},
+                                         RepositoryCase{"MissingFolder", RepositoryCase::MissingFolder}),
+                         [](const testing::TestParamInfo<RepositoryCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TileGateTest, OnlyTheGatesOwnPathsAreAnswered) {
+  openGate();
+  for (const char* path : {"/", "/repo/map/../../etc/passwd", "/repo/map/unknown", "/tile/map/street/1/2",
+                           "/tile/other/street/1/2/3"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(get(path).status, 404);
+  }
+  EXPECT_TRUE(upstream_.requests().empty());
+  // A tile before its definition was asked for has nowhere to come from.
+  EXPECT_EQ(get("/tile/map/street/1/2/3").status, 404);
+  EXPECT_TRUE(upstream_.requests().empty());
+}
+
+}  // namespace

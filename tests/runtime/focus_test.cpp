@@ -1,0 +1,271 @@
+// What the display list tells a screen reader and the keyboard: the described objects with their
+// roles, names, states and frames; the focus moving through what can be pressed in reading
+// order; a press that acts as a touch; the back key taking the keyboard from a field first; and
+// the mouse wheel over a table.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/accessibility.h"
+#include "runtime/focus_ring.h"
+#include "tests/support/headless_rig.h"
+#include "toolkit/button.h"
+#include "toolkit/segmented_control.h"
+#include "toolkit/switch.h"
+#include "toolkit/tab_bar.h"
+#include "toolkit/table_view.h"
+
+namespace veyrol {
+namespace {
+
+using namespace display;
+
+// A small screen: a title, a button, a switch beside a two-segment control on one line, a
+// table of five rows of which three show, and a tab bar of three tabs along the bottom.
+class FocusTest : public ::testing::Test {
+ protected:
+  FocusTest() {
+    Runtime& rt = rig.runtime;
+    auto& title = rt.stage().add<TextNode>("  Screen title ", TextStyle{"system", 18});
+    title.setTitle(true);
+    title.setPosition(160, 30);
+
+    ButtonOptions b;
+    b.id = "saveButton";
+    b.label = "Save";
+    b.width = 80;
+    b.height = 40;
+    b.onRelease = [this](const ButtonEvent&) {
+      ++buttonPresses;
+      return true;
+    };
+    rt.stage().add<Button>(b).setPosition(60, 80);
+
+    SwitchOptions s;
+    s.id = "lampSwitch";
+    s.left = 20;
+    s.top = 130;
+    s.onRelease = [this](const SwitchEvent& e) { switchStates.push_back(e.isOn); };
+    rt.stage().add<Switch>(rt.animator(), rt.displayContext(), s).setAccessibleName("Lamp");
+
+    SegmentedControlOptions seg;
+    seg.id = "levels";
+    seg.left = 100;
+    seg.top = 131;
+    seg.width = 200;
+    seg.segments = {"Low", "High"};
+    seg.defaultSegment = 2;
+    seg.onPress = [this](const SegmentEvent& e) { segmentPresses.push_back(e.segmentNumber); };
+    rt.stage().add<SegmentedControl>(rt.displayContext(), seg);
+
+    TableViewOptions t;
+    t.id = "rows";
+    t.top = 200;
+    t.height = 120;
+    t.onRowRender = [](const RowRenderEvent& e) {
+      auto& text = e.rowGroup.add<TextNode>("Row " + std::to_string(e.row), TextStyle{"system", 14});
+      text.setPosition(60, e.rowHeight / 2);
+    };
+    t.onRowTouch = [this](const RowTouchEvent& e) {
+      if (e.phase == RowTouchEvent::Phase::Release) rowReleases.push_back(e.row);
+    };
+    table = &rt.stage().add<TableView>(rt, t);
+    for (int i = 0; i < 5; ++i) table->insertRow({40});
+
+    TabBarOptions tabs;
+    tabs.top = 518;
+    for (const char* label : {"Home", "Control", "Settings"})
+      tabs.tabs.push_back({label, "", "", [this, label] {
+                             tabPresses.push_back(label);
+                             return true;
+                           }});
+    tabBar = &rt.stage().add<TabBar>(rt.displayContext(), rt.events(), tabs);
+  }
+
+  std::vector<AccessibleElement> described() {
+    return describeDisplay(rig.runtime.stage(), {0, 0, rig.runtime.contentWidth(), rig.runtime.contentHeight()});
+  }
+  std::vector<std::string> focusNames() {
+    std::vector<std::string> names;
+    for (auto& e : rig.runtime.focus().order()) names.push_back(e.name);
+    return names;
+  }
+  std::string focused() {
+    auto e = rig.runtime.focus().current();
+    return e ? e->name : "";
+  }
+  bool key(const std::string& name) {
+    bool handled = rig.runtime.key({name, KeyEvent::Phase::Down});
+    rig.runtime.key({name, KeyEvent::Phase::Up});
+    return handled;
+  }
+
+  test::HeadlessRig rig;
+  TableView* table = nullptr;
+  TabBar* tabBar = nullptr;
+  int buttonPresses = 0;
+  std::vector<bool> switchStates;
+  std::vector<int> segmentPresses, rowReleases;
+  std::vector<std::string> tabPresses;
+};
+
+TEST_F(FocusTest, TheDisplayListDescribesEachObjectWithRoleNameStateAndFrame) {
+  struct Expected {
+    AccessibleRole role;
+    std::string name;
+    bool checked, selected;
+  };
+  const std::vector<Expected> expected = {
+      {AccessibleRole::Title, "Screen title", false, false},
+      {AccessibleRole::Button, "Save", false, false},
+      {AccessibleRole::CheckBox, "Lamp", false, false},
+      {AccessibleRole::RadioButton, "Low", false, false},
+      {AccessibleRole::RadioButton, "High", true, false},
+      {AccessibleRole::Row, "Row 1", false, false},
+      {AccessibleRole::Row, "Row 2", false, false},
+      {AccessibleRole::Row, "Row 3", false, false},
+      {AccessibleRole::PageTab, "Home", false, true},
+      {AccessibleRole::PageTab, "Control", false, false},
+      {AccessibleRole::PageTab, "Settings", false, false},
+  };
+  auto elements = described();
+  ASSERT_EQ(elements.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(elements[i].role, expected[i].role);
+    EXPECT_EQ(elements[i].name, expected[i].name);
+    EXPECT_EQ(elements[i].checked, expected[i].checked);
+    EXPECT_EQ(elements[i].selected, expected[i].selected);
+    EXPECT_GT(elements[i].frame.width, 0);
+    EXPECT_GT(elements[i].frame.height, 0);
+  }
+  // Frames on the screen: the second segment's right half, the second tab's third of the bar,
+  // the third row cut at the table's bottom edge (rows 40 high from 200, the table 120 high).
+  EXPECT_DOUBLE_EQ(elements[4].frame.x, 200);
+  EXPECT_DOUBLE_EQ(elements[4].frame.width, 100);
+  EXPECT_NEAR(elements[9].frame.x, 320.0 / 3, 1e-9);
+  EXPECT_DOUBLE_EQ(elements[9].frame.y, 518);
+  EXPECT_DOUBLE_EQ(elements[7].frame.y, 280);
+  EXPECT_DOUBLE_EQ(elements[7].frame.height, 40);
+}
+
+TEST_F(FocusTest, HiddenObjectsAndRowsScrolledAwayAreLeftOut) {
+  table->scrollToY(60);
+  tabBar->setVisible(false);
+  std::vector<std::string> names;
+  for (auto& e : described()) names.push_back(e.name);
+  // Row 2 shows its lower half, rows 3 and 4 whole, row 5 its upper half.
+  EXPECT_EQ(names, (std::vector<std::string>{"Screen title", "Save", "Lamp", "Low", "High", "Row 2", "Row 3",
+                                             "Row 4", "Row 5"}));
+}
+
+TEST_F(FocusTest, TabMovesInReadingOrderAndWrapsBothWays) {
+  // The switch and the segments share a line although their tops differ; the title is no stop.
+  EXPECT_EQ(focusNames(), (std::vector<std::string>{"Save", "Lamp", "Low", "High", "Row 1", "Row 2", "Row 3", "Home",
+                                                    "Control", "Settings"}));
+  EXPECT_TRUE(key("focusNext"));
+  EXPECT_EQ(focused(), "Save");
+  EXPECT_TRUE(key("focusPrevious"));
+  EXPECT_EQ(focused(), "Settings") << "back from the first wraps to the last";
+  EXPECT_TRUE(key("focusNext"));
+  EXPECT_EQ(focused(), "Save");
+  rig.runtime.focus().clear();
+  EXPECT_TRUE(key("focusPrevious"));
+  EXPECT_EQ(focused(), "Settings") << "from no focus, Shift+Tab starts at the end";
+}
+
+TEST_F(FocusTest, TheRingIsDrawnAroundTheFocusAndATouchPutsItAway) {
+  key("focusNext");
+  key("focusNext");  // the switch
+  const RectNode* ring = rig.runtime.focus().ring();
+  ASSERT_NE(ring, nullptr);
+  EXPECT_TRUE(ring->effectivelyVisible());
+  RectF box = ring->contentBounds();
+  auto lamp = rig.runtime.focus().current();
+  ASSERT_TRUE(lamp);
+  EXPECT_LT(box.x, lamp->frame.x);
+  EXPECT_GT(box.x + box.width, lamp->frame.x + lamp->frame.width);
+  EXPECT_EQ(rig.runtime.stage().children().back().get(), ring) << "drawn above everything";
+
+  rig.runtime.touch(TouchEvent::Phase::Began, 5, 400);
+  rig.runtime.touch(TouchEvent::Phase::Ended, 5, 400);
+  EXPECT_FALSE(ring->visible());
+  EXPECT_EQ(focused(), "");
+}
+
+TEST_F(FocusTest, PressActsAsATouchOnTheFocusedObjectAndKeepsTheFocus) {
+  EXPECT_FALSE(key("press")) << "nothing focused: the key is left to others";
+  key("focusNext");
+  key("press");
+  EXPECT_EQ(buttonPresses, 1);
+  key("focusNext");
+  key("press");
+  key("press");
+  EXPECT_EQ(switchStates, (std::vector<bool>{true, false}));
+  EXPECT_EQ(focused(), "Lamp");
+  key("focusNext");
+  key("press");
+  EXPECT_EQ(segmentPresses, std::vector<int>{1});
+  for (int i = 0; i < 3; ++i) key("focusNext");
+  key("press");
+  EXPECT_EQ(rowReleases, std::vector<int>{2});
+  for (int i = 0; i < 3; ++i) key("focusNext");
+  EXPECT_EQ(focused(), "Control");
+  key("press");
+  EXPECT_EQ(tabPresses, std::vector<std::string>{"Control"});
+}
+
+TEST_F(FocusTest, AnOpenAlertTakesTheKeyboardFromTheScreen) {
+  key("focusNext");
+  auto answer = rig.runtime.alerts().show({"Title", "Message", {"OK"}, {}});
+  EXPECT_TRUE(rig.runtime.focus().order().empty());
+  EXPECT_FALSE(key("focusNext"));
+  key("press");
+  EXPECT_EQ(buttonPresses, 0);
+}
+
+TEST_F(FocusTest, TheMouseWheelScrollsTheTableUnderThePointerOnly) {
+  EXPECT_TRUE(rig.runtime.scroll(160, 250, 30));
+  EXPECT_DOUBLE_EQ(table->scrollY(), 30);
+  EXPECT_TRUE(rig.runtime.scroll(160, 250, 500));
+  EXPECT_DOUBLE_EQ(table->scrollY(), table->maxScrollY());
+  EXPECT_FALSE(rig.runtime.scroll(160, 400, -30)) << "nothing scrolls below the table";
+  EXPECT_DOUBLE_EQ(table->scrollY(), table->maxScrollY());
+  EXPECT_TRUE(rowReleases.empty()) << "scrolling touches no row";
+}
+
+// The back key while a native field has the keyboard: it takes the keyboard (the field ends
+// its editing with its text), and only the next back key reaches the screen.
+TEST(BackKeyTest, FirstTakesTheKeyboardFromAFieldThenReachesTheScreen) {
+  test::HeadlessRig rig;
+  auto field = rig.runtime.input().createField("numberField");
+  std::vector<std::string> events;
+  field->setListener([&](const platform::TextFieldEvent& e) {
+    events.push_back(std::string(e.phase == platform::TextFieldEvent::Phase::Ended ? "ended " : "other ") + e.text);
+  });
+  int backKeys = 0;
+  rig.runtime.setKeyHandler([&](const KeyEvent& e) {
+    if (e.keyName == "back" && e.phase == KeyEvent::Phase::Up) ++backKeys;
+    return e.keyName == "back";
+  });
+  rig.runtime.input().setKeyboardFocus(field.get());
+  rig.engine.input().textField("numberField")->type("+49 170");
+  rig.advance(10);
+  events.clear();
+
+  rig.runtime.key({"back", KeyEvent::Phase::Down});
+  rig.runtime.key({"back", KeyEvent::Phase::Up});
+  rig.advance(10);
+  EXPECT_EQ(rig.runtime.input().keyboardFocus(), nullptr);
+  EXPECT_EQ(events, std::vector<std::string>{"ended +49 170"});
+  EXPECT_EQ(backKeys, 0);
+
+  rig.runtime.key({"back", KeyEvent::Phase::Down});
+  rig.runtime.key({"back", KeyEvent::Phase::Up});
+  EXPECT_EQ(backKeys, 1);
+}
+
+}  // namespace
+}  // namespace veyrol
