@@ -2,7 +2,8 @@
 # Started again on the same data folder, the app hands over to the one running there: the
 # second start asks it to come forward and leaves with status 0, headless and in the window. A
 # first app that does not answer (stopped) makes the second leave with status 3 after about a
-# second; a socket left by a killed app does not stop the next one.
+# second; a socket left by a killed app does not stop the next one; a link planted as the socket
+# is never followed.
 set -euo pipefail
 veyrol=$1
 work=$(mktemp -d)
@@ -76,6 +77,27 @@ exec 3>&-
 start_first
 second
 [[ $status == 0 ]] || fail "after a stale socket a second start gave status $status: $err"
+stop_first
+
+# A hostile folder: a link planted as the socket leads to the app running on another folder. A
+# second start there never asks through it (the lock held here, status 3), and an app starting
+# there puts its own socket in the link's place, the link's target left alone.
+start_first
+mkdir -m 700 "$work/two"
+ln -s "$work/one/.veyrol.sock" "$work/two/.veyrol.sock"
+exec 4>"$work/two/.veyrol.lock"
+flock -n 4 || fail "could not hold the second folder's lock"
+status=0
+err=$(printf 'quit\n' | timeout 20 "$veyrol" --headless --data-dir "$work/two" 2>&1 >/dev/null 4>&-) || status=$?
+exec 4>&-
+[[ $status == 3 ]] || fail "a second start through a planted link gave status $status: $err"
+status=0
+err=$(printf 'quit\n' | timeout 20 "$veyrol" --headless --data-dir "$work/two" 2>&1 >/dev/null) || status=$?
+[[ $status == 0 ]] || fail "an app on a folder with a planted link gave status $status: $err"
+[[ -S $work/one/.veyrol.sock ]] || fail "the link's target went"
+! grep -q 'asked to come forward' "$work/first.out" || fail "the app on the other folder was asked through the link"
+second
+[[ $status == 0 ]] || fail "the link's target stopped answering: status $status: $err"
 stop_first
 
 # The window comes forward the same way, when the build has one.
