@@ -8,10 +8,12 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "app/asset_location.h"
 #include "app/command_line.h"
 #include "app/startup.h"
+#include "base/come_forward.h"
 #include "base/console.h"
 #include "base/data_folder.h"
 #include "engines/headless/stack.h"
@@ -74,9 +76,20 @@ int runHeadless(const veyrol::CommandLine& cl) {
     std::cerr << "veyrol: cannot use the data directory " << config.documentsDirectory << "; nothing will be saved\n";
   // One app per data folder: a second one would lose the first one's writes.
   DataFolderLock lock(config.documentsDirectory);
+  if (lock.state() == DataFolderLock::State::HeldByOther && askToComeForward(config.documentsDirectory)) {
+    std::cerr << "veyrol: " << lock.handedOverMessage() << "\n";
+    return 0;
+  }
   if (lock.blocksStart()) {
     std::cerr << "veyrol: " << lock.heldMessage() << "\n";
     return kExitFolderInUse;
+  }
+  // Started again on this folder, the app has no window to raise: it says it was asked.
+  std::optional<ComeForwardListener> listener;
+  if (lock.state() == DataFolderLock::State::Held) {
+    listener.emplace(config.documentsDirectory, [] { writeLineTo(STDERR_FILENO, "veyrol: asked to come forward by a second start"); });
+    if (!listener->listening())
+      std::cerr << "veyrol: a second start cannot reach this one (" << listener->problem() << ")\n";
   }
 
   headless::Stack stack(config);

@@ -95,4 +95,10 @@ std::string DataFolderLock::heldMessage() const {
   return line + "; not starting a second one";
 }
 
+std::string DataFolderLock::handedOverMessage() const {
+  std::string line = "Veyrol is already running on the data folder " + dir_.string();
+  if (holder_ > 0) line += " (process " + std::to_string(holder_) + ")";
+  return line + "; brought it to the front";
+}
+
 }  // namespace veyrol

@@ -42,6 +42,8 @@ class DataFolderLock {
   bool blocksStart() const { return state_ == State::HeldByOther || state_ == State::Refused; }
   // A line for the console saying who holds the folder, or why its lock cannot be taken.
   std::string heldMessage() const;
+  // A line for the console once the app holding the folder was asked to come forward.
+  std::string handedOverMessage() const;
 
  private:
   std::filesystem::path dir_;

@@ -25,7 +25,9 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <optional>
 
+#include "base/come_forward.h"
 #include "base/console.h"
 #include "base/data_folder.h"
 #include "base/window_scale.h"
@@ -319,6 +321,10 @@ int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const St
   // One app per data folder, as on the headless engine: a second window would lose the first
   // one's writes, so it says so and goes before it reads or writes anything.
   DataFolderLock lock(resolved.dataDir);
+  if (lock.state() == DataFolderLock::State::HeldByOther && askToComeForward(resolved.dataDir)) {
+    std::fprintf(stderr, "veyrol: %s\n", lock.handedOverMessage().c_str());
+    return 0;
+  }
   if (lock.blocksStart()) {
     std::fprintf(stderr, "veyrol: %s\n", lock.heldMessage().c_str());
     return kExitFolderInUse;
@@ -345,6 +351,24 @@ int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const St
     QObject::connect(&window, &QtWindow::firstFrameDrawn, &app, [&driver] {
       QTimer::singleShot(0, [&driver] { QCoreApplication::exit(driver->run(std::cin)); });
     });
+  }
+  // Started again on this folder (its icon tapped once more), the window comes to the front.
+  std::optional<ComeForwardListener> listener;
+  if (lock.state() == DataFolderLock::State::Held) {
+    QQuickView* view = &window.view();
+    listener.emplace(resolved.dataDir, [view] {
+      QMetaObject::invokeMethod(
+          view,
+          [view] {
+            if (view->windowState() & Qt::WindowMinimized) view->showNormal();
+            view->raise();
+            view->requestActivate();
+            std::fprintf(stderr, "veyrol: asked to come forward by a second start; raised the window\n");
+          },
+          Qt::QueuedConnection);
+    });
+    if (!listener->listening())
+      std::fprintf(stderr, "veyrol: a second start cannot reach this one (%s)\n", listener->problem().c_str());
   }
   if (startApp) startApp(window.runtime());
   auto endOnSignal = endOnSignals([&host] {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The data folder: a missing one is made private, an existing one keeps its mode; one app per
-# folder, a second one (headless or window) leaves with status 3 and touches nothing, as does an
-# app whose lock file is a symlink; a lock left by a killed app is taken over.
+# folder, a second one (headless or window) hands over to the first and touches nothing; an app
+# whose lock file is a symlink leaves with status 3; a lock left by a killed app is taken over.
 set -euo pipefail
 veyrol=$1
 work=$(mktemp -d)
@@ -86,17 +86,17 @@ before=$(cd "$work/one" && ls -l --time-style=full-iso settings.json data.json &
 
 status=0
 err=$(printf 'wait 1750\ntab 3\nquit\n' | "$veyrol" --headless --data-dir "$work/one" 2>&1 >/dev/null) || status=$?
-[[ $status == 3 ]] || fail "a second headless app gave status $status: $err"
-grep -q "Veyrol is already running on the data folder $work/one (process $first)" <<<"$err" || fail "no clear error: $err"
+[[ $status == 0 ]] || fail "a second headless app gave status $status: $err"
+grep -q "Veyrol is already running on the data folder $work/one (process $first); brought it to the front" <<<"$err" || fail "no clear line: $err"
 
-# The window says the same and leaves, when the build has one.
+# The window hands over the same way, when the build has one.
 if "$veyrol" --help | grep -q -- '--script'; then
   status=0
   err=$(XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
     timeout 30 "$veyrol" --data-dir "$work/one" --exit-after 5000 2>&1 >/dev/null) || status=$?
   if ! grep -q 'this build has no window' <<<"$err"; then
-    [[ $status == 3 ]] || fail "a second window gave status $status: $err"
-    grep -q 'Veyrol is already running on the data folder' <<<"$err" || fail "the window said: $err"
+    [[ $status == 0 ]] || fail "a second window gave status $status: $err"
+    grep -q 'Veyrol is already running on the data folder.*brought it to the front' <<<"$err" || fail "the window said: $err"
   fi
 fi
 after=$(cd "$work/one" && ls -l --time-style=full-iso settings.json data.json && md5sum settings.json data.json)
