@@ -17,6 +17,7 @@ namespace veyrol::script {
 
 namespace {
 constexpr double kClockEndMs = 1e306;
+constexpr double kUntilDefaultMs = 10000;
 
 std::string frameText(const platform::RectF& f) {
   return "x=" + numberText(f.x) + " y=" + numberText(f.y) + " width=" + numberText(f.width) +
@@ -136,9 +137,12 @@ void ScriptDriver::touchAt(double x, double y) {
   host_.touch(TouchEvent::Phase::Ended, x, y);
 }
 
-void ScriptDriver::output(const std::string& line) const {
+void ScriptDriver::output(const std::string& line) {
+  heard(line);
   if (out_) out_(line);
 }
+
+void ScriptDriver::heard(const std::string& line) { currentLines_.push_back(line); }
 
 void ScriptDriver::error(const std::string& why) {
   ++errors_;
@@ -270,6 +274,32 @@ void ScriptDriver::builtins() {
       return "wait " + a[0] + " would run the clock past its end (1e306 ms)";
     host_.wait(ms);
     return "";
+  });
+  // Waits for the line that marks a condition, not for a guess at how long it takes.
+  addCommand("until", [this](const Args& a) -> std::string {
+    double ms = kUntilDefaultMs;
+    if (a.empty() || a.size() > 2 || a[0].empty() ||
+        (a.size() == 2 && (!toNumber(a[1], ms) || !std::isfinite(ms) || ms < 0)))
+      return "until needs a text and at most a number of milliseconds";
+    if (!(runtime_.now() + ms <= kClockEndMs))
+      return "until " + numberText(ms) + " would run the clock past its end (1e306 ms)";
+    const std::string& text = a[0];
+    auto written = [&](const std::vector<std::string>& lines) {
+      return std::any_of(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    // The line may have come with the previous command or may come now; each look goes only
+    // through the lines it has not seen yet.
+    if (written(previousLines_)) return "";
+    std::size_t seen = 0;
+    auto met = [&] {
+      bool found = std::any_of(currentLines_.begin() + static_cast<std::ptrdiff_t>(seen), currentLines_.end(),
+                               [&](const std::string& line) { return line.find(text) != std::string::npos; });
+      seen = currentLines_.size();
+      return found;
+    };
+    if (host_.waitUntil(met, ms)) return "";
+    return "no line with " + quoteText(text) + " came within " + numberText(ms) + " ms";
   });
   addCommand("tab", [this](const Args& a) -> std::string {
     double n;
@@ -422,6 +452,8 @@ bool ScriptDriver::runLine(const std::string& raw) {
     error("unknown command " + name);
     return true;
   }
+  previousLines_ = std::move(currentLines_);
+  currentLines_.clear();
   std::string result = it->second(words);
   host_.settle();
   if (!result.empty()) error(result);

@@ -31,7 +31,9 @@ class ScriptDriver {
   void addCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
   // Where console lines, event lines and errors go.
   void setOutput(std::function<void(const std::string&)> out) { out_ = std::move(out); }
-  void output(const std::string& line) const;
+  void output(const std::string& line);
+  // A line the engine's console wrote itself, which `until` looks for as well.
+  void heard(const std::string& line);
 
   // Runs commands until the input ends, `quit`, or the app asks to end. Answers the exit status.
   int run(std::istream& input);
@@ -62,6 +64,9 @@ class ScriptDriver {
   bool quit_ = false;
   double pressX_ = 0, pressY_ = 0;
   bool pressing_ = false;
+  // Lines written since the previous command began: those of the previous command and those of
+  // the one under way, which `until` looks through.
+  std::vector<std::string> previousLines_, currentLines_;
 };
 
 }  // namespace veyrol::script

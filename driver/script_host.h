@@ -25,6 +25,9 @@ class ScriptHost {
 
   // Lets ms go by: timers, frames, fades, later results.
   virtual void wait(double ms) = 0;
+  // Lets time go by until met() holds or maxMs have gone; answers whether it held. Both engines
+  // look at met() often enough that a line is seen soon after it is written.
+  virtual bool waitUntil(const std::function<bool()>& met, double maxMs) = 0;
   // A touch at content coordinates.
   virtual void touch(display::TouchEvent::Phase phase, double x, double y) = 0;
   // A hardware key pressed and released ("back").

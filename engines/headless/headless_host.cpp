@@ -1,5 +1,6 @@
 #include "engines/headless/headless_host.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -94,6 +95,18 @@ void HeadlessHost::addSteeringCommands(script::ScriptDriver& driver) {
 void HeadlessHost::key(const std::string& name) {
   runtime_.key({name, display::KeyEvent::Phase::Down});
   runtime_.key({name, display::KeyEvent::Phase::Up});
+}
+
+bool HeadlessHost::waitUntil(const std::function<bool()>& met, double maxMs) {
+  // A frame at a time: the clock stops soon after the line, at a time that depends only on
+  // the script, so the transcript is the same on every run.
+  const double end = engine_.clock().nowMs() + maxMs;
+  while (!met()) {
+    const double left = end - engine_.clock().nowMs();
+    if (left <= 0) return false;
+    engine_.advance(runtime_, std::min(left, display::kFrameIntervalMs));
+  }
+  return true;
 }
 
 std::string HeadlessHost::pressAlertButton(const std::string& label) {

@@ -21,6 +21,7 @@ class HeadlessHost : public script::ScriptHost {
   void setScreenshotter(std::function<bool(const std::string& path)> fn) { screenshot_ = std::move(fn); }
 
   void wait(double ms) override { engine_.advance(runtime_, ms); }
+  bool waitUntil(const std::function<bool()>& met, double maxMs) override;
   void touch(display::TouchEvent::Phase phase, double x, double y) override { runtime_.touch(phase, x, y); }
   void key(const std::string& name) override;
   std::string pressAlertButton(const std::string& label) override;

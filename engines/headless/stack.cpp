@@ -26,13 +26,22 @@ Stack::Stack(HeadlessConfig config, const std::function<void(platform::Services&
       driver(host, runtime) {
   engine.attach(runtime);
   host.addSteeringCommands(driver);
+  // The driver hears console lines too, whether or not they go anywhere, for `until`.
+  engine.setOutput([this](const std::string& line) {
+    driver.heard(line);
+    if (out_) out_(line);
+  });
 }
 
-Stack::~Stack() { resetProcessRecords(); }
+Stack::~Stack() {
+  // The driver goes before the engine, whose console may still write as the runtime goes.
+  engine.setOutput({});
+  resetProcessRecords();
+}
 
 void Stack::setOutput(const OutputLine& out) {
   driver.setOutput(out);
-  engine.setOutput(out);
+  out_ = out;
 }
 
 }  // namespace veyrol::headless

@@ -34,6 +34,7 @@ class Stack {
     Reset() { resetProcessRecords(); }
   } reset_;
   platform::Services services_;
+  OutputLine out_;
 
  public:
   HeadlessEngine engine;

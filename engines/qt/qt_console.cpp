@@ -8,6 +8,9 @@ namespace veyrol::qt {
 
 using namespace veyrol::platform;
 
-void QtConsole::writeLine(std::string_view line) { writeLineTo(STDOUT_FILENO, line); }
+void QtConsole::writeLine(std::string_view line) {
+  writeLineTo(STDOUT_FILENO, line);
+  if (listener_) listener_(std::string(line));
+}
 
 }  // namespace veyrol::qt

@@ -101,6 +101,22 @@ void QtScriptHost::wait(double ms) {
   settle();
 }
 
+bool QtScriptHost::waitUntil(const std::function<bool()>& met, double maxMs) {
+  // Looks again each time the window has had a few milliseconds, as QTRY does.
+  constexpr double kLookEveryMs = 10;
+  QElapsedTimer since;
+  since.start();
+  bool held = met();
+  while (!held && !exitRequested_) {
+    const double left = maxMs - static_cast<double>(since.nsecsElapsed()) / 1e6;
+    if (left <= 0) break;
+    runFor(std::min(left, kLookEveryMs));
+    held = met();
+  }
+  settle();
+  return held || met();
+}
+
 void QtScriptHost::touch(display::TouchEvent::Phase phase, double x, double y) {
   QQuickView& view = window_.view();
   const QPointF local = window_.toWindow(x, y);

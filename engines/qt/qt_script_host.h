@@ -21,6 +21,7 @@ class QtScriptHost : public script::ScriptHost {
   void addSteeringCommands(script::ScriptDriver& driver);
 
   void wait(double ms) override;
+  bool waitUntil(const std::function<bool()>& met, double maxMs) override;
   void touch(display::TouchEvent::Phase phase, double x, double y) override;
   void key(const std::string& name) override;
   std::string pressAlertButton(const std::string& label) override;

@@ -347,6 +347,7 @@ int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const St
     driver = std::make_unique<script::ScriptDriver>(*host, window.runtime());
     host->addSteeringCommands(*driver);
     driver->setOutput([](const std::string& line) { writeLineTo(STDOUT_FILENO, line); });
+    window.engine().console().setListener([&driver](const std::string& line) { driver->heard(line); });
     // The script's time starts at the first frame; its end ends the app.
     QObject::connect(&window, &QtWindow::firstFrameDrawn, &app, [&driver] {
       QTimer::singleShot(0, [&driver] { QCoreApplication::exit(driver->run(std::cin)); });
@@ -386,7 +387,10 @@ int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const St
   if (options.exitAfterMs > 0)
     QTimer::singleShot(static_cast<int>(options.exitAfterMs), &app, &QCoreApplication::quit);
   window.show();
-  return app.exec();
+  const int status = app.exec();
+  // The driver goes before the window, whose console may still write as it closes.
+  window.engine().console().setListener({});
+  return status;
 }
 
 }  // namespace veyrol::qt

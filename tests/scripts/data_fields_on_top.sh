@@ -34,9 +34,9 @@ frame() {  # frame OUTPUT-FILE DUMP-NUMBER ID
 
 # "Lines" sorts before the key list and "sample Key": on the second entry its row is the first,
 # right under the title bar (rows 30 high from 70 down), and the key list's blank row follows.
-script="wait 1800
+script="until \"@scene \\\"menu\\\"\"
 tab 5
-wait 400
+until \"@scene \\\"database\\\"\"
 edit keyField
 type \"Lines\"
 submit
@@ -47,9 +47,9 @@ type \"first line\\nsecond line\\nthird line\"
 tap #saveValButton
 endedit
 tab 1
-wait 400
+until \"@scene \\\"menu\\\"\"
 tab 5
-wait 400
+until \"@scene \\\"database\\\"\"
 screenshot $work/SHOT-rows.png
 tap #pullDown
 wait 700

@@ -25,7 +25,7 @@ esac
 app=$!
 exec 7>"$dir/in"
 fail() { echo "$name: $1"; echo "--- transcript:"; cat "$dir/out"; kill "$app" 2>/dev/null || true; exit 1; }
-printf '%s\n' 'wait 1800' 'tab 5' 'wait 400' 'row 2' "type \"kept after $name\"" 'dump' >&7
+printf '%s\n' 'until "@scene \"menu\""' 'tab 5' 'until "@scene \"database\""' 'row 2' "type \"kept after $name\"" 'dump' >&7
 for _ in $(seq 400); do
   grep -q "^field valueBox .*text=\"kept after $name\"" "$dir/out" && break
   kill -0 "$app" 2>/dev/null || fail "the app ended early"

@@ -41,19 +41,24 @@ for type in street satellite cycle transit night-transit terrain hiking; do
   done
 done
 
-# Waits are generous: on the window they are real milliseconds (the log's first fix included).
-script='wait 1800
+# Each step waits for the line that marks it: on the window time is real (the log's first fix
+# included). The fix's title may come with the tab itself, the scene's line only after its fade.
+# Submit and the keyboard's release each ask for the place: the second answer comes right after
+# the first.
+script='until "@scene \"menu\""
 tab 4
-wait 2500
+until "Current location:"
+until "@scene \"mapscene\""
 tap "Locate"
-wait 3000
+until "@alert title=\"You are at "
 alert "OK"
 edit addressField
 type "Zugspitze"
 submit
-wait 3000
-marker 1
+until "@marker "
 wait 500
+marker 1
+until markerListener
 quit
 '
 steering='gps 48.137393 11.575448

@@ -12,21 +12,22 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Waits are generous: on the window they are real milliseconds.
-script='wait 1800
+# A scene is ready once its line is written; the waits left are generous, for steps no line
+# marks: on the window they are real milliseconds.
+script='until "@scene \"menu\""
 tap #controlInfo
 alert "Cancel"
 back
 back
 tab 2
-wait 400
+until "@scene \"control\""
 switch r1 on
 tab 3
 wait 400
 alert "OK"
 wait 100
 tab 3
-wait 400
+until "@scene \"mySettings\""
 row 1
 edit numberField
 type "+49 170 1234"
@@ -38,9 +39,9 @@ wait 400
 quit
 '
 
-fields='wait 1800
+fields='until "@scene \"menu\""
 tab 5
-wait 400
+until "@scene \"database\""
 edit keyField
 type "NewKey"
 row 2
@@ -57,7 +58,7 @@ endedit
 wait 100
 dump
 tab 3
-wait 400
+until "@scene \"mySettings\""
 row 1
 edit numberField
 type "555"
@@ -68,11 +69,11 @@ submit
 wait 800
 dump
 tab 4
-wait 400
+until "@scene \"mapscene\""
 edit addressField
 type "Main Street"
 tab 1
-wait 400
+until "@scene \"menu\""
 dump
 quit
 '

@@ -44,8 +44,10 @@ for type in street satellite cycle transit night-transit terrain hiking; do
   done
 done
 
-# Waits are real milliseconds here, generous for a busy machine.
-out=$(printf '%s\n' 'wait 1800' 'tab 4' 'wait 2500' 'tap "Locate"' 'wait 3000' 'alert "OK"' 'wait 300' 'quit' |
+# Each step waits for the line that marks it (time is real here); the fix's title may come with
+# the tab itself, the scene's line only after its fade. The address title follows the alert.
+out=$(printf '%s\n' 'until "@scene \"menu\""' 'tab 4' 'until "Current location:"' 'until "@scene \"mapscene\""' \
+  'tap "Locate"' 'until "@alert title=\"You are at "' 'until "@title \"Latitude: "' 'alert "OK"' 'wait 300' 'quit' |
   timeout 60 "$veyrol" --script --data-dir "$work/w" --nmea "$here/../engines/qt/data/marienplatz.nmea" \
     --geocoder "$base" --map-providers "$work/providers" 2>"$work/err") || {
   tail -n 20 "$work/err" >&2
