@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "app/asset_location.h"
 #include "app/command_line.h"
+#include "app/platform_choice.h"
 #include "app/startup.h"
 #include "base/console.h"
 #include "base/data_folder.h"
@@ -18,6 +21,8 @@
 
 #ifdef VEYROL_WITH_QT
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
 
 #include "engines/qt/headless_screenshot.h"
 #include "engines/qt/window_runner.h"
@@ -92,6 +97,39 @@ int runHeadless(const veyrol::CommandLine& cl) {
   return stack.driver.run(std::cin);
 }
 
+#ifdef VEYROL_WITH_QT
+std::optional<std::string> environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+// Qt's Wayland platform plugin, where Qt itself would look for it.
+bool waylandPluginInstalled() {
+  QStringList dirs = QString::fromLocal8Bit(qgetenv("QT_PLUGIN_PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+  dirs << QLibraryInfo::location(QLibraryInfo::PluginsPath);
+  for (const QString& dir : dirs)
+    if (QFileInfo::exists(dir + QStringLiteral("/platforms/libqwayland-egl.so"))) return true;
+  return false;
+}
+
+// Before Qt starts: it would take X under a Wayland session, and abort with no display.
+bool pickWindowPlatform() {
+  veyrol::PlatformEnvironment env;
+  env.qtPlatform = environment("QT_QPA_PLATFORM");
+  env.waylandDisplay = environment("WAYLAND_DISPLAY");
+  env.x11Display = environment("DISPLAY");
+  env.waylandPluginInstalled = env.waylandDisplay && waylandPluginInstalled();
+  const veyrol::PlatformChoice choice = veyrol::choosePlatform(env);
+  if (!choice.error.empty()) {
+    std::cerr << choice.error << "\n";
+    return false;
+  }
+  if (!choice.platform.empty()) ::setenv("QT_QPA_PLATFORM", choice.platform.c_str(), 1);
+  return true;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +150,7 @@ int main(int argc, char** argv) {
   }
   if (cl.headless) return runHeadless(cl);
 #ifdef VEYROL_WITH_QT
+  if (!pickWindowPlatform()) return 2;
   veyrol::qt::QtWindowOptions options;
   options.dataDir = cl.dataDir;
   options.assetDir = assetDirectory(cl);
