@@ -1,5 +1,7 @@
 #include "app/platform_choice.h"
 
+#include <sstream>
+
 namespace veyrol {
 
 namespace {
@@ -18,6 +20,15 @@ PlatformChoice choosePlatform(const PlatformEnvironment& env) {
   return {{},
           "veyrol: no display to open the window on (neither WAYLAND_DISPLAY nor DISPLAY is set); "
           "to run without a window: veyrol --headless"};
+}
+
+bool isPhoneShell(const std::string& compositor, const std::string& currentDesktop) {
+  // Phosh's compositor, or a Phosh session whose compositor was not found.
+  if (compositor == "phoc") return true;
+  std::istringstream desktops(currentDesktop);
+  for (std::string name; std::getline(desktops, name, ':');)
+    if (name == "Phosh") return true;
+  return false;
 }
 
 }  // namespace veyrol

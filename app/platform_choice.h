@@ -24,4 +24,9 @@ struct PlatformChoice {
 
 PlatformChoice choosePlatform(const PlatformEnvironment& env);
 
+// A phone shell maximises every window and draws no title bars, so Qt's own title bar there
+// only takes screen from the app. compositor: the Wayland compositor's process name (empty where
+// unknown); currentDesktop: XDG_CURRENT_DESKTOP, a colon-separated list.
+bool isPhoneShell(const std::string& compositor, const std::string& currentDesktop);
+
 }  // namespace veyrol

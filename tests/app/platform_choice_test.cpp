@@ -43,5 +43,27 @@ TEST(PlatformChoiceTest, PicksFromTheEnvironment) {
   }
 }
 
+TEST(PlatformChoiceTest, PhoneShellsByCompositorOrSession) {
+  const struct {
+    const char* name;
+    const char* compositor;
+    const char* desktop;
+    bool phone;
+  } cases[] = {
+      {"phoc", "phoc", "", true},
+      {"Phosh's session", "", "Phosh:GNOME", true},
+      {"Phosh later in the list", "", "GNOME:Phosh", true},
+      {"KDE", "kwin_wayland", "KDE", false},
+      {"weston", "weston", "", false},
+      {"GNOME", "gnome-shell", "GNOME", false},
+      {"a name inside another", "", "NotPhosh", false},
+      {"nothing known", "", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(isPhoneShell(c.compositor, c.desktop), c.phone);
+  }
+}
+
 }  // namespace
 }  // namespace veyrol

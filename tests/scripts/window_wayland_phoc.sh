@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window on a phone's own compositor: Phosh's phoc, headless, with a 720x1440 output at
 # scale 2. With only WAYLAND_DISPLAY set (no DISPLAY, no QT_QPA_PLATFORM) the app opens on
-# Wayland by itself; grim's screenshot is the whole 720x1440 output with the Home screen drawn,
+# Wayland by itself, without Qt's title bar; grim's screenshot is the whole 720x1440 output with
+# the Home screen drawn from the top edge,
 # then Control with the R1 switch on after the script's tab and switch; the transcript shows
 # the same, and the app ends with status 0 on `quit`. Skips only where phoc cannot run.
 set -euo pipefail
@@ -65,17 +66,21 @@ exec 3>commands
 printf 'wait 3000\n' >&3
 wait_line '@scene "menu"'
 
-# Home: the purple title band across the top under Qt's title bar, the light tab bar below.
+# Home: the blue title band across the top, the light tab bar at the bottom.
 home_drawn() {
   local top tabs
-  top=$(pixel "$1" 360,150)
+  top=$(pixel "$1" 360,100)
   tabs=$(pixel "$1" 360,1400)
   IFS=, read -r r g b <<<"$top"
   ((b > r + 20 && b > g + 20 && r < 200)) || return 1
   IFS=, read -r r g b <<<"$tabs"
   ((r > 200 && g > 200 && b > 200))
 }
-shoot_until home.png home_drawn || fail "no Home screen in the screenshot: top $(pixel home.png 360,150), tabs $(pixel home.png 360,1400)"
+shoot_until home.png home_drawn || fail "no Home screen in the screenshot: top $(pixel home.png 360,100), tabs $(pixel home.png 360,1400)"
+# A phone shell draws no title bars and neither does the app: its own title band starts at the
+# output's top edge, where Qt's light grey title bar would be.
+IFS=, read -r r g b <<<"$(pixel home.png 360,20)"
+((b > r + 20 && b > g + 20 && r < 200)) || fail "a title bar above the app's own: $(pixel home.png 360,20) at the top"
 size=$(identify -format '%wx%h' home.png)
 [[ $size == 720x1440 ]] || fail "the screenshot is $size, not the 720x1440 output"
 
@@ -84,10 +89,10 @@ wait_line 'switch onOffSwitchR1 on'
 grep -qxF '@scene "control"' app.out || fail "no Control scene in the transcript"
 # The switch on Control shows on: green where R1's switch sits.
 r1_on() {
-  IFS=, read -r r g b <<<"$(pixel "$1" 60,515)"
+  IFS=, read -r r g b <<<"$(pixel "$1" 60,455)"
   ((g > r + 40 && g > b + 40))
 }
-shoot_until control.png r1_on || fail "R1's switch is not drawn on: $(pixel control.png 60,515)"
+shoot_until control.png r1_on || fail "R1's switch is not drawn on: $(pixel control.png 60,455)"
 printf 'quit\n' >&3
 exec 3>&-
 status=0
