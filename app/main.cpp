@@ -2,16 +2,21 @@
 // place that picks an engine and wires its services to the core.
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 
 #include "app/asset_location.h"
 #include "app/command_line.h"
+#include "app/platform_choice.h"
 #include "app/startup.h"
 #include "base/come_forward.h"
 #include "base/console.h"
@@ -20,6 +25,8 @@
 
 #ifdef VEYROL_WITH_QT
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
 
 #include "engines/qt/headless_screenshot.h"
 #include "engines/qt/window_runner.h"
@@ -105,6 +112,74 @@ int runHeadless(const veyrol::CommandLine& cl) {
   return stack.driver.run(std::cin);
 }
 
+#ifdef VEYROL_WITH_QT
+std::optional<std::string> environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+// Qt's Wayland platform plugin, where Qt itself would look for it.
+bool waylandPluginInstalled() {
+  QStringList dirs = QString::fromLocal8Bit(qgetenv("QT_PLUGIN_PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+  dirs << QLibraryInfo::location(QLibraryInfo::PluginsPath);
+  for (const QString& dir : dirs)
+    if (QFileInfo::exists(dir + QStringLiteral("/platforms/libqwayland-egl.so"))) return true;
+  return false;
+}
+
+// The process at the other end of the Wayland socket, by its name; empty where it is not found.
+std::string waylandCompositorName(const std::string& display) {
+  std::string path = display;
+  if (path.empty()) return {};
+  if (path.front() != '/') {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime) return {};
+    path = std::string(runtime) + "/" + path;
+  }
+  sockaddr_un address{};
+  if (path.size() >= sizeof address.sun_path) return {};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, path.size());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return {};
+  ucred peer{};
+  socklen_t length = sizeof peer;
+  const bool known = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                     ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.pid > 0;
+  ::close(fd);
+  if (!known) return {};
+  std::ifstream comm("/proc/" + std::to_string(peer.pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+// Before Qt starts: it would take X under a Wayland session, and abort with no display.
+bool pickWindowPlatform() {
+  veyrol::PlatformEnvironment env;
+  env.qtPlatform = environment("QT_QPA_PLATFORM");
+  env.waylandDisplay = environment("WAYLAND_DISPLAY");
+  env.x11Display = environment("DISPLAY");
+  env.waylandPluginInstalled = env.waylandDisplay && waylandPluginInstalled();
+  const veyrol::PlatformChoice choice = veyrol::choosePlatform(env);
+  if (!choice.error.empty()) {
+    std::cerr << choice.error << "\n";
+    return false;
+  }
+  if (!choice.platform.empty()) ::setenv("QT_QPA_PLATFORM", choice.platform.c_str(), 1);
+  // On a phone shell no title bar of Qt's; the owner's own setting stands.
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && std::string(platform).rfind("wayland", 0) == 0 && env.waylandDisplay &&
+      !std::getenv("QT_WAYLAND_DISABLE_WINDOWDECORATION")) {
+    const auto desktop = environment("XDG_CURRENT_DESKTOP");
+    if (veyrol::isPhoneShell(waylandCompositorName(*env.waylandDisplay), desktop.value_or("")))
+      ::setenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1", 1);
+  }
+  return true;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,6 +200,7 @@ int main(int argc, char** argv) {
   }
   if (cl.headless) return runHeadless(cl);
 #ifdef VEYROL_WITH_QT
+  if (!pickWindowPlatform()) return 2;
   veyrol::qt::QtWindowOptions options;
   options.dataDir = cl.dataDir;
   options.assetDir = assetDirectory(cl);

@@ -1,0 +1,34 @@
+#include "app/platform_choice.h"
+
+#include <sstream>
+
+namespace veyrol {
+
+namespace {
+bool present(const std::optional<std::string>& v) { return v && !v->empty(); }
+}  // namespace
+
+PlatformChoice choosePlatform(const PlatformEnvironment& env) {
+  // The owner's own choice stands, offscreen included.
+  if (present(env.qtPlatform)) return {};
+  if (present(env.waylandDisplay) && env.waylandPluginInstalled) return {"wayland", {}};
+  if (present(env.x11Display)) return {"xcb", {}};
+  if (present(env.waylandDisplay))
+    return {{},
+            "veyrol: WAYLAND_DISPLAY is set but Qt's Wayland plugin is missing (install qtwayland5); "
+            "to run without a window: veyrol --headless"};
+  return {{},
+          "veyrol: no display to open the window on (neither WAYLAND_DISPLAY nor DISPLAY is set); "
+          "to run without a window: veyrol --headless"};
+}
+
+bool isPhoneShell(const std::string& compositor, const std::string& currentDesktop) {
+  // Phosh's compositor, or a Phosh session whose compositor was not found.
+  if (compositor == "phoc") return true;
+  std::istringstream desktops(currentDesktop);
+  for (std::string name; std::getline(desktops, name, ':');)
+    if (name == "Phosh") return true;
+  return false;
+}
+
+}  // namespace veyrol
