@@ -94,7 +94,14 @@ bool InputRouter::key(const KeyEvent& event) {
   Scheduler::EventScope scope(scheduler_);
   bool handled = false;
   const bool down = event.phase == KeyEvent::Phase::Down;
-  if (event.keyName == "back" && !down && backTookKeyboard_) {
+  // A release counts only after its press. A window system may report a release twice (X does
+  // when the first one opened a modal dialog): the second must not answer the alert the first
+  // one asked.
+  const bool strayRelease = event.keyName == "back" && !down && !backDown_;
+  if (event.keyName == "back") backDown_ = down;
+  if (strayRelease) {
+    handled = true;
+  } else if (event.keyName == "back" && !down && backTookKeyboard_) {
     backTookKeyboard_ = false;
     handled = true;
   } else if (event.keyName == "back" && down && alerts_.empty() && fields_.keyboardFocus()) {

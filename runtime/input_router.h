@@ -50,6 +50,7 @@ class InputRouter {
   FieldRouter& fields_;
   FocusRing& focus_;
   bool backTookKeyboard_ = false;  // the back key's release belongs to that press
+  bool backDown_ = false;          // the back key is held: its release is due
   NodeRef<Node> touchOwner_;
   double touchStartX_ = 0, touchStartY_ = 0;
   bool touchBlocked_ = false;

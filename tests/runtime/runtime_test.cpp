@@ -218,6 +218,24 @@ TEST_F(RuntimeTest, TheBackKeyClosesOnlyTheTopAlert) {
   EXPECT_EQ(runtime.alerts().top()->title, "First");
 }
 
+// The release that opens an alert may be reported twice (X does it when a modal dialog opens
+// under the key): the repeat must leave the alert open, and the next press still closes it.
+TEST_F(RuntimeTest, AReleaseReportedTwiceNeverAnswersTheAlertItOpened) {
+  std::vector<int> answers;
+  Subscription answer;
+  runtime.setKeyHandler([&](const display::KeyEvent& e) {
+    if (e.keyName == "back" && e.phase == display::KeyEvent::Phase::Up && runtime.alerts().empty())
+      answer = runtime.alerts().show({"Exit?", "", {"OK", "Cancel"}, [&answers](int i) { answers.push_back(i); }});
+    return false;
+  });
+  backKey();
+  runtime.key({"back", display::KeyEvent::Phase::Up});
+  EXPECT_TRUE(answers.empty());
+  EXPECT_EQ(runtime.alerts().size(), 1u);
+  backKey();
+  EXPECT_EQ(answers, std::vector<int>{1});
+}
+
 // ---- requests that outlive their screen ------------------------------------------------------
 
 // A stand-in for any lookup: it answers later, through the sink, unless its handle went.
