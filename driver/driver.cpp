@@ -18,6 +18,8 @@ namespace veyrol::script {
 namespace {
 constexpr double kClockEndMs = 1e306;
 constexpr double kUntilDefaultMs = 10000;
+// The headless engine looks a frame at a time: a longer wait for a line is a `wait`.
+constexpr double kUntilMaxMs = 60000;
 
 std::string frameText(const platform::RectF& f) {
   return "x=" + numberText(f.x) + " y=" + numberText(f.y) + " width=" + numberText(f.width) +
@@ -281,8 +283,7 @@ void ScriptDriver::builtins() {
     if (a.empty() || a.size() > 2 || a[0].empty() ||
         (a.size() == 2 && (!toNumber(a[1], ms) || !std::isfinite(ms) || ms < 0)))
       return "until needs a text and at most a number of milliseconds";
-    if (!(runtime_.now() + ms <= kClockEndMs))
-      return "until " + numberText(ms) + " would run the clock past its end (1e306 ms)";
+    if (ms > kUntilMaxMs) return "until waits at most " + numberText(kUntilMaxMs) + " ms for a line";
     const std::string& text = a[0];
     auto written = [&](const std::vector<std::string>& lines) {
       return std::any_of(lines.begin(), lines.end(),

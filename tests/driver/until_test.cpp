@@ -97,7 +97,8 @@ TEST_F(UntilTest, RefusesWhatItCannotWaitFor) {
       {"Negative", "until x -1", "until needs a text and at most a number of milliseconds"},
       {"Infinite", "until x inf", "until needs a text and at most a number of milliseconds"},
       {"TooManyWords", "until x 10 20", "until needs a text and at most a number of milliseconds"},
-      {"PastTheClocksEnd", "until x 1e307", "until 1e+307 would run the clock past its end (1e306 ms)"},
+      {"LongerThanAMinute", "until x 60001", "until waits at most 60000 ms for a line"},
+      {"FarPastTheClocksEnd", "until x 1e307", "until waits at most 60000 ms for a line"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
