@@ -37,13 +37,8 @@ for _ in $(seq 1200); do [ -s "$work/port" ] && break; sleep 0.1; done
 base="http://127.0.0.1:$(cat "$work/port")"
 
 # Tiles from the same server (it answers 404): no other host is asked.
-mkdir -p "$work/providers/labels"
-for type in street satellite cycle transit night-transit terrain hiking; do
-  for layer in "" labels/; do
-    printf '{"UrlTemplate":"%s/tiles/%%z/%%x/%%y.png","ImageFormat":"png","QImageFormat":"RGB32","ID":"t-%s","MaximumZoomLevel":19,"MapCopyRight":"t","DataCopyRight":"t"}\n' \
-      "$base" "$type" >"$work/providers/$layer$type"
-  done
-done
+. "$here/lib/loopback_providers.sh"
+write_loopback_providers "$work/providers" "$base"
 
 mkfifo "$work/in"
 "$veyrol" --script --data-dir "$work/data" --geocoder "$base" --map-providers "$work/providers" \

@@ -33,13 +33,8 @@ for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
 [ -s "$work/port" ] || { echo "the stub did not start"; exit 1; }
 base="http://127.0.0.1:$(cat "$work/port")"
 
-mkdir -p "$work/providers/labels"
-for type in street satellite cycle transit night-transit terrain hiking; do
-  for layer in "" labels/; do
-    printf '{"UrlTemplate":"%s/tiles/%%z/%%x/%%y.png","ImageFormat":"png","QImageFormat":"RGB32","ID":"t-%s","MaximumZoomLevel":19,"MapCopyRight":"t","DataCopyRight":"t"}\n' \
-      "$base" "$type" >"$work/providers/$layer$type"
-  done
-done
+. "$here/lib/loopback_providers.sh"
+write_loopback_providers "$work/providers" "$base"
 
 # Each step waits for the line that marks it: on the window time is real (the log's first fix
 # included). The fix's title may come with the tab itself, the scene's line only after its fade.
