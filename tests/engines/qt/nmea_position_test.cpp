@@ -83,15 +83,17 @@ class NmeaWindow : public testing::Test {
   std::unique_ptr<qt::QtWindow> window_;
 };
 
+// A coordinate as NMEA writes it: degrees and decimal minutes, the degrees `width` digits wide.
+std::string part(double v, int width) {
+  const double a = v < 0 ? -v : v;
+  const int degrees = static_cast<int>(a);
+  char out[32];
+  std::snprintf(out, sizeof out, "%0*d%07.4f", width, degrees, (a - degrees) * 60);
+  return std::string(out);
+}
+
 std::string rmc(const char* time, char status, Place p = kHere, const char* mode = "A") {
   char body[160];
-  const auto part = [](double v, int width) {
-    const double a = v < 0 ? -v : v;
-    const int degrees = static_cast<int>(a);
-    char out[32];
-    std::snprintf(out, sizeof out, "%0*d%07.4f", width, degrees, (a - degrees) * 60);
-    return std::string(out);
-  };
   std::snprintf(body, sizeof body, "GPRMC,%s,%c,%s,%c,%s,%c,0.0,0.0,240626,,,%s", time, status,
                 part(p.first, 2).c_str(), p.first < 0 ? 'S' : 'N', part(p.second, 3).c_str(),
                 p.second < 0 ? 'W' : 'E', mode);
@@ -100,13 +102,6 @@ std::string rmc(const char* time, char status, Place p = kHere, const char* mode
 
 std::string gga(const char* time, int quality, Place p = kHere, const char* talker = "GP") {
   char body[160];
-  const auto part = [](double v, int width) {
-    const double a = v < 0 ? -v : v;
-    const int degrees = static_cast<int>(a);
-    char out[32];
-    std::snprintf(out, sizeof out, "%0*d%07.4f", width, degrees, (a - degrees) * 60);
-    return std::string(out);
-  };
   std::snprintf(body, sizeof body, "%sGGA,%s,%s,%c,%s,%c,%d,06,1.2,519.0,M,47.0,M,,", talker, time,
                 part(p.first, 2).c_str(), p.first < 0 ? 'S' : 'N', part(p.second, 3).c_str(),
                 p.second < 0 ? 'W' : 'E', quality);
