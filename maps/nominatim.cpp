@@ -50,7 +50,8 @@ std::optional<std::string> errorOf(const json& doc) {
   if (it->is_string() && !it->get_ref<const std::string&>().empty()) return it->get<std::string>();
   if (it->is_object()) {
     auto message = it->find("message");
-    if (message != it->end() && message->is_string()) return message->get<std::string>();
+    if (message != it->end() && message->is_string() && !message->get_ref<const std::string&>().empty())
+      return message->get<std::string>();
   }
   return std::string("The geocoder reported an error");
 }

@@ -38,6 +38,8 @@ TEST(NominatimReading, ReverseAnswers) {
       {"no data there", {"", 200, R"({"error":"Unable to geocode"})"}, "error: Unable to geocode"},
       {"error object with an HTTP error", {"Bad Request", 400, R"({"error":{"code":400,"message":"Parameter 'lat' must be a number."}})"},
        "error: Parameter 'lat' must be a number."},
+      {"error object with an empty message", {"Bad Request", 400, R"({"error":{"code":400,"message":""}})"},
+       "error: The geocoder reported an error"},
       {"HTTP error without a body", {"Service Unavailable", 503, ""}, "error: The geocoder answered HTTP 503"},
       {"connection refused", {"Connection refused", 0, ""}, "error: Connection refused"},
       {"empty answer", {"", 200, "  \n"}, "error: The geocoder sent an empty answer"},
