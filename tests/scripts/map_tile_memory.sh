@@ -13,9 +13,9 @@ if ldd "$veyrol" 2>/dev/null | grep -q libasan; then
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
-stub_pid=""
 cleanup() {
-  [ -n "$stub_pid" ] && kill "$stub_pid" 2>/dev/null || true
+  # The visits run side by side, each with its own tile server; any still running goes.
+  kill $(jobs -p) 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -31,16 +31,17 @@ if grep -q 'has no window' <<<"$probe"; then
 fi
 mkdir -m 700 "$work/runtime"
 
-# peak KIND: the peak resident set in KB of one Map screen visit against tiles of that kind.
+# peak KIND: one Map screen visit against tiles of that kind, with a tile server of its own;
+# leaves its peak resident set in KB in $work/peak-KIND (last line).
 peak() {
-  local kind=$1
-  rm -f "$work/port"
-  python3 "$here/tile_bomb_stub.py" "$work/port" "$kind" &
+  local kind=$1 stub_pid port
+  python3 "$here/tile_bomb_stub.py" "$work/port-$kind" "$kind" &
   stub_pid=$!
-  for _ in $(seq 600); do [ -s "$work/port" ] && break; sleep 0.05; done
-  [ -s "$work/port" ] || fail "the $kind tile server did not start"
-  local port
-  port=$(cat "$work/port")
+  trap 'kill "$stub_pid" 2>/dev/null || true' EXIT
+  trap 'exit 1' TERM
+  for _ in $(seq 600); do [ -s "$work/port-$kind" ] && break; sleep 0.05; done
+  [ -s "$work/port-$kind" ] || fail "the $kind tile server did not start"
+  port=$(cat "$work/port-$kind")
   (
     ulimit -v 8000000
     printf 'wait 1800\ntab 4\nwait 8000\nquit\n' |
@@ -52,16 +53,21 @@ peak() {
   ) || true
   kill "$stub_pid" 2>/dev/null || true
   wait "$stub_pid" 2>/dev/null || true
-  stub_pid=""
   grep -q '^@map shown' "$work/out-$kind" || { tail -n 20 "$work/err-$kind" >&2; fail "$kind: the map was not shown"; }
-  tail -n 1 "$work/peak-$kind"
 }
 # tiles KIND: how many tiles that visit left in its cache.
 tiles() { find "$work/cache-$1" -type f -name '*.png' | wc -l; }
 
-ordinary=$(peak ordinary)
-bomb=$(peak bomb)
-huge=$(peak huge)
+# Peaks are per process, so the three visits may run at once.
+visits=()
+for kind in ordinary bomb huge; do
+  peak "$kind" &
+  visits+=($!)
+done
+for visit in "${visits[@]}"; do wait "$visit" || exit 1; done
+ordinary=$(tail -n 1 "$work/peak-ordinary")
+bomb=$(tail -n 1 "$work/peak-bomb")
+huge=$(tail -n 1 "$work/peak-huge")
 printf 'map_tile_memory: peak resident MB: ordinary tiles %d, 20000-pixel PNG bombs %d, 100 MB tiles %d\n' \
   $((ordinary / 1024)) $((bomb / 1024)) $((huge / 1024))
 for kind in bomb huge; do

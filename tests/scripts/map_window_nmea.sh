@@ -11,7 +11,10 @@ trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/lib/transcript.sh"
 mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
+# No SMS app is found (the XDG folders are the test's own, empty), so the SoS and the parking
+# notice end in the "not supported" alert whatever this machine has installed.
 export XDG_RUNTIME_DIR="$work/runtime" XDG_CACHE_HOME="$work/cache" QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software
+export XDG_DATA_HOME="$work/share" XDG_DATA_DIRS="$work/share" XDG_CONFIG_HOME="$work/config" XDG_CONFIG_DIRS="$work/config"
 
 probe=$(printf 'quit\n' | "$veyrol" --script --data-dir "$work/probe" 2>&1 || true)
 if grep -q 'has no window' <<<"$probe"; then
@@ -37,9 +40,20 @@ for line in sys.stdin.read().splitlines():
 ' >"$1"
 }
 
-run() {  # run LOG SCRIPT
-  printf '%s\n' "$2" | timeout 90 "$veyrol" --script --data-dir "$work/data-$RANDOM" --nmea "$1" 2>"$work/err" ||
-    { tail -n 20 "$work/err" >&2; fail "veyrol ended with $?"; }
+# start NAME SCRIPT: the window on $work/NAME.nmea in the background, its transcript in
+# $work/NAME.out; the two logs' runs go side by side (each waits on its receiver's clock).
+start() {
+  printf '%s\n' "$2" | timeout 90 "$veyrol" --script --data-dir "$work/data-$1" --nmea "$work/$1.nmea" \
+    >"$work/$1.out" 2>"$work/$1.err" &
+  eval "pid_$1=\$!"
+}
+# finish NAME: waits for that run (in this shell, whose child it is); its transcript in $out.
+finish() {
+  local pid status=0
+  eval "pid=\$pid_$1"
+  wait "$pid" || status=$?
+  [ "$status" = 0 ] || { tail -n 20 "$work/$1.err" >&2; fail "veyrol on $1.nmea ended with $status"; }
+  out=$(cat "$work/$1.out")
 }
 
 # Hamburg while the receiver has no fix, then fixes at 48.15, 11.575, then the fix is lost at
@@ -61,7 +75,7 @@ run() {  # run LOG SCRIPT
 
 # The screen's reads retry for ten seconds: the fix comes four seconds in; SoS is sent while the
 # fix is lost.
-out=$(run "$work/loss.nmea" 'wait 1800
+start loss 'wait 1800
 tab 4
 wait 9000
 tap "SoS"
@@ -71,15 +85,7 @@ tab 2
 wait 500
 tap "Lvl 3"
 wait 300
-quit')
-expect_not "$out" '@error'
-expect "$out" '@title "Current location:\n48.15, 11.575"'
-expect_not "$out" '53.55'
-expect_not "$out" '48.175'
-grep -qE '^@sms shown=(yes|no) to="" body="Current location:\\n48\.15, 11\.575\\nat : [0-9]{2}:[0-9]{2}:[0-9]{2} hrs"$' <<<"$out" ||
-  { printf '%s\n' "$out" >&2; fail "no SOS message with the fix"; }
-grep -qE '^@sms shown=(yes|no) to="" body="Parked at Level 3 at [0-9:]+ hrs\\nLocation : 48\.15, 11\.575"$' <<<"$out" ||
-  { printf '%s\n' "$out" >&2; fail "the parking notice does not carry the fix"; }
+quit'
 
 # GGA only, with GSA and ZDA, south of the equator and west of Greenwich, then five seconds
 # later east of it.
@@ -96,7 +102,7 @@ GNZDA,120001.00,01,01,2026,00,00
 GNGGA,120005.00,3351.000,S,15112.000,E,1,08,0.9,10.0,M,-5.0,M,,
 LOG
 # The screen shows the first fix; SoS, sent after the last one came, carries that.
-out=$(run "$work/gga.nmea" 'wait 1800
+start gga 'wait 1800
 tab 4
 wait 8000
 tap "SoS"
@@ -106,7 +112,17 @@ tab 2
 wait 500
 tap "Lvl 3"
 wait 300
-quit')
+quit'
+finish loss
+expect_not "$out" '@error'
+expect "$out" '@title "Current location:\n48.15, 11.575"'
+expect_not "$out" '53.55'
+expect_not "$out" '48.175'
+grep -qE '^@sms shown=(yes|no) to="" body="Current location:\\n48\.15, 11\.575\\nat : [0-9]{2}:[0-9]{2}:[0-9]{2} hrs"$' <<<"$out" ||
+  { printf '%s\n' "$out" >&2; fail "no SOS message with the fix"; }
+grep -qE '^@sms shown=(yes|no) to="" body="Parked at Level 3 at [0-9:]+ hrs\\nLocation : 48\.15, 11\.575"$' <<<"$out" ||
+  { printf '%s\n' "$out" >&2; fail "the parking notice does not carry the fix"; }
+finish gga
 expect_not "$out" '@error'
 expect "$out" '@title "Current location:\n-22.9, -43.2"'
 expect_not "$out" '53.55'
