@@ -2,6 +2,7 @@
 # Builds Veyrol and its tests for arm64 (the phones' processor) on this x86-64 Debian 12 machine,
 # runs the tests under qemu-user, and builds the arm64 .deb.
 #   tools/cross-arm64.sh [BUILD_DIR]      (default build-arm64; the .deb lands beside the clone)
+#   VEYROL_ARM64_ROOT=DIR tools/cross-arm64.sh ...   (the arm64 root in DIR, kept between runs)
 # The arm64 libraries come from an arm64 root made with mmdebstrap inside BUILD_DIR, not from
 # arm64 packages installed on this machine: Debian's multi-arch packages must match the native
 # ones version for version, which would upgrade this machine's libc, systemd and Mesa.
@@ -9,7 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 build=$(realpath -m "${1:-build-arm64}")
-sysroot=$build/sysroot
+# VEYROL_ARM64_ROOT puts the arm64 root elsewhere, to be kept from one build folder to the next;
+# it is made anew whenever the package list below changes.
+sysroot=$(realpath -m "${VEYROL_ARM64_ROOT:-$build/sysroot}")
 jobs="${JOBS:-$(nproc)}"
 [[ $(id -u) == 0 ]] || { echo "tools/cross-arm64.sh installs packages and makes a root: run it as root" >&2; exit 1; }
 
@@ -32,6 +35,10 @@ target=(libc6-dev libstdc++-12-dev nlohmann-json3-dev libgtest-dev libgmock-dev 
         qml-module-qtquick-templates2 libqt5location5-plugins libqt5positioning5-plugins
         fonts-urw-base35 fonts-texgyre fonts-roboto fonts-dejavu-core)
 stamp=$sysroot/.veyrol-packages
+# One build at a time makes or checks a root that others may share.
+mkdir -p "$(dirname "$sysroot")"
+exec 9>"$sysroot.lock"
+flock 9
 if [[ ! -f $stamp || $(cat "$stamp") != "${target[*]}" ]]; then
   rm -rf "$sysroot"
   mkdir -p "$build"
@@ -63,6 +70,7 @@ fi
 # qemu looks up every path in the root first: its device nodes (a /dev/ptmx outside any devpts)
 # would stand in for the machine's, so the tests' pseudo-terminals would fail with ENODEV.
 rm -rf "$sysroot/dev"
+flock -u 9
 
 # The app and its tests.
 cmake -S . -B "$build/tree" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchain-arm64.cmake" \
