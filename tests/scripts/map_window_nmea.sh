@@ -11,7 +11,9 @@ trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/lib/transcript.sh"
 mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
+# No SMS app of the machine's (chatty, say) is started: the messages end in the "not supported" alert.
 export XDG_RUNTIME_DIR="$work/runtime" XDG_CACHE_HOME="$work/cache" QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software
+export XDG_DATA_HOME="$work/share" XDG_DATA_DIRS="$work/no-apps" XDG_CONFIG_HOME="$work/config" XDG_CONFIG_DIRS="$work/no-config"
 
 probe=$(printf 'quit\n' | "$veyrol" --script --data-dir "$work/probe" 2>&1 || true)
 if grep -q 'has no window' <<<"$probe"; then
