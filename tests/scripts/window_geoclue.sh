@@ -10,6 +10,7 @@ set -euo pipefail
 veyrol=${1:?usage: window_geoclue.sh /path/to/veyrol}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/transcript.sh"
+. "$here/lib/system_bus.sh"
 geoclue=/usr/libexec/geoclue
 [[ -x $geoclue ]] || { echo "skipped: geoclue-2.0 is not installed"; exit 0; }
 command -v dbus-daemon >/dev/null || { echo "skipped: dbus-daemon is missing"; exit 0; }
@@ -47,39 +48,9 @@ wait_line() {
   fail "no \"$2\" in $1: $(tail -n 5 "$1")"
 }
 
-# The bus as Debian's system bus has it (everything shut, the packages' policies opening what
-# they serve), at a socket of the test's own.
-cat >"$work/bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <auth>EXTERNAL</auth>
-  <listen>unix:path=$work/system_bus_socket</listen>
-  <policy context="default">
-    <allow user="*"/>
-    <deny own="*"/>
-    <deny send_type="method_call"/>
-    <allow send_type="signal"/>
-    <allow send_requested_reply="true" send_type="method_return"/>
-    <allow send_requested_reply="true" send_type="error"/>
-    <allow receive_type="method_call"/>
-    <allow receive_type="method_return"/>
-    <allow receive_type="error"/>
-    <allow receive_type="signal"/>
-    <allow send_destination="org.freedesktop.DBus" send_interface="org.freedesktop.DBus"/>
-    <allow send_destination="org.freedesktop.DBus" send_interface="org.freedesktop.DBus.Introspectable"/>
-    <allow send_destination="org.freedesktop.DBus" send_interface="org.freedesktop.DBus.Properties"/>
-  </policy>
-  <includedir>/etc/dbus-1/system.d</includedir>
-  <!-- geoclue runs as the test's user, not as the geoclue user the package's policy names. -->
-  <policy user="$(id -un)"><allow own="org.freedesktop.GeoClue2"/></policy>
-</busconfig>
-EOF
-dbus-daemon --config-file="$work/bus.conf" --nofork --print-address=1 >"$work/bus.address" 2>"$work/bus.err" &
-bus=$!
-wait_line "$work/bus.address" "unix:"
-export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/system_bus_socket"
+# geoclue runs as the test's user, not as the geoclue user the package's policy names.
+start_system_bus "$work" "<policy user=\"$(id -un)\"><allow own=\"org.freedesktop.GeoClue2\"/></policy>"
+bus=$system_bus_pid
 
 # geoclue.conf for a case: the NMEA socket the only source, the app's section as given, and the
 # test's agent the only one GeoClue takes.
