@@ -48,8 +48,11 @@ wait_line() {
   fail "no \"$2\" in $1: $(tail -n 5 "$1")"
 }
 
-# geoclue runs as the test's user, not as the geoclue user the package's policy names.
-start_system_bus "$work" "<policy user=\"$(id -un)\"><allow own=\"org.freedesktop.GeoClue2\"/></policy>"
+# geoclue runs as the test's user: it gets what the package's policies give the geoclue user.
+user=$(id -un)
+start_system_bus "$work" "<policy user=\"$user\"><allow own=\"org.freedesktop.GeoClue2\"/>
+    <allow send_interface=\"org.freedesktop.GeoClue2.Agent\" send_path=\"/org/freedesktop/GeoClue2/Agent\"/>
+    <allow send_interface=\"org.freedesktop.DBus.Properties\" send_path=\"/org/freedesktop/GeoClue2/Agent\"/></policy>"
 bus=$system_bus_pid
 
 # geoclue.conf for a case: the NMEA socket the only source, the app's section as given, and the
