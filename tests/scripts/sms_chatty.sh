@@ -61,10 +61,17 @@ printf '%s\n' 'wait 1750' 'tab 3' 'wait 300' 'row 2' 'edit numberField' "type \"
 wait_for app.out 'Modem Manager appeared'
 wait_for app.out 'opening chat'
 # No window manager: the keyboard goes to the window under the pointer, chatty's conversation
-# with its message field focused.
+# with its message field focused. Keys sent before the field is on screen are lost: typed again
+# until a message reaches the modem.
 xdotool mousemove 180 300
-xdotool type --delay 50 'on my way'
-xdotool key Return
+for _ in 1 2 3 4 5 6; do
+  xdotool type --delay 50 'on my way'
+  xdotool key Return
+  for _ in $(seq 100); do
+    grep -q 'create number=' "$MODEM_LOG" && break 2
+    sleep 0.05
+  done
+done
 wait_for "$MODEM_LOG" "create number="
 echo "case done"
 INNER
