@@ -22,8 +22,9 @@ void appendEncoded(std::string& out, const std::string& text, bool keepPlus) {
 }
 
 // Blanks, dots and parentheses that only lay out a phone number ("+44 7700 900001",
-// "+1 (555) 0101"): RFC 5724's number has no blanks, and chatty opens no conversation for a
-// literal dot or parenthesis. Dashes are RFC 3966's separators and every handler reads them.
+// "+1 (555) 0101"): RFC 5724's number has no blanks, chatty opens no conversation for a number
+// with a dot, and parentheses would go percent-encoded, which RFC 5724's number has no room for.
+// Dashes are RFC 3966's separators, unreserved, and chatty reads them.
 bool isDroppedSeparator(char c) { return c == ' ' || c == '.' || c == '(' || c == ')'; }
 
 // The number as the URI carries it: without the separators above when the recipient is a phone

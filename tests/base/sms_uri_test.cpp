@@ -43,8 +43,8 @@ TEST(SmsUri, OnlyUnreservedCharactersStayUnencoded) {
   EXPECT_EQ(smsUri("+15105550101", "1+1"), "sms:+15105550101?body=1%2B1");
 }
 
-// The form chatty opens a conversation for, and RFC 5724's: no blank in a number, no literal dot
-// or parenthesis; dashes stay.
+// The form chatty opens a conversation for, and RFC 5724's: no blank, dot or parenthesis in a
+// number; dashes stay.
 TEST(SmsUri, PhoneNumbersGoWithoutTheirLayout) {
   EXPECT_EQ(smsUri("+44 7700 900001", "x"), "sms:+447700900001?body=x");
   EXPECT_EQ(smsUri("+1 (555) 010.1", "x"), "sms:+15550101?body=x");
