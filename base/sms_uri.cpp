@@ -20,13 +20,37 @@ void appendEncoded(std::string& out, const std::string& text, bool keepPlus) {
     }
   }
 }
+
+// Blanks, dots and parentheses that only lay out a phone number ("+44 7700 900001",
+// "+1 (555) 0101"): RFC 5724's number has no blanks, chatty opens no conversation for a number
+// with a dot, and parentheses would go percent-encoded, which RFC 5724's number has no room for.
+// Dashes are RFC 3966's separators, unreserved, and chatty reads them.
+bool isDroppedSeparator(char c) { return c == ' ' || c == '.' || c == '(' || c == ')'; }
+
+// The number as the URI carries it: without the separators above when the recipient is a phone
+// number written with them (digits, a plus, dashes and those), else the recipient as it is.
+std::string uriNumber(const std::string& recipient) {
+  bool digit = false;
+  for (char c : recipient) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c != '+' && c != '-' && !isDroppedSeparator(c)) {
+      return recipient;
+    }
+  }
+  if (!digit) return recipient;
+  std::string number;
+  for (char c : recipient)
+    if (!isDroppedSeparator(c)) number += c;
+  return number;
+}
 }  // namespace
 
 std::string smsUri(const std::vector<std::string>& recipients, const std::string& body) {
   std::string uri = "sms:";
   for (std::size_t i = 0; i < recipients.size(); ++i) {
     if (i) uri += ',';
-    appendEncoded(uri, recipients[i], true);
+    appendEncoded(uri, uriNumber(recipients[i]), true);
   }
   uri += "?body=";
   appendEncoded(uri, body, false);

@@ -10,7 +10,9 @@ namespace veyrol::sms {
 // "sms:<recipient>[,<recipient>...]?body=<body>". Recipients and body are percent-encoded as
 // UTF-8, every byte but A-Z a-z 0-9 - . _ ~, so no text can add a recipient or a field or cut
 // the URI short; a recipient's "+" stays as it is, as in RFC 5724's own examples, since some
-// handlers take the number without decoding it.
+// handlers take the number without decoding it. A phone number written with blanks, dots or
+// parentheses ("+44 7700 900001") goes without them, as RFC 5724 writes numbers; what the owner
+// typed is kept as typed everywhere else.
 std::string smsUri(const std::vector<std::string>& recipients, const std::string& body);
 std::string smsUri(const std::string& recipient, const std::string& body);
 

@@ -20,6 +20,7 @@ packages=(
   desktop-file-utils appstream
   xauth libgl1-mesa-dri hyperfine
   qtwayland5 phoc grim
+  geoclue-2.0 python3-gi chatty
   libglib2.0-dev clang locales zlib1g-dev strace time
   dpkg-dev debhelper lintian
 )

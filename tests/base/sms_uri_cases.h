@@ -69,16 +69,24 @@ inline Parsed parse(const std::string& uri) {
   return p;
 }
 
-// Named rows: the names make the test names, the texts would not fit a line.
+// Named rows: the names make the test names, the texts would not fit a line. A recipient's row
+// may say what the URI carries instead: a phone number goes without its blanks, dots and
+// parentheses.
 struct Text {
   const char* name;
   std::string text;
+  std::string carried = {};
+  const std::string& read() const { return carried.empty() ? text : carried; }
 };
 
 inline const std::vector<Text> kRecipients = {
     {"international", "+15105550101"},
-    {"blanks", "+49 170 1234567"},
+    {"blanks", "+49 170 1234567", "+491701234567"},
     {"dashes", "0049-170-123"},
+    {"parentheses_dots", "+1 (555) 010.1", "+15550101"},
+    {"blanks_dashes", "+44 7700-900 001", "+447700-900001"},
+    {"words_with_blanks", "Home (1)"},
+    {"blanks_alone", "  "},
     {"query", "12?body=evil"},
     {"ampersand", "1&body=2"},
     {"comma", "1,2"},

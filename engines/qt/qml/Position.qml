@@ -23,8 +23,27 @@ PositionSource {
     active: false
     updateInterval: 1000
 
+    // Qt's geoclue2 plugin keeps the last position of an earlier run (of any Qt app) in a file,
+    // fills it in while the source is made and hands it out again at each start as if it were
+    // new. It is not where the owner is now: only a fix newer than it counts.
+    property bool made: false
+    property bool restored: false
+    property var restoredTime
+    Component.onCompleted: {
+        restored = position.latitudeValid && position.longitudeValid
+        restoredTime = position.timestamp
+        made = true
+    }
+    function isRestored() {
+        if (!restored) return false
+        var t = position.timestamp.getTime(), before = restoredTime.getTime()
+        if (isNaN(before)) return isNaN(t)
+        return !(t > before)
+    }
+
     // The first updates of a source may carry no coordinate at all.
     onPositionChanged: {
+        if (!made || isRestored()) return
         if (!position.latitudeValid || !position.longitudeValid) return
         var c = position.coordinate
         if (isNaN(c.latitude) || isNaN(c.longitude)) return

@@ -129,7 +129,7 @@ TEST_F(SmsHandOverTest, RegisteredHandlerReceivesTheUriByteForByte) {
   EXPECT_TRUE(engine().compose(message));
   const std::string uri = qt::smsUri(message.recipients, message.body).toStdString();
   EXPECT_EQ(received(out, 10000), std::vector<std::string>{uri});
-  EXPECT_EQ(uri.rfind("sms:+49%20170%201234567?body=", 0), 0u) << "the plus stays literal";
+  EXPECT_EQ(uri.rfind("sms:+491701234567?body=", 0), 0u) << "the plus stays literal, the blanks go";
 }
 
 TEST_F(SmsHandOverTest, NoHandlerAnswersFalse) {

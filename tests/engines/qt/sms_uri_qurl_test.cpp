@@ -17,6 +17,7 @@ class SmsUriTest : public testing::TestWithParam<std::tuple<Text, Text>> {};
 
 TEST_P(SmsUriTest, QtTakesTheUriAsItIs) {
   const std::string& recipient = std::get<0>(GetParam()).text;
+  const std::string& carried = std::get<0>(GetParam()).read();
   const std::string& body = std::get<1>(GetParam()).text;
   const std::string uri = veyrol::qt::smsUri(recipient, body).toStdString();
   EXPECT_EQ(uri, veyrol::sms::smsUri(recipient, body));
@@ -26,7 +27,7 @@ TEST_P(SmsUriTest, QtTakesTheUriAsItIs) {
   ASSERT_TRUE(url.isValid()) << uri << ": " << url.errorString().toStdString();
   EXPECT_EQ(url.scheme(), "sms");
   EXPECT_EQ(url.toEncoded().toStdString(), uri);
-  EXPECT_EQ(url.path(QUrl::FullyDecoded).toStdString(), recipient);
+  EXPECT_EQ(url.path(QUrl::FullyDecoded).toStdString(), carried);
 }
 
 INSTANTIATE_TEST_SUITE_P(RecipientsTimesBodies, SmsUriTest,
