@@ -3,6 +3,9 @@
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace veyrol::qt::gio {
@@ -68,7 +71,18 @@ bool SchemeHandler::launch(const std::string& uri) const {
   GList uris{};
   uris.data = const_cast<char*>(uri.c_str());
   GError* error = nullptr;
-  gboolean started = g_app_info_launch_uris(app_, &uris, nullptr, &error);
+  gboolean started = FALSE;
+  // Under the script driver standard input holds the commands and standard output is the
+  // transcript: the SMS app started from here gets neither (its errors still reach the console).
+  const int nothing = G_IS_DESKTOP_APP_INFO(app_) ? open("/dev/null", O_RDWR | O_CLOEXEC) : -1;
+  if (nothing >= 0) {
+    started = g_desktop_app_info_launch_uris_as_manager_with_fds(G_DESKTOP_APP_INFO(app_), &uris, nullptr,
+                                                                 G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                                                                 nullptr, nothing, nothing, -1, &error);
+    close(nothing);
+  } else {
+    started = g_app_info_launch_uris(app_, &uris, nullptr, &error);
+  }
   if (error) {
     std::fprintf(stderr, "veyrol: could not start %s: %s\n", desktopId().c_str(), error->message);
     g_error_free(error);

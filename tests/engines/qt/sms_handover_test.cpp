@@ -132,6 +132,21 @@ TEST_F(SmsHandOverTest, RegisteredHandlerReceivesTheUriByteForByte) {
   EXPECT_EQ(uri.rfind("sms:+491701234567?body=", 0), 0u) << "the plus stays literal, the blanks go";
 }
 
+// The app's standard input is the driver's script and its output the transcript: the SMS app
+// reads neither, and writes its log into neither.
+TEST_F(SmsHandOverTest, TheHandlerGetsNeitherTheScriptNorTheTranscript) {
+  const QString out = xdg().fresh("streams");
+  const QString script = xdg().path("bin/streams");
+  QDir(xdg().path("")).mkpath("bin");
+  XdgTree::write(script, "#!/bin/sh\nprintf '%s\\0%s\\0' \"$(readlink /proc/$$/fd/0)\" \"$(readlink /proc/$$/fd/1)\" > '" +
+                             out + ".part' && mv '" + out + ".part' '" + out + "'\n");
+  QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  xdg().registerEntry("veyrol-streams.desktop", "veyrol-streams.desktop", "Exec=" + script + " %u\n");
+  expectHandler("veyrol-streams.desktop");
+  ASSERT_TRUE(engine().compose({{"1"}, "r1on"}));
+  EXPECT_EQ(received(out, 10000), (std::vector<std::string>{"/dev/null", "/dev/null"}));
+}
+
 TEST_F(SmsHandOverTest, NoHandlerAnswersFalse) {
   expectHandler("");
   EXPECT_FALSE(engine().compose({{"123"}, "r1on"}));
