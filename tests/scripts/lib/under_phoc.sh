@@ -85,16 +85,22 @@ start_pointer() {
   done
   grep -qx ready pointer.out || fail "the virtual pointer did not start: $(cat pointer.out)"
 }
-# click X Y: a press and release at that pixel of the output, handled by the compositor.
-click() {
+# pointer_do WORD X Y ANSWER: one line to the pointer, and its answer once phoc handled it.
+pointer_do() {
   local before
   before=$(grep -c . pointer.out)
-  echo "click $1 $2" >&4
+  echo "$1 $2 $3" >&4
   for _ in $(seq 200); do
     (($(grep -c . pointer.out) > before)) && break
     sleep 0.05
   done
-  tail -n 1 pointer.out | grep -qx "clicked $1 $2" || fail "the click at $1,$2 went wrong: $(tail -n 2 pointer.out)"
+  tail -n 1 pointer.out | grep -qx "$4 $2 $3" || fail "the pointer's $1 to $2,$3 went wrong: $(tail -n 2 pointer.out)"
+}
+# click X Y: a press and release at that pixel of the output, handled by the compositor; then
+# the cursor goes to the right edge, out of the screenshots' way.
+click() {
+  pointer_do click "$1" "$2" clicked
+  pointer_do move 719 "$2" moved
 }
 # start_app ARGS...: the app on the script fed through fd 3, its transcript in app.out.
 start_app() {

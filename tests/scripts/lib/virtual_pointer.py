@@ -7,6 +7,7 @@ Started before the app, so the compositor's seat (made for the first input devic
 the app connects. Reads lines from stdin and answers each on stdout once the compositor has
 handled it (a display sync):
   click X Y     move to output pixel X,Y, press and release the left button
+  move X Y      move there only (the cursor is drawn in screenshots: out of the way)
   quit
 It prints "ready" once the pointer exists, and "error: ..." before ending with status 1.
 """
@@ -100,7 +101,7 @@ def main():
             continue
         if words[0] == "quit":
             break
-        if words[0] != "click" or len(words) != 3:
+        if words[0] not in ("click", "move") or len(words) != 3:
             print("error: unknown line %r" % line.strip(), flush=True)
             return 1
         x, y = int(words[1]), int(words[2])
@@ -110,6 +111,10 @@ def main():
             wl.send(pointer, 1, struct.pack("<IIIII", time, x, y, width, height))
             wl.send(pointer, 4)
             wl.roundtrip()
+            if words[0] == "move":
+                time += 100
+                print("moved %d %d" % (x, y), flush=True)
+                continue
             wl.send(pointer, 2, struct.pack("<III", time + 1, BTN_LEFT, 1))
             wl.send(pointer, 4)
             wl.roundtrip()
