@@ -12,6 +12,10 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" XDG_CACHE_HOME="$work/cache" QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software
+# No SMS app to be found, whatever the machine has (Phosh's chatty, say): the SOS message then
+# ends in the alert the script answers, not in another app's window.
+mkdir -p "$work/no-apps"
+export XDG_DATA_DIRS="$work/no-apps" XDG_DATA_HOME="$work/no-apps" XDG_CONFIG_HOME="$work/no-apps"
 
 probe=$(printf 'quit\n' | "$veyrol" --script --data-dir "$work/probe" 2>&1 || true)
 if grep -q 'has no window' <<<"$probe"; then
