@@ -3,8 +3,8 @@
 # Wayland client speaks no text-input-v3, the only text input phoc offers, so the app asks the
 # keyboard itself (sm.puri.OSK0 SetVisible): hidden on Home, shown once the Settings field takes
 # the keyboard (its Visible property, and its keys drawn on the screenshot), the keys pressed on
-# it through the compositor reach the field, and the field giving the keyboard up (Escape ends
-# the edit, keeping the number) hides it again. Skips only where phoc or squeekboard cannot run.
+# it through the compositor reach the field, and its Enter key ends the edit, keeps the number
+# and hides it again, as the field gives the keyboard up. Skips only where phoc or squeekboard cannot run.
 set -euo pipefail
 veyrol=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -57,7 +57,8 @@ enter_key() {
 }
 shoot_until shown.png enter_key || fail "no keyboard drawn: $(pixel shown.png 620,1350) at its Enter key"
 
-# 123 for the symbols, then + 4 4 blank 7; the keyboard's keys are 72 pixels apart.
+# 123 for the symbols, then + 4 4 blank 7; the keyboard's keys are 72 pixels apart. The window
+# takes them at the script's next wait.
 click 60 1386
 for key in "538 1178" "252 1070" "252 1070" "360 1386" "468 1070"; do
   # shellcheck disable=SC2086
@@ -67,7 +68,10 @@ printf 'wait 300\ndump\n' >&3
 wait_text ' text="+44 7"'
 shoot_until typed.png enter_key || fail "the keyboard went while typing"
 
-printf 'key escape\n' >&3
+# Its Enter key, the owner's Done; the script's wait lets the window take it (between the
+# script's lines the window's loop waits on the script).
+click 660 1390
+printf 'wait 500\n' >&3
 wait_line '@title "Updated iotSimNo to : +44 7"'
 wait_visible false
 not_enter_key() { ! enter_key "$1"; }
@@ -76,7 +80,7 @@ end_app
 kill "$keyboard" 2>/dev/null || true
 grep -q '"iotSimNo" *: *"+44 7"' data/settings.json || fail "the number was not kept: $(cat data/settings.json)"
 [[ -n ${VEYROL_SHOTS:-} ]] && cp shown.png typed.png "$VEYROL_SHOTS"/
-echo "under phoc: squeekboard shown for the field, typed \"+44 7\" into it, hidden when the edit ended"
+echo "under phoc: squeekboard shown for the field, typed \"+44 7\" into it, hidden after its Enter"
 INNER
 run_phoc "dbus-run-session -- bash $work/inner.sh" >"$work/phoc.log" 2>&1 || true
 grep -q '^under phoc:' "$work/phoc.log" || {

@@ -47,7 +47,9 @@ size=$(identify -format '%wx%h' home.png)
 [[ $size == 720x1440 ]] || fail "the screenshot is $size, not the 720x1440 output"
 
 # The Control tab, second of six along the bottom.
+# Between the script's lines the window's loop waits on the script: a wait lets it take the press.
 click 180 1390
+printf 'wait 600\n' >&3
 wait_line '@scene "control"'
 # R1's switch drawn off (grey, not green) before it is pressed: the screen has come in.
 r1_on() {
