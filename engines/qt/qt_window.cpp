@@ -378,6 +378,8 @@ int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const St
   if (options.shellKeyboard) {
     auto* keyboard = new ShellKeyboard(window.view());  // owned by the window
     window.keepHeightWhile([keyboard = QPointer<ShellKeyboard>(keyboard)] { return keyboard && keyboard->shown(); });
+    // Queued: the focus change that hid it may come from inside the app's own handling.
+    keyboard->setHidden([&window] { QMetaObject::invokeMethod(&window, [&window] { window.keyboardGone(); }, Qt::QueuedConnection); });
   }
   if (startApp) startApp(window.runtime());
   auto endOnSignal = endOnSignals([&host] {

@@ -58,6 +58,8 @@ class QtWindow : public QObject {
   // While this answers true, the window growing shorter only uncovers less of the screen: the
   // shell's on-screen keyboard takes the bottom, and a new layout would end the edit it is for.
   void keepHeightWhile(std::function<bool()> keyboardUp) { keyboardUp_ = std::move(keyboardUp); }
+  // The keyboard went: the size the window has now, if it did not grow back.
+  void keyboardGone() { resized(); }
 
  signals:
   void firstFrameDrawn(double msSinceCreation);

@@ -52,6 +52,7 @@ void ShellKeyboard::ask(bool visible) {
   // No keyboard on the bus (a desktop session, or the shell not up yet) is no error of the app's:
   // the call goes without waiting for an answer.
   QDBusConnection::sessionBus().send(setVisible(visible));
+  if (!visible && hidden_) hidden_();
 }
 
 }  // namespace veyrol::qt

@@ -4,6 +4,7 @@
 // input method of Qt's answers; the keys the keyboard sends arrive as the window's key events.
 
 #include <QObject>
+#include <functional>
 
 class QQuickItem;
 class QQuickWindow;
@@ -16,11 +17,14 @@ class ShellKeyboard : public QObject {
   ~ShellKeyboard() override;
   // Asked to show, and not asked to hide since.
   bool shown() const { return shown_; }
+  // Called once asked to hide: the window lays itself out for the size it has then.
+  void setHidden(std::function<void()> hidden) { hidden_ = std::move(hidden); }
 
  private:
   void follow(QQuickItem* focused);
   void ask(bool visible);
   bool shown_ = false;
+  std::function<void()> hidden_;
 };
 
 }  // namespace veyrol::qt
