@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <wayland-client.h>
 
 #include "engines/qt/headless_screenshot.h"
 #include "engines/qt/window_runner.h"
@@ -155,8 +156,26 @@ std::string waylandCompositorName(const std::string& display) {
   return name;
 }
 
+// The interfaces the compositor offers, from a connection of our own before Qt makes its.
+std::vector<std::string> waylandGlobals() {
+  std::vector<std::string> names;
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) return names;
+  wl_registry* registry = wl_display_get_registry(display);
+  static const wl_registry_listener listener = {
+      [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+        static_cast<std::vector<std::string>*>(data)->emplace_back(interface);
+      },
+      [](void*, wl_registry*, uint32_t) {}};
+  wl_registry_add_listener(registry, &listener, &names);
+  wl_display_roundtrip(display);
+  wl_registry_destroy(registry);
+  wl_display_disconnect(display);
+  return names;
+}
+
 // Before Qt starts: it would take X under a Wayland session, and abort with no display.
-bool pickWindowPlatform() {
+bool pickWindowPlatform(veyrol::qt::QtWindowOptions& options) {
   veyrol::PlatformEnvironment env;
   env.qtPlatform = environment("QT_QPA_PLATFORM");
   env.waylandDisplay = environment("WAYLAND_DISPLAY");
@@ -176,6 +195,12 @@ bool pickWindowPlatform() {
     if (veyrol::isPhoneShell(waylandCompositorName(*env.waylandDisplay), desktop.value_or("")))
       ::setenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1", 1);
   }
+  veyrol::InputMethodEnvironment input;
+  input.qtPlatform = platform ? platform : "";
+  input.imModule = environment("QT_IM_MODULE");
+  if (input.qtPlatform.rfind("wayland", 0) == 0 && input.imModule.value_or("").empty())
+    input.waylandGlobals = waylandGlobals();
+  options.shellKeyboard = veyrol::wantsShellKeyboard(input);
   return true;
 }
 #endif
@@ -200,8 +225,8 @@ int main(int argc, char** argv) {
   }
   if (cl.headless) return runHeadless(cl);
 #ifdef VEYROL_WITH_QT
-  if (!pickWindowPlatform()) return 2;
   veyrol::qt::QtWindowOptions options;
+  if (!pickWindowPlatform(options)) return 2;
   options.dataDir = cl.dataDir;
   options.assetDir = assetDirectory(cl);
   options.width = cl.width;

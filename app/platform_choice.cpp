@@ -1,5 +1,6 @@
 #include "app/platform_choice.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace veyrol {
@@ -29,6 +30,15 @@ bool isPhoneShell(const std::string& compositor, const std::string& currentDeskt
   for (std::string name; std::getline(desktops, name, ':');)
     if (name == "Phosh") return true;
   return false;
+}
+
+bool wantsShellKeyboard(const InputMethodEnvironment& env) {
+  if (env.qtPlatform.rfind("wayland", 0) != 0) return false;
+  if (present(env.imModule)) return false;
+  const auto offers = [&env](const char* name) {
+    return std::find(env.waylandGlobals.begin(), env.waylandGlobals.end(), name) != env.waylandGlobals.end();
+  };
+  return !offers("zwp_text_input_manager_v2") && !offers("qt_text_input_method_manager_v1");
 }
 
 }  // namespace veyrol

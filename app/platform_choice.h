@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace veyrol {
 
@@ -28,5 +29,18 @@ PlatformChoice choosePlatform(const PlatformEnvironment& env);
 // only takes screen from the app. compositor: the Wayland compositor's process name (empty where
 // unknown); currentDesktop: XDG_CURRENT_DESKTOP, a colon-separated list.
 bool isPhoneShell(const std::string& compositor, const std::string& currentDesktop);
+
+// Who raises the on-screen keyboard when a field takes the keyboard. Qt's own input method does
+// where one answers: the compositor's text-input-v2 (KWin) or Qt's input-method protocol, which
+// Qt's Wayland client speaks, or a module named in QT_IM_MODULE. Phosh's compositor offers apps
+// only text-input-v3, which Qt 5.15 does not speak; there the shell's keyboard is asked over
+// D-Bus instead. Only on Wayland: an X session's keyboard is the input method's business.
+struct InputMethodEnvironment {
+  std::string qtPlatform;                   // QT_QPA_PLATFORM as Qt will start with it
+  std::vector<std::string> waylandGlobals;  // the interfaces the compositor offers
+  std::optional<std::string> imModule;      // QT_IM_MODULE
+};
+
+bool wantsShellKeyboard(const InputMethodEnvironment& env);
 
 }  // namespace veyrol

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -34,6 +35,7 @@
 #include "engines/qt/fonts.h"
 #include "engines/qt/qt_accessible.h"
 #include "engines/qt/qt_script_host.h"
+#include "engines/qt/shell_keyboard.h"
 #include "engines/qt/stage_item.h"
 
 static void initQmlResources() { Q_INIT_RESOURCE(veyrol_qml); }
@@ -161,6 +163,8 @@ void QtWindow::schedule() {
 
 void QtWindow::resized() {
   QSizeF size(view_->width(), view_->height());
+  if (keyboardUp_ && keyboardUp_() && size.width() == laidOut_.width() && size.height() < laidOut_.height()) return;
+  laidOut_ = size;
   stage_->setSize(size);
   overlay_->setSize(size);
   if (runtime_) runtime_->setMetrics(engine_->display().metrics());
@@ -370,6 +374,12 @@ int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const St
     });
     if (!listener->listening())
       std::fprintf(stderr, "veyrol: a second start cannot reach this one (%s)\n", listener->problem().c_str());
+  }
+  if (options.shellKeyboard) {
+    auto* keyboard = new ShellKeyboard(window.view());  // owned by the window
+    window.keepHeightWhile([keyboard = QPointer<ShellKeyboard>(keyboard)] { return keyboard && keyboard->shown(); });
+    // Queued: the focus change that hid it may come from inside the app's own handling.
+    keyboard->setHidden([&window] { QMetaObject::invokeMethod(&window, [&window] { window.keyboardGone(); }, Qt::QueuedConnection); });
   }
   if (startApp) startApp(window.runtime());
   auto endOnSignal = endOnSignals([&host] {

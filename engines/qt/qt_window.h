@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QObject>
 #include <QPointF>
+#include <QSizeF>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "engines/qt/qt_canvas.h"
@@ -53,6 +55,11 @@ class QtWindow : public QObject {
   int framesDrawn() const { return framesDrawn_; }
   // The tooltip with a long text's whole text, or nullptr before the first.
   QObject* tip() const { return tip_; }
+  // While this answers true, the window growing shorter only uncovers less of the screen: the
+  // shell's on-screen keyboard takes the bottom, and a new layout would end the edit it is for.
+  void keepHeightWhile(std::function<bool()> keyboardUp) { keyboardUp_ = std::move(keyboardUp); }
+  // The keyboard went: the size the window has now, if it did not grow back.
+  void keyboardGone() { resized(); }
 
  signals:
   void firstFrameDrawn(double msSinceCreation);
@@ -71,6 +78,8 @@ class QtWindow : public QObject {
   QtWindowOptions options_;
   QElapsedTimer sinceCreation_;
   std::unique_ptr<QQuickView> view_;
+  std::function<bool()> keyboardUp_;
+  QSizeF laidOut_;
   StageItem* stage_ = nullptr;
   QQuickItem* overlay_ = nullptr;
   std::unique_ptr<ImageCache> images_;

@@ -29,6 +29,7 @@ struct QtWindowOptions {
   std::string geocoderUrl;   // a Nominatim-compatible server
   int geocoderDeadlineMs = 0;  // how long a lookup may take (0: the default, 20 s)
   std::string mapPlugin;     // the QtLocation plugin (tests name a missing one)
+  bool shellKeyboard = false;  // ask the shell's on-screen keyboard to show for fields
 };
 
 using StartApp = std::function<void(display::Runtime&)>;

@@ -65,5 +65,30 @@ TEST(PlatformChoiceTest, PhoneShellsByCompositorOrSession) {
   }
 }
 
+TEST(PlatformChoiceTest, ShellKeyboardWhereNoInputMethodOfQtsAnswers) {
+  using S = std::optional<std::string>;
+  using G = std::vector<std::string>;
+  const G phoc = {"wl_compositor", "xdg_wm_base", "zwp_input_method_manager_v2", "zwp_text_input_manager_v3"};
+  const G kwin = {"wl_compositor", "xdg_wm_base", "zwp_text_input_manager_v2", "zwp_text_input_manager_v3"};
+  const struct {
+    const char* name;
+    InputMethodEnvironment env;
+    bool shell;
+  } cases[] = {
+      {"phoc: text-input-v3 only", {"wayland", phoc, S{}}, true},
+      {"phoc with an empty QT_IM_MODULE", {"wayland", phoc, S{""}}, true},
+      {"wayland-egl is Wayland too", {"wayland-egl", phoc, S{}}, true},
+      {"KWin: Qt's text-input-v2", {"wayland", kwin, S{}}, false},
+      {"Qt's own input-method protocol", {"wayland", G{"qt_text_input_method_manager_v1"}, S{}}, false},
+      {"a module of the owner's", {"wayland", phoc, S{"ibus"}}, false},
+      {"X", {"xcb", G{}, S{}}, false},
+      {"offscreen", {"offscreen", G{}, S{}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(wantsShellKeyboard(c.env), c.shell);
+  }
+}
+
 }  // namespace
 }  // namespace veyrol

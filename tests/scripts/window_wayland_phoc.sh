@@ -2,66 +2,28 @@
 # The window on a phone's own compositor: Phosh's phoc, headless, with a 720x1440 output at
 # scale 2. With only WAYLAND_DISPLAY set (no DISPLAY, no QT_QPA_PLATFORM) the app opens on
 # Wayland by itself, without Qt's title bar; grim's screenshot is the whole 720x1440 output with
-# the Home screen drawn from the top edge,
-# then Control with the R1 switch on after the script's tab and switch; the transcript shows
-# the same, and the app ends with status 0 on `quit`. Skips only where phoc cannot run.
+# the Home screen drawn from the top edge. Then the Control tab and the R1 switch are pressed
+# with a pointer of the test's own (zwlr_virtual_pointer_v1), through the compositor: the
+# screenshot shows Control with R1 on, the transcript the same, and the app ends with status 0
+# on `quit`. Skips only where phoc cannot run.
 set -euo pipefail
 veyrol=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in phoc grim convert; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 0; }
-done
+source "$here/lib/under_phoc.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -m 700 "$work/runtime"
-# A build without the window (the sanitizer build) has nothing to show here.
-if ! QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software XDG_RUNTIME_DIR="$work/runtime" \
-    "$veyrol" --data-dir "$work/probe" --exit-after-first-frame >/dev/null 2>&1; then
-  echo "skipped: $veyrol opens no window"
-  exit 0
-fi
-printf '[output:HEADLESS-1]\nmode=720x1440\nscale=2\n' >"$work/phoc.ini"
-run_phoc() {
-  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work/runtime" \
-    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-    VEYROL="$veyrol" WORK="$work" HERE="$here" phoc -C "$work/phoc.ini" -E "$1"
-}
-if ! run_phoc "grim $work/probe.png" >"$work/probe.log" 2>&1 || [[ ! -s $work/probe.png ]]; then
-  echo "skipped: phoc does not run here; it said:"
-  grep -v '^$' "$work/probe.log" | tail -n 5
-  exit 0
-fi
+phoc_prepare "$veyrol" "$work" python3
 
 cat >"$work/inner.sh" <<'INNER'
 set -euo pipefail
 cd "$WORK"
-fail() { echo "$1"; exec 3>&-; kill "${app:-0}" 2>/dev/null || true; exit 1; }
-# pixel FILE X,Y: the colour there as r,g,b
-pixel() { convert "$1" -format '%[fx:int(255*p{'"$2"'}.r)],%[fx:int(255*p{'"$2"'}.g)],%[fx:int(255*p{'"$2"'}.b)]' info:; }
-# Screenshots until the check holds (the window draws in its own time), at most 20 s.
-shoot_until() {
-  local file=$1 check=$2
-  for _ in $(seq 200); do
-    grim "$file"
-    "$check" "$file" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# wait_line TEXT: the transcript holds the line, at most 20 s.
-wait_line() {
-  for _ in $(seq 400); do
-    grep -qxF -- "$1" app.out && return 0
-    kill -0 "$app" 2>/dev/null || fail "the app ended before \"$1\"; it said: $(tail -n 5 app.err)"
-    sleep 0.05
-  done
-  fail "no line \"$1\" in the transcript"
-}
+source "$HERE/lib/under_phoc.sh"
 [[ -n ${WAYLAND_DISPLAY:-} && -z ${DISPLAY:-} ]] || fail "phoc gave WAYLAND_DISPLAY='${WAYLAND_DISPLAY:-}' DISPLAY='${DISPLAY:-}'"
-mkfifo commands
-"$VEYROL" --data-dir "$WORK/data" --script <commands >app.out 2>app.err &
-app=$!
-exec 3>commands
+start_pointer
+# The switch sends its SMS: with no SMS app to be found, not the machine's (chatty's window would
+# cover the app's), it says so in an alert.
+mkdir -p nothing
+XDG_DATA_DIRS="$WORK/nothing" XDG_DATA_HOME="$WORK/nothing" XDG_CONFIG_HOME="$WORK/nothing" start_app
 # The script's lines come out as it runs; a wait lets the splash give way to Home.
 printf 'wait 3000\n' >&3
 wait_line '@scene "menu"'
@@ -84,23 +46,31 @@ IFS=, read -r r g b <<<"$(pixel home.png 360,20)"
 size=$(identify -format '%wx%h' home.png)
 [[ $size == 720x1440 ]] || fail "the screenshot is $size, not the 720x1440 output"
 
-printf 'tab 2\nwait 600\nswitch r1 on\nwait 400\ndump\n' >&3
-wait_line 'switch onOffSwitchR1 on'
-grep -qxF '@scene "control"' app.out || fail "no Control scene in the transcript"
-# The switch on Control shows on: green where R1's switch sits.
+# The Control tab, second of six along the bottom.
+# Between the script's lines the window's loop waits on the script: a wait lets it take the press.
+click 180 1390
+printf 'wait 600\n' >&3
+wait_line '@scene "control"'
+# R1's switch drawn off (grey, not green) before it is pressed: the screen has come in.
 r1_on() {
   IFS=, read -r r g b <<<"$(pixel "$1" 60,455)"
   ((g > r + 40 && g > b + 40))
 }
+r1_off() {
+  IFS=, read -r r g b <<<"$(pixel "$1" 60,455)"
+  ((r > 150 && g > 150 && b > 150 && g < r + 20))
+}
+shoot_until control_off.png r1_off || fail "no R1 switch drawn off on Control: $(pixel control_off.png 60,455)"
+click 60 455
+printf 'wait 400\ndump\n' >&3
+wait_line 'switch onOffSwitchR1 on'
+# The switch on Control shows on: green where R1's switch sits.
 shoot_until control.png r1_on || fail "R1's switch is not drawn on: $(pixel control.png 60,455)"
-printf 'quit\n' >&3
-exec 3>&-
-status=0
-wait "$app" || status=$?
-[[ $status == 0 ]] || fail "the app ended with status $status: $(tail -n 5 app.err)"
+wait_line '@sms shown=no to="" body="r1on"'
+end_app
 grep -q 'platform plugin' app.err && fail "Qt's plugin complaint: $(cat app.err)"
 [[ -n ${VEYROL_SHOTS:-} ]] && cp home.png control.png "$VEYROL_SHOTS"/
-echo "under phoc: Home drawn at $size, Control with R1 on, ended with 0"
+echo "under phoc: Home drawn at $size, Control with R1 on after pointer presses, ended with 0"
 INNER
 run_phoc "bash $work/inner.sh" >"$work/phoc.log" 2>&1 || true
 grep -q '^under phoc:' "$work/phoc.log" || {

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Phosh's on-screen keyboard: squeekboard under phoc, on a session bus of the test's own. Qt's
+# Wayland client speaks no text-input-v3, the only text input phoc offers, so the app asks the
+# keyboard itself (sm.puri.OSK0 SetVisible): hidden on Home, shown once the Settings field takes
+# the keyboard (its Visible property, and its keys drawn on the screenshot), the keys pressed on
+# it through the compositor reach the field, and its Enter key ends the edit, keeps the number
+# and hides it again, as the field gives the keyboard up. Skips only where phoc or squeekboard cannot run.
+set -euo pipefail
+veyrol=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib/under_phoc.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+phoc_prepare "$veyrol" "$work" squeekboard dbus-run-session dbus-send python3
+
+cat >"$work/inner.sh" <<'INNER'
+set -euo pipefail
+cd "$WORK"
+source "$HERE/lib/under_phoc.sh"
+# keyboard_visible: squeekboard's own answer, true or false.
+keyboard_visible() {
+  dbus-send --session --print-reply=literal --dest=sm.puri.OSK0 /sm/puri/OSK0 \
+    org.freedesktop.DBus.Properties.Get string:sm.puri.OSK0 string:Visible 2>&1 | grep -o 'true\|false' || true
+}
+# wait_visible true|false: squeekboard says so, at most 20 s.
+wait_visible() {
+  for _ in $(seq 200); do
+    [[ $(keyboard_visible) == "$1" ]] && return 0
+    sleep 0.1
+  done
+  fail "squeekboard's Visible is $(keyboard_visible), not $1"
+}
+# squeekboard needs the seat, which phoc makes for the first input device.
+start_pointer
+squeekboard >squeekboard.out 2>&1 &
+keyboard=$!
+for _ in $(seq 200); do
+  dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:sm.puri.OSK0 | grep -q true && break
+  kill -0 "$keyboard" 2>/dev/null || fail "squeekboard ended: $(tail -n 5 squeekboard.out)"
+  sleep 0.1
+done
+[[ $(keyboard_visible) == false ]] || fail "squeekboard is not on the bus, or shown at its start: $(keyboard_visible)"
+
+start_app
+printf 'wait 3000\n' >&3
+wait_line '@scene "menu"'
+[[ $(keyboard_visible) == false ]] || fail "the keyboard came up on Home"
+
+printf 'tab 3\nwait 600\nrow 1\nwait 600\nedit numberField\n' >&3
+wait_line '@title "Updating iotSimNo ... "'
+wait_visible true
+# Its blue Enter key at the bottom right, where the app's light tab bar was.
+enter_key() {
+  IFS=, read -r r g b <<<"$(pixel "$1" 620,1350)"
+  ((b > r + 60 && b > g + 20))
+}
+shoot_until shown.png enter_key || fail "no keyboard drawn: $(pixel shown.png 620,1350) at its Enter key"
+
+# 123 for the symbols, then + 4 4 blank 7; the keyboard's keys are 72 pixels apart. The window
+# takes them at the script's next wait.
+click 60 1386
+for key in "538 1178" "252 1070" "252 1070" "360 1386" "468 1070"; do
+  # shellcheck disable=SC2086
+  click $key
+done
+printf 'wait 300\ndump\n' >&3
+wait_text ' text="+44 7"'
+shoot_until typed.png enter_key || fail "the keyboard went while typing"
+
+# Its Enter key, the owner's Done; the script's wait lets the window take it (between the
+# script's lines the window's loop waits on the script).
+click 660 1390
+printf 'wait 500\n' >&3
+wait_line '@title "Updated iotSimNo to : +44 7"'
+wait_visible false
+not_enter_key() { ! enter_key "$1"; }
+shoot_until hidden.png not_enter_key || fail "the keyboard is still drawn: $(pixel hidden.png 620,1350)"
+end_app
+kill "$keyboard" 2>/dev/null || true
+grep -q '"iotSimNo" *: *"+44 7"' data/settings.json || fail "the number was not kept: $(cat data/settings.json)"
+[[ -n ${VEYROL_SHOTS:-} ]] && cp shown.png typed.png "$VEYROL_SHOTS"/
+echo "under phoc: squeekboard shown for the field, typed \"+44 7\" into it, hidden after its Enter"
+INNER
+run_phoc "dbus-run-session -- bash $work/inner.sh" >"$work/phoc.log" 2>&1 || true
+grep -q '^under phoc:' "$work/phoc.log" || {
+  echo "FAIL under phoc:"
+  grep -v -e '^$' -e CRITICAL -e 'dbus-daemon' "$work/phoc.log" | tail -n 20
+  exit 1
+}
+grep '^under phoc:' "$work/phoc.log"
