@@ -57,22 +57,22 @@ printf '%s\n' 'wait 1750' 'tab 3' 'wait 300' 'row 2' 'edit numberField' "type \"
   'tab 2' 'wait 300' 'tap "Lvl 3"' 'until "@sms"' 'quit' |
   QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software G_MESSAGES_DEBUG=all "$VEYROL" --script --data-dir "$CASE/data" \
     >app.out 2>app.err || fail "veyrol ended with $?: $(tail -n 5 app.err)"
-# chatty writes its log to the output it was started with, the app's.
-wait_for app.out 'Modem Manager appeared'
-wait_for app.out 'opening chat'
+# chatty has found the modem (the app gives it neither its input nor its output, so it is
+# watched from the modem's side); its conversation opens from the link.
+wait_for "$MODEM_LOG" 'managed objects asked'
 # No window manager: the keyboard goes to the window under the pointer, chatty's conversation
-# with its message field focused. Keys sent before the field is on screen are lost: typed again
-# until a message reaches the modem.
+# with its message field focused. Keys sent before the field is on screen are lost (a message
+# may go out cut short): typed again until the whole message reaches the modem.
 xdotool mousemove 180 300
 for _ in 1 2 3 4 5 6; do
   xdotool type --delay 50 'on my way'
   xdotool key Return
   for _ in $(seq 100); do
-    grep -q 'create number=' "$MODEM_LOG" && break 2
+    grep -q "create number=.* text='on my way'$" "$MODEM_LOG" && break 2
     sleep 0.05
   done
 done
-wait_for "$MODEM_LOG" "create number="
+wait_for "$MODEM_LOG" "text='on my way'"
 echo "case done"
 INNER
 

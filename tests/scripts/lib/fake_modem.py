@@ -69,6 +69,7 @@ PROPERTIES = {
 
 def call(connection, sender, path, interface, method, args, invocation):
     if method == "GetManagedObjects":
+        print("managed objects asked", flush=True)
         objects = {MODEM: {MODEM_IF: PROPERTIES[MODEM_IF], MESSAGING_IF: PROPERTIES[MESSAGING_IF]},
                    SIM: {SIM_IF: PROPERTIES[SIM_IF]}}
         invocation.return_value(GLib.Variant("(a{oa{sa{sv}}})", (objects,)))
