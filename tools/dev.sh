@@ -19,7 +19,7 @@ packages=(
   fonts-urw-base35 fonts-texgyre fonts-roboto fonts-dejavu-core
   desktop-file-utils appstream
   xauth libgl1-mesa-dri hyperfine
-  qtwayland5 phoc grim
+  qtwayland5 phoc grim matchbox-window-manager
   libglib2.0-dev clang locales zlib1g-dev strace time
   dpkg-dev debhelper lintian
 )

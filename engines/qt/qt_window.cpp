@@ -35,6 +35,7 @@
 #include "engines/qt/qt_accessible.h"
 #include "engines/qt/qt_script_host.h"
 #include "engines/qt/stage_item.h"
+#include "runtime/focus_ring.h"
 
 static void initQmlResources() { Q_INIT_RESOURCE(veyrol_qml); }
 
@@ -206,6 +207,20 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched != view_.get() || (!press && event->type() != QEvent::KeyRelease))
     return QObject::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
+  // A held key repeats as releases and presses. Qt marks a pair only when the press is already
+  // queued behind the release, and often it is not yet; the X server gives both halves of a
+  // pair the same time stamp, so a press at the time of its key's last release is a repeat too
+  // once the key has been held for longer than any repeat delay takes (a quick tap and tap
+  // again, as tests send them, may share a millisecond).
+  bool repeat = key->isAutoRepeat();
+  if (press && held_.key == key->key() && held_.released && key->timestamp() == held_.releasedAt &&
+      held_.releasedAt - held_.pressedAt >= kShortestRepeatDelayMs)
+    repeat = true;
+  if (press && !repeat) held_ = {key->key(), key->timestamp(), 0, false};
+  if (!press && held_.key == key->key()) {
+    held_.releasedAt = key->timestamp();
+    held_.released = true;
+  }
   const char* name = nullptr;
   if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back) name = "back";
   if (key->key() == Qt::Key_Menu) name = "menu";
@@ -218,12 +233,21 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
         key->key() == Qt::Key_Select)
       name = "press";
   }
-  if (!name || key->isAutoRepeat()) return QObject::eventFilter(watched, event);
+  if (!name) return QObject::eventFilter(watched, event);
+  const std::string_view keyName(name);
+  // The core takes the back key whole, answered or not: passed on to Qt Quick, its release
+  // comes back once more.
+  const bool ownKey = keyName == "back";
+  if (repeat) {
+    // A held Tab moves on again; a held key that acts (back, a press) acts once.
+    if (!keyName.starts_with("focus")) return ownKey || runtime_->focus().current().has_value();
+    if (!press) return true;
+  }
   // The core decides: an open alert takes the back key before the screens do.
   bool handled = runtime_->key({name, press ? display::KeyEvent::Phase::Down : display::KeyEvent::Phase::Up});
-  if (handled && press && std::string_view(name).starts_with("focus")) announceFocus(*stage_);
+  if (handled && press && keyName.starts_with("focus")) announceFocus(*stage_);
   // A key the app leaves alone keeps the platform's own meaning.
-  return handled;
+  return handled || ownKey;
 }
 
 bool QtWindow::waitForFrame(int timeoutMs) {

@@ -5,6 +5,8 @@
 
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickView>
@@ -98,6 +100,32 @@ TEST_F(AppWindowTest, TheBackKeyClosesAnOpenAlertBeforeItReachesTheScreen) {
   ASSERT_EVENTUALLY(engine.alerts().openCount() == 1);  // Home asks "Exit Veyrol ?"
   QTest::keyClick(&window_->view(), Qt::Key_Escape);
   ASSERT_EVENTUALLY(engine.alerts().openCount() == 0);
+  EXPECT_EQ(app_->scenes().currentName(), "menu");
+}
+
+// Escape held on Home, as X reports it: the press, then after the repeat delay releases and
+// presses in pairs that share a time stamp, which Qt often fails to mark as repeats. The
+// question comes once and stays; the next real press closes it.
+TEST_F(AppWindowTest, AHeldEscapeAsksOnceWhateverRepeatsArrive) {
+  auto send = [this](QEvent::Type type, ulong at) {
+    QKeyEvent event(type, Qt::Key_Escape, Qt::NoModifier);
+    event.setTimestamp(at);
+    QGuiApplication::sendEvent(&window_->view(), &event);
+  };
+  send(QEvent::KeyPress, 10000);
+  for (ulong at = 10660; at <= 10900; at += 40) {
+    send(QEvent::KeyRelease, at);
+    send(QEvent::KeyPress, at);
+  }
+  send(QEvent::KeyRelease, 10930);
+  ASSERT_EVENTUALLY(window_->engine().alerts().openCount() == 1);
+  EXPECT_EQ(window_->runtime().alerts().history().size(), 1u);
+  EXPECT_EQ(window_->runtime().alerts().size(), 1u);
+
+  send(QEvent::KeyPress, 12000);
+  send(QEvent::KeyRelease, 12090);
+  ASSERT_EVENTUALLY(window_->engine().alerts().openCount() == 0);
+  EXPECT_EQ(window_->runtime().alerts().history().size(), 1u);
   EXPECT_EQ(app_->scenes().currentName(), "menu");
 }
 
