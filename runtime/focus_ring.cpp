@@ -41,9 +41,24 @@ FocusRing::~FocusRing() {
   if (RectNode* ring = ring_.get()) ring->removeSelf();
 }
 
+namespace {
+// A button of the alert on top, as the keyboard knows it.
+AccessibleElement alertButton(const platform::AlertContent& alert, int index) {
+  AccessibleElement e;
+  e.role = AccessibleRole::Button;
+  e.name = alert.buttons[static_cast<std::size_t>(index)];
+  e.part = index;
+  return e;
+}
+}  // namespace
+
 std::vector<AccessibleElement> FocusRing::order() const {
-  // While an alert is open it has the keyboard; nothing beneath takes a press.
-  if (!runtime_.alerts().empty()) return {};
+  // While an alert is open it has the keyboard: its buttons, and nothing beneath.
+  if (const platform::AlertContent* alert = runtime_.alerts().top()) {
+    std::vector<AccessibleElement> buttons;
+    for (int i = 0; i < static_cast<int>(alert->buttons.size()); ++i) buttons.push_back(alertButton(*alert, i));
+    return buttons;
+  }
   auto all = describeDisplay(runtime_.stage(), {0, 0, runtime_.contentWidth(), runtime_.contentHeight()});
   std::erase_if(all, [](const AccessibleElement& e) { return !isPressable(e.role); });
   sortInReadingOrder(all);
@@ -54,6 +69,11 @@ bool FocusRing::next() { return move(1); }
 bool FocusRing::previous() { return move(-1); }
 
 bool FocusRing::move(int step) {
+  if (!runtime_.alerts().empty()) {
+    runtime_.alerts().moveFocus(step, true);
+    follow();
+    return true;
+  }
   auto elements = order();
   if (elements.empty()) {
     clear();
@@ -70,7 +90,35 @@ bool FocusRing::move(int step) {
   return true;
 }
 
+bool FocusRing::moveWithinGroup(int step) {
+  if (!runtime_.alerts().empty()) {
+    runtime_.alerts().moveFocus(step, false);
+    follow();
+    return true;
+  }
+  auto element = current();
+  if (!element) return false;
+  // The group is the widget's parts (a tab bar's tabs, a selector's segments), in focus order;
+  // the ends stop the move.
+  std::vector<AccessibleElement> group;
+  for (auto& e : order())
+    if (e.owner.get() == element->owner.get()) group.push_back(std::move(e));
+  if (group.size() < 2) return false;
+  int at = 0;
+  for (int i = 0; i < static_cast<int>(group.size()); ++i)
+    if (group[i].sameObject(*element)) at = i;
+  const int to = std::clamp(at + step, 0, static_cast<int>(group.size()) - 1);
+  focused_ = group[to];
+  follow();
+  return true;
+}
+
 std::optional<AccessibleElement> FocusRing::current() const {
+  if (const platform::AlertContent* alert = runtime_.alerts().top()) {
+    const int focused = runtime_.alerts().focusedButton();
+    if (focused < 0) return std::nullopt;
+    return alertButton(*alert, focused);
+  }
   if (!focused_) return std::nullopt;
   for (auto& e : order())
     if (e.sameObject(*focused_)) return e;
@@ -78,6 +126,7 @@ std::optional<AccessibleElement> FocusRing::current() const {
 }
 
 bool FocusRing::press() {
+  if (!runtime_.alerts().empty()) return runtime_.alerts().pressFocused();
   auto element = current();
   if (!element) return false;
   // The press is a touch, which would put the focus away: it stays where it was.
@@ -94,6 +143,11 @@ void FocusRing::clear() {
 }
 
 void FocusRing::follow() {
+  if (!runtime_.alerts().empty()) {
+    // The alert shows its own focus; the screen's focus waits beneath it.
+    if (RectNode* ring = ring_.get()) ring->setVisible(false);
+    return;
+  }
   if (!focused_) return;
   auto element = current();
   if (!element) {

@@ -2,7 +2,8 @@
 // The keyboard's focus over the display list: Tab and Shift+Tab move it through what can be
 // pressed (tabs, buttons, switches, segments, rows) in reading order, top to bottom and left to
 // right; a press presses the focused object as a touch would. A ring drawn above everything
-// shows where the focus is; a touch puts the focus away.
+// shows where the focus is; a touch puts the focus away. While an alert is open the focus moves
+// among its buttons, and comes back to the screen's object when it closes.
 
 #include <optional>
 #include <vector>
@@ -26,6 +27,10 @@ class FocusRing {
   // last). Answers false when nothing can take the focus.
   bool next();
   bool previous();
+  // Left and Right: moves to the neighbouring part of the focused widget (a tab, a segment),
+  // stopping at the ends, or among an open alert's buttons. False when the focus is on no
+  // such group.
+  bool moveWithinGroup(int step);
   // Presses the focused object; false when nothing has the focus.
   bool press();
   void clear();

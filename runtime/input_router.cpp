@@ -105,6 +105,18 @@ bool InputRouter::key(const KeyEvent& event) {
     } else {
       handled = focus_.current().has_value();
     }
+  } else if (event.keyName == "focusLeft" || event.keyName == "focusRight" || event.keyName == "focusUp" ||
+             event.keyName == "focusDown") {
+    // Left and Right within a group; Up and Down only among an alert's buttons (one above the
+    // other from three on).
+    const bool vertical = event.keyName == "focusUp" || event.keyName == "focusDown";
+    if (vertical && alerts_.empty()) {
+      handled = false;
+    } else if (down) {
+      handled = focus_.moveWithinGroup(event.keyName == "focusLeft" || event.keyName == "focusUp" ? -1 : 1);
+    } else {
+      handled = focus_.current().has_value();
+    }
   } else if (keyHandler_) {
     handled = keyHandler_(event);
   }

@@ -15,7 +15,8 @@
 namespace veyrol::display {
 
 struct KeyEvent {
-  // "back", "menu", ...; the keyboard's focus takes "focusNext", "focusPrevious" and "press".
+  // "back", "menu", ...; the keyboard's focus takes "focusNext", "focusPrevious", "press" and
+  // the arrows "focusLeft", "focusRight", "focusUp", "focusDown".
   std::string keyName;
   enum class Phase { Down, Up } phase = Phase::Down;
 };

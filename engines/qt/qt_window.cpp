@@ -222,22 +222,29 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
     held_.released = true;
   }
   const char* name = nullptr;
-  if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back) name = "back";
-  if (key->key() == Qt::Key_Menu) name = "menu";
-  // While a native field has the keyboard, Tab, Space and Return are the field's own.
-  if (!runtime_->input().keyboardFocus()) {
-    if (key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier)) name = "focusNext";
-    if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier)))
-      name = "focusPrevious";
-    if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-        key->key() == Qt::Key_Select)
+  const int code = key->key();
+  if (code == Qt::Key_Escape || code == Qt::Key_Back) name = "back";
+  if (code == Qt::Key_Menu) name = "menu";
+  // An open alert has the keyboard; otherwise, while a native field has it, Tab, Space, Return
+  // and the arrows are the field's own.
+  const bool alertOpen = !runtime_->alerts().empty();
+  if (alertOpen || !runtime_->input().keyboardFocus()) {
+    const bool shift = key->modifiers() & Qt::ShiftModifier;
+    if (code == Qt::Key_Tab && !shift) name = "focusNext";
+    if (code == Qt::Key_Backtab || (code == Qt::Key_Tab && shift)) name = "focusPrevious";
+    if (code == Qt::Key_Space || code == Qt::Key_Return || code == Qt::Key_Enter || code == Qt::Key_Select)
       name = "press";
+    if (code == Qt::Key_Left) name = "focusLeft";
+    if (code == Qt::Key_Right) name = "focusRight";
+    if (code == Qt::Key_Up) name = "focusUp";
+    if (code == Qt::Key_Down) name = "focusDown";
   }
   if (!name) return QObject::eventFilter(watched, event);
   const std::string_view keyName(name);
   // The core takes the back key whole, answered or not: passed on to Qt Quick, its release
-  // comes back once more.
-  const bool ownKey = keyName == "back";
+  // comes back once more. Under an open alert every key of the keyboard's focus is the core's
+  // too, so the dialog's own buttons never act on a key by themselves.
+  const bool ownKey = keyName == "back" || alertOpen;
   if (repeat) {
     // A held Tab moves on again; a held key that acts (back, a press) acts once.
     if (!keyName.starts_with("focus")) return ownKey || runtime_->focus().current().has_value();

@@ -219,12 +219,57 @@ TEST_F(FocusTest, PressActsAsATouchOnTheFocusedObjectAndKeepsTheFocus) {
 
 TEST_F(FocusTest, AnOpenAlertTakesTheKeyboardFromTheScreen) {
   key("focusNext");
-  auto answer = rig.runtime.alerts().show({"Title", "Message", {"OK"}, {}});
-  EXPECT_TRUE(rig.runtime.focus().order().empty());
-  EXPECT_FALSE(key("focusNext"));
+  std::vector<int> answers;
+  auto answer = rig.runtime.alerts().show({"Title", "Message", {"OK"}, [&answers](int i) { answers.push_back(i); }});
+  rig.advance(20);  // the event that opened it ends
+  EXPECT_EQ(focusNames(), std::vector<std::string>{"OK"}) << "the alert's buttons, nothing beneath";
+  EXPECT_EQ(focused(), "") << "no button has the focus as the alert opens";
+  EXPECT_FALSE(rig.runtime.focus().ring()->visible()) << "the screen's ring waits beneath";
+  EXPECT_FALSE(key("press"));
+  EXPECT_TRUE(answers.empty());
+  EXPECT_TRUE(key("focusNext"));
+  EXPECT_EQ(focused(), "OK");
+  EXPECT_EQ(rig.engine.alerts().shown().back().focused, 0) << "the engine shows the focus on the button";
   key("press");
-  EXPECT_EQ(buttonPresses, 0);
+  EXPECT_EQ(answers, std::vector<int>{0});
+  EXPECT_EQ(buttonPresses, 0) << "the button beneath never heard the key";
+  EXPECT_EQ(focused(), "Save") << "the focus comes back to where it was";
+  EXPECT_TRUE(rig.runtime.focus().ring()->visible());
 }
+
+struct AlertKeysCase {
+  const char* name;
+  std::vector<std::string> keys;
+  int answered;  // -1: the alert stays
+};
+void PrintTo(const AlertKeysCase& c, std::ostream* os) { *os << c.name; }
+
+class AlertKeysTest : public FocusTest, public ::testing::WithParamInterface<AlertKeysCase> {};
+
+TEST_P(AlertKeysTest, TheKeysMoveAmongTheButtonsAndPressTheFocusedOne) {
+  const AlertKeysCase& c = GetParam();
+  std::vector<int> answers;
+  auto answer =
+      rig.runtime.alerts().show({"Exit Veyrol ?", "", {"OK", "Cancel"}, [&answers](int i) { answers.push_back(i); }});
+  for (const auto& k : c.keys) key(k);
+  EXPECT_EQ(answers, c.answered < 0 ? std::vector<int>{} : std::vector<int>{c.answered});
+  EXPECT_EQ(rig.runtime.alerts().size(), c.answered < 0 ? 1u : 0u);
+  EXPECT_EQ(buttonPresses + segmentPresses.size() + tabPresses.size(), 0u) << "nothing beneath heard a key";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, AlertKeysTest,
+    ::testing::Values(AlertKeysCase{"tab_then_return_is_ok", {"focusNext", "press"}, 0},
+                      AlertKeysCase{"tab_twice_is_cancel", {"focusNext", "focusNext", "press"}, 1},
+                      AlertKeysCase{"tab_wraps_round", {"focusNext", "focusNext", "focusNext", "press"}, 0},
+                      AlertKeysCase{"shift_tab_starts_at_the_last", {"focusPrevious", "press"}, 1},
+                      AlertKeysCase{"right_stops_at_the_end", {"focusRight", "focusRight", "focusRight", "press"}, 1},
+                      AlertKeysCase{"left_stops_at_the_start", {"focusRight", "focusRight", "focusLeft", "focusLeft", "press"}, 0},
+                      AlertKeysCase{"down_and_up", {"focusDown", "focusDown", "focusUp", "press"}, 0},
+                      AlertKeysCase{"press_before_any_focus_does_nothing", {"press"}, -1},
+                      AlertKeysCase{"moving_alone_answers_nothing", {"focusNext", "focusRight"}, -1},
+                      AlertKeysCase{"escape_is_cancel_wherever_the_focus_is", {"focusNext", "back"}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FocusTest, TheMouseWheelScrollsTheTableUnderThePointerOnly) {
   EXPECT_TRUE(rig.runtime.scroll(160, 250, 30));

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/startup.h"
+#include "engines/qt/qt_alerts.h"
 #include "engines/qt/qt_engine.h"
 #include "engines/qt/qt_window.h"
 #include "engines/qt/stage_item.h"
@@ -127,6 +128,35 @@ TEST_F(AppWindowTest, AHeldEscapeAsksOnceWhateverRepeatsArrive) {
   ASSERT_EVENTUALLY(window_->engine().alerts().openCount() == 0);
   EXPECT_EQ(window_->runtime().alerts().history().size(), 1u);
   EXPECT_EQ(app_->scenes().currentName(), "menu");
+}
+
+// "Exit Veyrol ?" by keyboard alone: Tab and Shift+Tab put the focus on its buttons (the
+// dialog's button shows it), Right stops at the last, Return presses the focused one once.
+TEST_F(AppWindowTest, TheKeysReachTheButtonsOfAnOpenAlert) {
+  qt::QtAlerts& alerts = window_->engine().alerts();
+  auto focusedButton = [&alerts] {
+    QObject* b = alerts.focusedButton();
+    return b ? b->objectName().toStdString() : std::string();
+  };
+  std::vector<std::string> answered;
+  QTest::keyClick(&window_->view(), Qt::Key_Escape);
+  ASSERT_EVENTUALLY(alerts.openCount() == 1);
+  QTest::keyClick(&window_->view(), Qt::Key_Tab);
+  ASSERT_EVENTUALLY(focusedButton() == "alertButton0");
+  QTest::keyClick(&window_->view(), Qt::Key_Tab, Qt::ShiftModifier);
+  ASSERT_EVENTUALLY(focusedButton() == "alertButton1");
+  QTest::keyClick(&window_->view(), Qt::Key_Right);
+  EXPECT_EQ(focusedButton(), "alertButton1");
+  EXPECT_EQ(window_->runtime().focus().current()->name, "Cancel");
+  QTest::keyClick(&window_->view(), Qt::Key_Return);
+  ASSERT_EVENTUALLY(alerts.openCount() == 0);
+  EXPECT_TRUE(window_->runtime().alerts().empty());
+  // Cancelled, once: the app is still on Home and the next Escape asks again.
+  EXPECT_EQ(app_->scenes().currentName(), "menu");
+  QTest::keyClick(&window_->view(), Qt::Key_Escape);
+  ASSERT_EVENTUALLY(alerts.openCount() == 1);
+  EXPECT_EQ(window_->runtime().alerts().history().size(), 2u);
+  EXPECT_EQ(focusedButton(), "") << "a new alert opens with no button focused";
 }
 
 TEST_F(AppWindowTest, AnOpenAlertKeepsTheTabBarFromTouches) {
