@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/runtime.h"
+#include "services/native_input.h"
 
 namespace veyrol::display {
 
@@ -59,8 +60,21 @@ std::vector<AccessibleElement> FocusRing::order() const {
     for (int i = 0; i < static_cast<int>(alert->buttons.size()); ++i) buttons.push_back(alertButton(*alert, i));
     return buttons;
   }
-  auto all = describeDisplay(runtime_.stage(), {0, 0, runtime_.contentWidth(), runtime_.contentHeight()});
+  const RectF screen{0, 0, runtime_.contentWidth(), runtime_.contentHeight()};
+  auto all = describeDisplay(runtime_.stage(), screen);
   std::erase_if(all, [](const AccessibleElement& e) { return !isPressable(e.role); });
+  // The native fields and boxes on display take the keyboard where they lie.
+  for (platform::NativeTextInput* input : runtime_.fields().inputs()) {
+    if (!input->visible()) continue;
+    const RectF frame = intersect(input->frame(), screen);
+    if (frame.width <= 0 || frame.height <= 0) continue;
+    AccessibleElement e;
+    e.role = AccessibleRole::TextField;
+    e.name = input->id();
+    e.frame = frame;
+    e.field = input;
+    all.push_back(std::move(e));
+  }
   sortInReadingOrder(all);
   return all;
 }
@@ -84,10 +98,26 @@ bool FocusRing::move(int step) {
   if (focused_)
     for (int i = 0; i < n; ++i)
       if (elements[i].sameObject(*focused_)) at = i;
+  // A field that took the keyboard by a touch is where Tab goes on from.
+  if (platform::NativeItem* typing = runtime_.fields().keyboardFocus(); at < 0 && typing)
+    for (int i = 0; i < n; ++i)
+      if (elements[i].field == typing) at = i;
   int to = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
   focused_ = elements[to];
+  keyboardToFocus();
   follow();
   return true;
+}
+
+void FocusRing::keyboardToFocus() {
+  // A field with the focus edits, as a touch on it would; leaving it ends its editing as
+  // leaving it by touch does (the field router keeps the one order of ended and began).
+  FieldRouter& fields = runtime_.fields();
+  platform::NativeItem* typing = fields.keyboardFocus();
+  platform::NativeItem* wanted = focused_ ? focused_->field : nullptr;
+  if (wanted == typing) return;
+  if (wanted) fields.setKeyboardFocus(wanted);
+  else fields.setKeyboardFocus(nullptr);
 }
 
 bool FocusRing::moveWithinGroup(int step) {
@@ -129,6 +159,10 @@ bool FocusRing::press() {
   if (!runtime_.alerts().empty()) return runtime_.alerts().pressFocused();
   auto element = current();
   if (!element) return false;
+  if (element->field) {
+    runtime_.fields().setKeyboardFocus(element->field);
+    return true;
+  }
   // The press is a touch, which would put the focus away: it stays where it was.
   auto keep = focused_;
   pressElement(runtime_.inputRouter(), *element);

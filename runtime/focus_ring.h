@@ -1,7 +1,8 @@
 #pragma once
 // The keyboard's focus over the display list: Tab and Shift+Tab move it through what can be
-// pressed (tabs, buttons, switches, segments, rows) in reading order, top to bottom and left to
-// right; a press presses the focused object as a touch would. A ring drawn above everything
+// pressed (tabs, buttons, switches, segments, rows) and the native text fields on display, in
+// reading order, top to bottom and left to right; a press presses the focused object as a touch
+// would, and a field with the focus has the keyboard. A ring drawn above everything
 // shows where the focus is; a touch puts the focus away. While an alert is open the focus moves
 // among its buttons, and comes back to the screen's object when it closes.
 
@@ -44,6 +45,7 @@ class FocusRing {
 
  private:
   bool move(int step);
+  void keyboardToFocus();
   Runtime& runtime_;
   std::optional<AccessibleElement> focused_;
   NodeRef<RectNode> ring_;

@@ -225,13 +225,14 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
   const int code = key->key();
   if (code == Qt::Key_Escape || code == Qt::Key_Back) name = "back";
   if (code == Qt::Key_Menu) name = "menu";
-  // An open alert has the keyboard; otherwise, while a native field has it, Tab, Space, Return
-  // and the arrows are the field's own.
+  // Tab and Shift+Tab always move the focus, out of a field too. An open alert has the
+  // keyboard; otherwise, while a native field has it, Space, Return and the arrows are the
+  // field's own.
   const bool alertOpen = !runtime_->alerts().empty();
+  const bool shift = key->modifiers() & Qt::ShiftModifier;
+  if (code == Qt::Key_Tab && !shift) name = "focusNext";
+  if (code == Qt::Key_Backtab || (code == Qt::Key_Tab && shift)) name = "focusPrevious";
   if (alertOpen || !runtime_->input().keyboardFocus()) {
-    const bool shift = key->modifiers() & Qt::ShiftModifier;
-    if (code == Qt::Key_Tab && !shift) name = "focusNext";
-    if (code == Qt::Key_Backtab || (code == Qt::Key_Tab && shift)) name = "focusPrevious";
     if (code == Qt::Key_Space || code == Qt::Key_Return || code == Qt::Key_Enter || code == Qt::Key_Select)
       name = "press";
     if (code == Qt::Key_Left) name = "focusLeft";

@@ -10,6 +10,7 @@
 
 #include "runtime/accessibility.h"
 #include "runtime/focus_ring.h"
+#include "services/native_input.h"
 #include "tests/support/headless_rig.h"
 #include "toolkit/button.h"
 #include "toolkit/segmented_control.h"
@@ -235,6 +236,59 @@ TEST_F(FocusTest, AnOpenAlertTakesTheKeyboardFromTheScreen) {
   EXPECT_EQ(buttonPresses, 0) << "the button beneath never heard the key";
   EXPECT_EQ(focused(), "Save") << "the focus comes back to where it was";
   EXPECT_TRUE(rig.runtime.focus().ring()->visible());
+}
+
+// Two native inputs on the line between the switch and the table: a field and a box.
+TEST_F(FocusTest, TabIntoAFieldGivesItTheKeyboardAndTabOutEndsItsEditing) {
+  std::vector<std::string> events;
+  auto listen = [&events](platform::NativeTextInput& input) {
+    input.setListener([&events, &input](const platform::TextFieldEvent& e) {
+      events.push_back(input.id() + " " + platform::phaseName(e.phase));
+    });
+  };
+  auto field = rig.runtime.input().createField("nameField");
+  field->setFrame({20, 165, 120, 30});
+  listen(*field);
+  auto box = rig.runtime.input().createBox("noteBox");
+  box->setFrame({160, 165, 120, 30});
+  listen(*box);
+  auto hidden = rig.runtime.input().createField("hiddenField");
+  hidden->setFrame({20, 100, 120, 30});
+  hidden->setVisible(false);
+  auto keyboard = [this]() -> std::string {
+    platform::NativeItem* item = rig.runtime.input().keyboardFocus();
+    return item ? item->id() : "";
+  };
+  auto step = [this](const char* k) {
+    key(k);
+    rig.advance(20);  // the engine's editing events arrive from its event loop
+  };
+
+  EXPECT_EQ(focusNames(), (std::vector<std::string>{"Save", "Lamp", "Low", "High", "nameField", "noteBox", "Row 1",
+                                                    "Row 2", "Row 3", "Home", "Control", "Settings"}))
+      << "fields on display are stops in reading order; a hidden one is none";
+  for (int i = 0; i < 5; ++i) step("focusNext");
+  EXPECT_EQ(focused(), "nameField");
+  EXPECT_EQ(keyboard(), "nameField") << "Tab into the field gives it the keyboard";
+  step("focusNext");
+  EXPECT_EQ(keyboard(), "noteBox");
+  step("focusNext");
+  EXPECT_EQ(focused(), "Row 1");
+  EXPECT_EQ(keyboard(), "") << "Tab out of the box ends its editing";
+  step("focusPrevious");
+  EXPECT_EQ(keyboard(), "noteBox");
+  EXPECT_EQ(events, (std::vector<std::string>{"nameField began", "nameField ended", "noteBox began", "noteBox ended",
+                                              "noteBox began"}))
+      << "each field ends before the next begins";
+
+  // A field that took the keyboard by touch is where Tab goes on from.
+  rig.runtime.touch(TouchEvent::Phase::Began, 5, 400);
+  rig.runtime.touch(TouchEvent::Phase::Ended, 5, 400);
+  rig.runtime.input().setKeyboardFocus(field.get());
+  rig.advance(20);
+  step("focusNext");
+  EXPECT_EQ(focused(), "noteBox");
+  EXPECT_EQ(keyboard(), "noteBox");
 }
 
 struct AlertKeysCase {

@@ -159,6 +159,32 @@ TEST_F(AppWindowTest, TheKeysReachTheButtonsOfAnOpenAlert) {
   EXPECT_EQ(focusedButton(), "") << "a new alert opens with no button focused";
 }
 
+// The Settings number field by keyboard alone: Tab gives the real field the keyboard, typed
+// keys edit it, Tab out ends the editing and stores the number, and the focus goes on.
+TEST_F(AppWindowTest, TabIntoTheNumberFieldEditsItAndTabOutStoresTheNumber) {
+  ASSERT_TRUE(run("tab 3"));
+  ASSERT_TRUE(settlesOn("mySettings"));
+  qt::QtTextField* field = window_->engine().textField("numberField");
+  ASSERT_NE(field, nullptr);
+  QQuickItem* item = field->item();
+  for (int i = 0; i < 40 && !item->hasActiveFocus(); ++i) {
+    QTest::keyClick(&window_->view(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+  }
+  ASSERT_TRUE(item->hasActiveFocus());
+  EXPECT_EQ(window_->runtime().focus().current()->name, "numberField");
+  for (char c : std::string("+49 170 42")) QTest::keyClick(&window_->view(), c);
+  ASSERT_EVENTUALLY(item->property("text").toString() == QStringLiteral("+49 170 42"));
+  QTest::keyClick(&window_->view(), Qt::Key_Tab);
+  ASSERT_EVENTUALLY(!item->hasActiveFocus());
+  EXPECT_NE(window_->runtime().focus().current()->name, "numberField");
+  auto stored = [this] {
+    QFile file(data_.filePath("settings.json"));
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains("\"+49 170 42\"");
+  };
+  ASSERT_EVENTUALLY(stored());
+}
+
 TEST_F(AppWindowTest, AnOpenAlertKeepsTheTabBarFromTouches) {
   ASSERT_TRUE(run("tap #controlInfo"));
   ASSERT_EVENTUALLY(window_->engine().alerts().openCount() == 1);
