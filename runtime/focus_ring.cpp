@@ -200,9 +200,15 @@ void FocusRing::follow() {
     ring->setStroke(kRingWidth, kRingColor);
     ring_ = ring->refAs<RectNode>();
   }
+  // Around the object, kept whole on the screen: its stroke, half outside its box, never runs
+  // past an edge (the tab bar's tabs end at the bottom one).
   const RectF& f = element->frame;
-  ring->setPosition(f.x - 1, f.y - 1);
-  if (ring->width() != f.width + 2 || ring->height() != f.height + 2) ring->setSize(f.width + 2, f.height + 2);
+  const double m = kRingWidth / 2;
+  const double left = std::max(f.x - 1, m), top = std::max(f.y - 1, m);
+  const double right = std::min(f.x + f.width + 1, runtime_.contentWidth() - m);
+  const double bottom = std::min(f.y + f.height + 1, runtime_.contentHeight() - m);
+  ring->setPosition(left, top);
+  if (ring->width() != right - left || ring->height() != bottom - top) ring->setSize(right - left, bottom - top);
   ring->setVisible(true);
   if (stage.children().back().get() != ring) stage.toFront(ring);
 }

@@ -196,6 +196,22 @@ TEST_F(FocusTest, TheRingIsDrawnAroundTheFocusAndATouchPutsItAway) {
   EXPECT_EQ(focused(), "");
 }
 
+// The tabs end at the screen's bottom edge and the bar spans its width: a ring drawn around one
+// would lose its outer edges there.
+TEST_F(FocusTest, TheRingStaysWholeOnTheScreenAtItsEdges) {
+  const double w = rig.runtime.contentWidth(), h = rig.runtime.contentHeight();
+  for (const char* tab : {"Home", "Settings"}) {
+    SCOPED_TRACE(tab);
+    while (focused() != tab) key("focusNext");
+    RectF box = rig.runtime.focus().ring()->contentBounds();
+    auto frame = rig.runtime.focus().current()->frame;
+    EXPECT_GE(box.x, 1) << "the left edge's stroke shows";
+    EXPECT_LE(box.y + box.height, h - 1) << "the bottom edge's stroke shows";
+    EXPECT_LE(box.x + box.width, w - 1) << "the right edge's stroke shows";
+    EXPECT_LT(box.y, frame.y) << "still around the tab above it";
+  }
+}
+
 TEST_F(FocusTest, PressActsAsATouchOnTheFocusedObjectAndKeepsTheFocus) {
   EXPECT_FALSE(key("press")) << "nothing focused: the key is left to others";
   key("focusNext");
