@@ -3,7 +3,8 @@
 # and under one (matchbox-window-manager): after an idle pause the first Escape on Home asks
 # "Exit Veyrol ?" and the question stays; the second Escape closes it as Cancel (the app runs on
 # and a tab answers). An Escape held down for a second asks once and the question stays,
-# whatever repeats the X server sends meanwhile.
+# whatever repeats the X server sends meanwhile. Tab reaches the Settings number field, typed
+# keys edit it and Tab out of it stores the number.
 set -euo pipefail
 veyrol=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -68,11 +69,49 @@ grep -q '^@scene "help"$' "$dir/out" || fail "after the second Escape the About 
 echo "$name: one question, closed by the second Escape"
 CASE
 
+# The Settings number field by real keys: Tab until the field has the focus, type a number
+# into the window's field, Tab out; the number is stored.
+cat >"$work/field.sh" <<'FIELD'
+set -euo pipefail
+name=$1
+dir="$WORK/$name"
+mkdir -p "$dir"
+mkfifo "$dir/in"
+"$VEYROL" --script --scale 1 --data-dir "$dir/data" <"$dir/in" >"$dir/out" 2>"$dir/err" &
+app=$!
+exec 7>"$dir/in"
+fail() { echo "$name: $1"; echo "--- transcript:"; grep -v '^text\|^image' "$dir/out"; echo "--- stderr:"; tail -n 20 "$dir/err"; kill "$app" 2>/dev/null || true; exit 1; }
+focuses() { grep -c '^focus ' "$dir/out" || true; }
+printf '%s\n' 'until "@scene \"menu\""' 'tab 3' 'until "@scene \"mySettings\""' 'key backtab' 'dump' >&7
+for _ in $(seq 400); do [ "$(focuses)" -ge 1 ] && break; kill -0 "$app" 2>/dev/null || fail "the app ended early"; sleep 0.05; done
+win=$(xdotool search --name '^Veyrol$' | head -n1)
+[ -n "$win" ] || fail "no window"
+xdotool mousemove --window "$win" 160 30
+n=1
+while ! grep '^focus ' "$dir/out" | tail -n 1 | grep -qx 'focus field "numberField"'; do
+  ((n < 40)) || fail "Tab never reached the number field: $(grep '^focus ' "$dir/out" | tail -n 1)"
+  xdotool key Tab
+  n=$((n + 1))
+  printf '%s\n' 'wait 50' 'dump' >&7
+  for _ in $(seq 400); do [ "$(focuses)" -ge "$n" ] && break; kill -0 "$app" 2>/dev/null || fail "the app ended early"; sleep 0.05; done
+done
+printf '%s\n' 'wait 2000' >&7
+xdotool type --delay 20 '+49 170 3'
+xdotool key Tab
+printf '%s\n' 'wait 300' 'dump' 'quit' >&7
+exec 7>&-
+wait "$app" || fail "the app ended with status $?"
+grep -qF '"+49 170 3"' "$dir/data/settings.json" || fail "the number was not stored: $(cat "$dir/data/settings.json")"
+grep '^focus ' "$dir/out" | tail -n 1 | grep -qvx 'focus field "numberField"' || fail "Tab did not leave the field"
+echo "$name: the number field reached, typed into and left by Tab"
+FIELD
+
 cat >"$work/inner.sh" <<'INNER'
 set -euo pipefail
 run() { bash "$WORK/case.sh" "$@"; }
 run "$1-tap" 'xdotool key Escape'
 run "$1-held" "printf 'wait 1600\\n' >&7; xdotool keydown Escape; sleep 1; xdotool keyup Escape"
+bash "$WORK/field.sh" "$1-field"
 INNER
 
 export VEYROL="$veyrol" WORK="$work" XDG_RUNTIME_DIR="$work/runtime"
