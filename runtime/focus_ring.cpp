@@ -115,9 +115,7 @@ void FocusRing::keyboardToFocus() {
   FieldRouter& fields = runtime_.fields();
   platform::NativeItem* typing = fields.keyboardFocus();
   platform::NativeItem* wanted = focused_ ? focused_->field : nullptr;
-  if (wanted == typing) return;
-  if (wanted) fields.setKeyboardFocus(wanted);
-  else fields.setKeyboardFocus(nullptr);
+  if (wanted != typing) fields.setKeyboardFocus(wanted);
 }
 
 bool FocusRing::moveWithinGroup(int step) {
