@@ -196,6 +196,7 @@ void FocusRing::follow() {
     ring->setAnchor(0, 0);
     ring->setFill(Fill::none());
     ring->setStroke(kRingWidth, kRingColor);
+    ring->setOverCovers(true);
     ring_ = ring->refAs<RectNode>();
   }
   // Around the object, kept whole on the screen: its stroke, half outside its box, never runs
