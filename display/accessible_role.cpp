@@ -13,12 +13,13 @@ const char* accessibleRoleName(AccessibleRole role) {
     case AccessibleRole::CheckBox: return "switch";
     case AccessibleRole::RadioButton: return "segment";
     case AccessibleRole::Row: return "row";
+    case AccessibleRole::TextField: return "field";
   }
   return "text";
 }
 
 bool isPressable(AccessibleRole role) {
-  return role != AccessibleRole::Title && role != AccessibleRole::Text;
+  return role != AccessibleRole::Title && role != AccessibleRole::Text && role != AccessibleRole::TextField;
 }
 
 std::string visibleText(const Node& node) {

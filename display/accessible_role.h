@@ -8,10 +8,11 @@
 
 namespace veyrol::display {
 
-enum class AccessibleRole { Title, Text, Button, PageTab, CheckBox, RadioButton, Row };
+enum class AccessibleRole { Title, Text, Button, PageTab, CheckBox, RadioButton, Row, TextField };
 
 const char* accessibleRoleName(AccessibleRole role);
-// Tabs, buttons, switches, segments and rows: what the keyboard can move to and press.
+// Tabs, buttons, switches, segments and rows: what the keyboard can move to and press. Text
+// fields take the keyboard instead (the focus ring finds them among the native items).
 bool isPressable(AccessibleRole role);
 
 // One object as a widget describes itself (frame in content coordinates).

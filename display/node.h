@@ -193,6 +193,13 @@ class Node {
   // An object with alpha 0 takes touches only when this is on.
   bool hitTestable() const { return hitTestable_; }
   void setHitTestable(bool v) { hitTestable_ = v; }
+  // Drawn over the native items' covers too (the keyboard's focus ring, which must show around
+  // a field whose cover holds its label and background).
+  bool overCovers() const { return overCovers_; }
+  void setOverCovers(bool v) {
+    overCovers_ = v;
+    changed();
+  }
 
   Group* parent() const { return parent_; }
   // The object's box in its parent's coordinates (a group: the union of its children).
@@ -252,6 +259,7 @@ class Node {
   double anchorX_ = 0.5, anchorY_ = 0.5;
   bool visible_ = true;
   bool hitTestable_ = false;
+  bool overCovers_ = false;
   bool detachedNotified_ = false;
   bool markedChanged_ = false;  // in the context's list of changed objects
   mutable RectF painted_{0, 0, 0, 0};

@@ -84,7 +84,7 @@ RectF renderGroup(const Group& group, Canvas& canvas, double ox, double oy, doub
     node.notePainted(box);
     painted = unite(painted, box);
     if (reaches(box, area)) {
-      const std::vector<RectF> keepOut = covers.over(box);
+      const std::vector<RectF> keepOut = node.overCovers() ? std::vector<RectF>{} : covers.over(box);
       if (!keepOut.empty()) canvas.pushClipOut(keepOut);
       switch (node.kind()) {
         case Node::Kind::Rect: canvas.drawRect(static_cast<const RectNode&>(node), box, a); break;

@@ -363,12 +363,14 @@ void ScriptDriver::builtins() {
     host_.key("back");
     return "";
   });
-  // The keyboard: Tab, Shift+Tab, and Space on what has the focus.
+  // The keyboard: Tab, Shift+Tab, the arrows, and Space or Return on what has the focus.
   addCommand("key", [this](const Args& a) -> std::string {
     static const std::map<std::string, std::string> keys = {
-        {"tab", "focusNext"}, {"backtab", "focusPrevious"}, {"space", "press"}, {"escape", "back"}};
+        {"tab", "focusNext"},   {"backtab", "focusPrevious"}, {"space", "press"},    {"return", "press"},
+        {"escape", "back"},     {"left", "focusLeft"},        {"right", "focusRight"}, {"up", "focusUp"},
+        {"down", "focusDown"}};
     auto it = a.size() == 1 ? keys.find(a[0]) : keys.end();
-    if (it == keys.end()) return "key needs tab, backtab, space or escape";
+    if (it == keys.end()) return "key needs tab, backtab, space, return, escape, left, right, up or down";
     host_.key(it->second);
     return "";
   });

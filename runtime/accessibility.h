@@ -9,6 +9,10 @@
 #include "display/accessible_role.h"
 #include "display/node.h"
 
+namespace veyrol::platform {
+class NativeItem;
+}
+
 namespace veyrol::display {
 
 class InputRouter;
@@ -16,7 +20,10 @@ class InputRouter;
 // A part as found on the stage: the widget it belongs to, the frame cut to what is on screen.
 struct AccessibleElement : AccessiblePart {
   NodeRef<Node> owner;
+  // A native text field or box that the keyboard's focus reaches (it has no display object).
+  platform::NativeItem* field = nullptr;
   bool sameObject(const AccessibleElement& other) const {
+    if (field || other.field) return field == other.field;
     return owner.get() && owner.get() == other.owner.get() && part == other.part;
   }
 };

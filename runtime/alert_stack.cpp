@@ -56,4 +56,23 @@ bool AlertStack::backKey() {
   return true;
 }
 
+bool AlertStack::moveFocus(int step, bool wrap) {
+  if (open_.empty()) return false;
+  Open& top = open_.back();
+  const int n = static_cast<int>(top.content.buttons.size());
+  if (n == 0) return true;
+  int to = top.focused < 0 ? (step > 0 ? 0 : n - 1) : top.focused + step;
+  to = wrap ? ((to % n) + n) % n : std::clamp(to, 0, n - 1);
+  if (to != top.focused) {
+    top.focused = to;
+    presenter_.focusButton(top.id, to);
+  }
+  return true;
+}
+
+bool AlertStack::pressFocused() {
+  if (open_.empty() || open_.back().focused < 0) return false;
+  return press(open_.back().id, open_.back().focused);
+}
+
 }  // namespace veyrol::display

@@ -49,12 +49,22 @@ class AlertStack {
   // choices stays. Answers whether an alert was open.
   bool backKey();
 
+  // The keyboard's focus among the top alert's buttons: none when it opens. Moving by step
+  // from none goes to the first button (or the last, backwards); wrap says whether it goes
+  // round at the ends. Answers whether an alert is open.
+  bool moveFocus(int step, bool wrap);
+  // The focused button of the top alert, or -1.
+  int focusedButton() const { return open_.empty() ? -1 : open_.back().focused; }
+  // Presses the focused button of the top alert; false when none has the focus.
+  bool pressFocused();
+
  private:
   struct Open {
     int id;
     platform::AlertContent content;
     std::function<void(int)> onComplete;
     platform::SubscriptionToken token;
+    int focused = -1;
   };
   const EventTrace& trace_;
   platform::AlertPresenter& presenter_;

@@ -19,6 +19,18 @@ void FieldRouter::releaseKeyboard() {
   if (releaseAllowed()) engine_.releaseKeyboard();
 }
 
+void FieldRouter::remember(NativeTextInput* item) {
+  std::erase_if(made_, [](const Held& h) { return !h.get(); });
+  if (item) made_.push_back(hold(item));
+}
+
+std::vector<NativeTextInput*> FieldRouter::inputs() const {
+  std::erase_if(made_, [](const Held& h) { return !h.get(); });
+  std::vector<NativeTextInput*> out;
+  for (const Held& h : made_) out.push_back(h.get());
+  return out;
+}
+
 NativeTextInput* FieldRouter::editing() const { return editing_.get(); }
 
 bool FieldRouter::releaseAllowed() const {

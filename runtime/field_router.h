@@ -20,9 +20,18 @@ class FieldRouter : public platform::NativeInput {
 
   // The engine's own fields and boxes; their events come back through report().
   std::unique_ptr<platform::NativeTextField> createField(const std::string& id) override {
-    return engine_.createField(id);
+    auto field = engine_.createField(id);
+    remember(field.get());
+    return field;
   }
-  std::unique_ptr<platform::NativeTextBox> createBox(const std::string& id) override { return engine_.createBox(id); }
+  std::unique_ptr<platform::NativeTextBox> createBox(const std::string& id) override {
+    auto box = engine_.createBox(id);
+    remember(box.get());
+    return box;
+  }
+  // Every field and box made through the router that still exists, oldest first (the
+  // keyboard's focus order takes those on display).
+  std::vector<platform::NativeTextInput*> inputs() const;
   void setKeyboardFocus(platform::NativeItem* item) override;
   platform::NativeItem* keyboardFocus() const override { return engine_.keyboardFocus(); }
   // Not while a field ends because the keyboard went on to another one (releaseAllowed).
@@ -50,6 +59,7 @@ class FieldRouter : public platform::NativeInput {
     return item ? Held{item, item->lifetime()} : Held{};
   }
   void deliverEnded(platform::NativeTextInput& item, const platform::TextFieldEvent& event);
+  void remember(platform::NativeTextInput* item);
 
   platform::NativeInput& engine_;
   Held editing_;
@@ -57,6 +67,7 @@ class FieldRouter : public platform::NativeInput {
   std::vector<Held> endedAhead_;
   // The item whose ended event its listener is hearing now.
   Held ending_;
+  mutable std::vector<Held> made_;
 };
 
 }  // namespace veyrol::display

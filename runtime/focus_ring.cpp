@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/runtime.h"
+#include "services/native_input.h"
 
 namespace veyrol::display {
 
@@ -41,11 +42,39 @@ FocusRing::~FocusRing() {
   if (RectNode* ring = ring_.get()) ring->removeSelf();
 }
 
+namespace {
+// A button of the alert on top, as the keyboard knows it.
+AccessibleElement alertButton(const platform::AlertContent& alert, int index) {
+  AccessibleElement e;
+  e.role = AccessibleRole::Button;
+  e.name = alert.buttons[static_cast<std::size_t>(index)];
+  e.part = index;
+  return e;
+}
+}  // namespace
+
 std::vector<AccessibleElement> FocusRing::order() const {
-  // While an alert is open it has the keyboard; nothing beneath takes a press.
-  if (!runtime_.alerts().empty()) return {};
-  auto all = describeDisplay(runtime_.stage(), {0, 0, runtime_.contentWidth(), runtime_.contentHeight()});
+  // While an alert is open it has the keyboard: its buttons, and nothing beneath.
+  if (const platform::AlertContent* alert = runtime_.alerts().top()) {
+    std::vector<AccessibleElement> buttons;
+    for (int i = 0; i < static_cast<int>(alert->buttons.size()); ++i) buttons.push_back(alertButton(*alert, i));
+    return buttons;
+  }
+  const RectF screen{0, 0, runtime_.contentWidth(), runtime_.contentHeight()};
+  auto all = describeDisplay(runtime_.stage(), screen);
   std::erase_if(all, [](const AccessibleElement& e) { return !isPressable(e.role); });
+  // The native fields and boxes on display take the keyboard where they lie.
+  for (platform::NativeTextInput* input : runtime_.fields().inputs()) {
+    if (!input->visible()) continue;
+    const RectF frame = intersect(input->frame(), screen);
+    if (frame.width <= 0 || frame.height <= 0) continue;
+    AccessibleElement e;
+    e.role = AccessibleRole::TextField;
+    e.name = input->id();
+    e.frame = frame;
+    e.field = input;
+    all.push_back(std::move(e));
+  }
   sortInReadingOrder(all);
   return all;
 }
@@ -54,6 +83,11 @@ bool FocusRing::next() { return move(1); }
 bool FocusRing::previous() { return move(-1); }
 
 bool FocusRing::move(int step) {
+  if (!runtime_.alerts().empty()) {
+    runtime_.alerts().moveFocus(step, true);
+    follow();
+    return true;
+  }
   auto elements = order();
   if (elements.empty()) {
     clear();
@@ -64,13 +98,55 @@ bool FocusRing::move(int step) {
   if (focused_)
     for (int i = 0; i < n; ++i)
       if (elements[i].sameObject(*focused_)) at = i;
+  // A field that took the keyboard by a touch is where Tab goes on from.
+  if (platform::NativeItem* typing = runtime_.fields().keyboardFocus(); at < 0 && typing)
+    for (int i = 0; i < n; ++i)
+      if (elements[i].field == typing) at = i;
   int to = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
   focused_ = elements[to];
+  keyboardToFocus();
+  follow();
+  return true;
+}
+
+void FocusRing::keyboardToFocus() {
+  // A field with the focus edits, as a touch on it would; leaving it ends its editing as
+  // leaving it by touch does (the field router keeps the one order of ended and began).
+  FieldRouter& fields = runtime_.fields();
+  platform::NativeItem* typing = fields.keyboardFocus();
+  platform::NativeItem* wanted = focused_ ? focused_->field : nullptr;
+  if (wanted != typing) fields.setKeyboardFocus(wanted);
+}
+
+bool FocusRing::moveWithinGroup(int step) {
+  if (!runtime_.alerts().empty()) {
+    runtime_.alerts().moveFocus(step, false);
+    follow();
+    return true;
+  }
+  auto element = current();
+  if (!element) return false;
+  // The group is the widget's parts (a tab bar's tabs, a selector's segments), in focus order;
+  // the ends stop the move.
+  std::vector<AccessibleElement> group;
+  for (auto& e : order())
+    if (e.owner.get() == element->owner.get()) group.push_back(std::move(e));
+  if (group.size() < 2) return false;
+  int at = 0;
+  for (int i = 0; i < static_cast<int>(group.size()); ++i)
+    if (group[i].sameObject(*element)) at = i;
+  const int to = std::clamp(at + step, 0, static_cast<int>(group.size()) - 1);
+  focused_ = group[to];
   follow();
   return true;
 }
 
 std::optional<AccessibleElement> FocusRing::current() const {
+  if (const platform::AlertContent* alert = runtime_.alerts().top()) {
+    const int focused = runtime_.alerts().focusedButton();
+    if (focused < 0) return std::nullopt;
+    return alertButton(*alert, focused);
+  }
   if (!focused_) return std::nullopt;
   for (auto& e : order())
     if (e.sameObject(*focused_)) return e;
@@ -78,8 +154,13 @@ std::optional<AccessibleElement> FocusRing::current() const {
 }
 
 bool FocusRing::press() {
+  if (!runtime_.alerts().empty()) return runtime_.alerts().pressFocused();
   auto element = current();
   if (!element) return false;
+  if (element->field) {
+    runtime_.fields().setKeyboardFocus(element->field);
+    return true;
+  }
   // The press is a touch, which would put the focus away: it stays where it was.
   auto keep = focused_;
   pressElement(runtime_.inputRouter(), *element);
@@ -94,6 +175,11 @@ void FocusRing::clear() {
 }
 
 void FocusRing::follow() {
+  if (!runtime_.alerts().empty()) {
+    // The alert shows its own focus; the screen's focus waits beneath it.
+    if (RectNode* ring = ring_.get()) ring->setVisible(false);
+    return;
+  }
   if (!focused_) return;
   auto element = current();
   if (!element) {
@@ -110,11 +196,18 @@ void FocusRing::follow() {
     ring->setAnchor(0, 0);
     ring->setFill(Fill::none());
     ring->setStroke(kRingWidth, kRingColor);
+    ring->setOverCovers(true);
     ring_ = ring->refAs<RectNode>();
   }
+  // Around the object, kept whole on the screen: its stroke, half outside its box, never runs
+  // past an edge (the tab bar's tabs end at the bottom one).
   const RectF& f = element->frame;
-  ring->setPosition(f.x - 1, f.y - 1);
-  if (ring->width() != f.width + 2 || ring->height() != f.height + 2) ring->setSize(f.width + 2, f.height + 2);
+  const double m = kRingWidth / 2;
+  const double left = std::max(f.x - 1, m), top = std::max(f.y - 1, m);
+  const double right = std::min(f.x + f.width + 1, runtime_.contentWidth() - m);
+  const double bottom = std::min(f.y + f.height + 1, runtime_.contentHeight() - m);
+  ring->setPosition(left, top);
+  if (ring->width() != right - left || ring->height() != bottom - top) ring->setSize(right - left, bottom - top);
   ring->setVisible(true);
   if (stage.children().back().get() != ring) stage.toFront(ring);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The keyboard's focus over the display list: Tab and Shift+Tab move it through what can be
-// pressed (tabs, buttons, switches, segments, rows) in reading order, top to bottom and left to
-// right; a press presses the focused object as a touch would. A ring drawn above everything
-// shows where the focus is; a touch puts the focus away.
+// pressed (tabs, buttons, switches, segments, rows) and the native text fields on display, in
+// reading order, top to bottom and left to right; a press presses the focused object as a touch
+// would, and a field with the focus has the keyboard. A ring drawn above everything
+// shows where the focus is; a touch puts the focus away. While an alert is open the focus moves
+// among its buttons, and comes back to the screen's object when it closes.
 
 #include <optional>
 #include <vector>
@@ -26,6 +28,10 @@ class FocusRing {
   // last). Answers false when nothing can take the focus.
   bool next();
   bool previous();
+  // Left and Right: moves to the neighbouring part of the focused widget (a tab, a segment),
+  // stopping at the ends, or among an open alert's buttons. False when the focus is on no
+  // such group.
+  bool moveWithinGroup(int step);
   // Presses the focused object; false when nothing has the focus.
   bool press();
   void clear();
@@ -39,6 +45,7 @@ class FocusRing {
 
  private:
   bool move(int step);
+  void keyboardToFocus();
   Runtime& runtime_;
   std::optional<AccessibleElement> focused_;
   NodeRef<RectNode> ring_;

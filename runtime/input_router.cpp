@@ -1,6 +1,7 @@
 #include "runtime/input_router.h"
 
 #include <set>
+#include <utility>
 
 #include "runtime/focus_ring.h"
 
@@ -94,21 +95,8 @@ bool InputRouter::key(const KeyEvent& event) {
   Scheduler::EventScope scope(scheduler_);
   bool handled = false;
   const bool down = event.phase == KeyEvent::Phase::Down;
-  // A release counts only after its press. A window system may report a release twice (X does
-  // when the first one opened a modal dialog): the second must not answer the alert the first
-  // one asked.
-  const bool strayRelease = event.keyName == "back" && !down && !backDown_;
-  if (event.keyName == "back") backDown_ = down;
-  if (strayRelease) {
-    handled = true;
-  } else if (event.keyName == "back" && !down && backTookKeyboard_) {
-    backTookKeyboard_ = false;
-    handled = true;
-  } else if (event.keyName == "back" && down && alerts_.empty() && fields_.keyboardFocus()) {
-    // The keyboard goes first; the field's ended event keeps what was typed.
-    fields_.setKeyboardFocus(nullptr);
-    backTookKeyboard_ = true;
-    handled = true;
+  if (event.keyName == "back") {
+    handled = backKey(event);
   } else if (event.keyName == "focusNext" || event.keyName == "focusPrevious" || event.keyName == "press") {
     if (down) {
       if (event.keyName == "focusNext") handled = focus_.next();
@@ -117,15 +105,50 @@ bool InputRouter::key(const KeyEvent& event) {
     } else {
       handled = focus_.current().has_value();
     }
-  } else if (event.keyName == "back" && !alerts_.empty()) {
-    // The alert takes the back key as a phone's dialog does; the screens never see it.
-    if (event.phase == KeyEvent::Phase::Up) alerts_.backKey();
-    handled = true;
+  } else if (event.keyName == "focusLeft" || event.keyName == "focusRight" || event.keyName == "focusUp" ||
+             event.keyName == "focusDown") {
+    // Left and Right within a group; Up and Down only among an alert's buttons (one above the
+    // other from three on).
+    const bool vertical = event.keyName == "focusUp" || event.keyName == "focusDown";
+    if (vertical && alerts_.empty()) {
+      handled = false;
+    } else if (down) {
+      handled = focus_.moveWithinGroup(event.keyName == "focusLeft" || event.keyName == "focusUp" ? -1 : 1);
+    } else {
+      handled = focus_.current().has_value();
+    }
   } else if (keyHandler_) {
     handled = keyHandler_(event);
   }
   scheduler_.finishEvent();
   return handled;
+}
+
+bool InputRouter::backKey(const KeyEvent& event) {
+  // The back key acts on its press, once per press. Its release goes where the press went, and
+  // only after that press: a window system may report a release twice (X does when a modal
+  // dialog opens under the key), or a held key's repeats as releases and presses, and none of
+  // those may answer the alert the press just asked.
+  if (event.phase == KeyEvent::Phase::Up) {
+    const BackPress went = std::exchange(backPress_, BackPress::None);
+    if (went == BackPress::Screens && keyHandler_) return keyHandler_(event);
+    return true;
+  }
+  if (backPress_ != BackPress::None) return true;  // held down: a repeat
+  if (!alerts_.empty()) {
+    // The alert takes the back key as a phone's dialog does; the screens never see it.
+    backPress_ = BackPress::Alert;
+    alerts_.backKey();
+    return true;
+  }
+  if (fields_.keyboardFocus()) {
+    // The keyboard goes first; the field's ended event keeps what was typed.
+    backPress_ = BackPress::Keyboard;
+    fields_.setKeyboardFocus(nullptr);
+    return true;
+  }
+  backPress_ = BackPress::Screens;
+  return keyHandler_ && keyHandler_(event);
 }
 
 bool InputRouter::scroll(double x, double y, double dy) {

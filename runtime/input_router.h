@@ -15,7 +15,8 @@
 namespace veyrol::display {
 
 struct KeyEvent {
-  // "back", "menu", ...; the keyboard's focus takes "focusNext", "focusPrevious" and "press".
+  // "back", "menu", ...; the keyboard's focus takes "focusNext", "focusPrevious", "press" and
+  // the arrows "focusLeft", "focusRight", "focusUp", "focusDown".
   std::string keyName;
   enum class Phase { Down, Up } phase = Phase::Down;
 };
@@ -31,8 +32,9 @@ class InputRouter {
   InputRouter& operator=(const InputRouter&) = delete;
 
   void touch(TouchEvent::Phase phase, double x, double y);
-  // Answers whether a handler took it. The back key first takes the keyboard from a native
-  // field that has it (ending its editing, as a phone's back key closes the keyboard).
+  // Answers whether a handler took it. The back key acts on its press: it closes the open
+  // alert, else takes the keyboard from a native field that has it (ending its editing, as a
+  // phone's back key closes the keyboard), else reaches the key handler.
   bool key(const KeyEvent& event);
   // A mouse wheel or touchpad at a point: the topmost object there with a scroll handler.
   bool scroll(double x, double y, double dy);
@@ -49,8 +51,10 @@ class InputRouter {
   AlertStack& alerts_;
   FieldRouter& fields_;
   FocusRing& focus_;
-  bool backTookKeyboard_ = false;  // the back key's release belongs to that press
-  bool backDown_ = false;          // the back key is held: its release is due
+  bool backKey(const KeyEvent& event);
+  // Where the back key's press went, while the key is held.
+  enum class BackPress { None, Alert, Keyboard, Screens };
+  BackPress backPress_ = BackPress::None;
   NodeRef<Node> touchOwner_;
   double touchStartX_ = 0, touchStartY_ = 0;
   bool touchBlocked_ = false;

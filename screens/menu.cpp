@@ -118,8 +118,8 @@ void Menu::hide(Phase) { print("\nAbout to exit Menu "); }
 
 bool Menu::backKey(const KeyEvent& event) {
   logKey(event);
-  // One confirmation per press: the key's release asks, and only while none is open.
-  if (event.keyName != "back" || event.phase != KeyEvent::Phase::Up || *exitAlertOpen_) return false;
+  // One confirmation per press: the key's press asks, and only while none is open.
+  if (event.keyName != "back" || event.phase != KeyEvent::Phase::Down || *exitAlertOpen_) return false;
   *exitAlertOpen_ = true;
   platform::Lifecycle* lifecycle = context_.runtime.services().lifecycle;
   exitAnswer_ = context_.runtime.alerts().show({"Exit Veyrol ?", "", {"OK", "Cancel"}, [open = exitAlertOpen_, lifecycle](int button) {

@@ -20,8 +20,8 @@ void logKey(const KeyEvent& event) {
 bool backToHome(const KeyEvent& event) {
   logKey(event);
   if (event.keyName != "back") return false;
-  // Act once per press, on the release; the press itself is taken too.
-  if (event.phase == KeyEvent::Phase::Up && appState().showScreen1) appState().showScreen1();
+  // Act once per press, on the press; its release is taken too.
+  if (event.phase == KeyEvent::Phase::Down && appState().showScreen1) appState().showScreen1();
   return true;
 }
 

@@ -23,6 +23,11 @@ class AlertPresenter {
   // Draws the alert on top of everything.
   virtual void present(int alertId, const AlertContent& content) = 0;
   virtual void dismiss(int alertId) = 0;
+  // Shows the keyboard's focus on a button of the alert (-1: on none).
+  virtual void focusButton(int alertId, int buttonIndex) {
+    (void)alertId;
+    (void)buttonIndex;
+  }
 };
 
 }  // namespace veyrol::platform

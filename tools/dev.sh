@@ -19,7 +19,7 @@ packages=(
   fonts-urw-base35 fonts-texgyre fonts-roboto fonts-dejavu-core
   desktop-file-utils appstream
   xauth libgl1-mesa-dri hyperfine
-  qtwayland5 phoc grim squeekboard weston libwayland-dev
+  qtwayland5 phoc grim squeekboard weston libwayland-dev matchbox-window-manager
   geoclue-2.0 python3-gi chatty
   libglib2.0-dev clang locales zlib1g-dev strace time
   dpkg-dev debhelper lintian

@@ -10,6 +10,11 @@ void HeadlessAlerts::dismiss(int alertId) {
   std::erase_if(shown_, [alertId](const Shown& s) { return s.id == alertId; });
 }
 
+void HeadlessAlerts::focusButton(int alertId, int buttonIndex) {
+  for (Shown& s : shown_)
+    if (s.id == alertId) s.focused = buttonIndex;
+}
+
 bool HeadlessAlerts::press(const std::string& label) {
   if (shown_.empty() || !listener_) return false;
   const Shown& top = shown_.back();

@@ -14,9 +14,11 @@ class HeadlessAlerts : public platform::AlertPresenter {
   void setButtonListener(ButtonListener listener) override { listener_ = std::move(listener); }
   void present(int alertId, const platform::AlertContent& content) override { shown_.push_back({alertId, content}); }
   void dismiss(int alertId) override;
+  void focusButton(int alertId, int buttonIndex) override;
   struct Shown {
     int id;
     platform::AlertContent content;
+    int focused = -1;  // the button the keyboard's focus shows on
   };
   const std::vector<Shown>& shown() const { return shown_; }
   // Presses the labelled button of the alert drawn on top; false when there is none.

@@ -29,6 +29,7 @@ QAccessible::Role qtRole(display::AccessibleRole role) {
     case display::AccessibleRole::CheckBox: return QAccessible::CheckBox;
     case display::AccessibleRole::RadioButton: return QAccessible::RadioButton;
     case display::AccessibleRole::Row: return QAccessible::Row;
+    case display::AccessibleRole::TextField: return QAccessible::EditableText;
   }
   return QAccessible::StaticText;
 }

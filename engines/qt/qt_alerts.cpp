@@ -17,6 +17,21 @@ using namespace veyrol::platform;
 
 namespace {
 QString toQ(const std::string& s) { return QString::fromStdString(s); }
+
+QQuickItem* findItem(QQuickItem* in, const QString& name) {
+  if (!in) return nullptr;
+  if (in->objectName() == name) return in;
+  for (QQuickItem* child : in->childItems())
+    if (QQuickItem* found = findItem(child, name)) return found;
+  return nullptr;
+}
+
+// A button of the dialog, in its footer's item tree (the Repeater's items are not its children
+// as objects).
+QQuickItem* buttonOf(QObject* dialog, int index) {
+  if (!dialog || index < 0) return nullptr;
+  return findItem(dialog->property("footer").value<QQuickItem*>(), QStringLiteral("alertButton%1").arg(index));
+}
 }  // namespace
 
 struct QtAlerts::Open {
@@ -24,6 +39,7 @@ struct QtAlerts::Open {
   AlertContent content;
   QPointer<QObject> dialog;
   std::unique_ptr<AlertBridge> bridge;
+  int focused = -1;
 };
 
 QtAlerts::QtAlerts(QtEngine& engine) : engine_(engine) {}
@@ -77,6 +93,20 @@ void QtAlerts::dismiss(int alertId) {
     closed->dialog->deleteLater();
   }
   closed->bridge.release()->deleteLater();
+}
+
+void QtAlerts::focusButton(int alertId, int buttonIndex) {
+  auto it = std::find_if(open_.begin(), open_.end(), [alertId](const auto& a) { return a->id == alertId; });
+  if (it == open_.end() || !(*it)->dialog) return;
+  (*it)->focused = buttonIndex;
+  // The button draws its focus frame as for a Tab; the keys themselves stay with the core.
+  if (QQuickItem* button = buttonOf((*it)->dialog, buttonIndex)) button->forceActiveFocus(Qt::TabFocusReason);
+}
+
+QObject* QtAlerts::focusedButton() const {
+  if (open_.empty() || !open_.back()->dialog || open_.back()->focused < 0) return nullptr;
+  QQuickItem* button = buttonOf(open_.back()->dialog, open_.back()->focused);
+  return button && button->hasActiveFocus() ? button : nullptr;
 }
 
 QObject* QtAlerts::topDialog() const { return open_.empty() ? nullptr : open_.back()->dialog.data(); }

@@ -22,9 +22,12 @@ class QtAlerts : public platform::AlertPresenter {
   void setButtonListener(ButtonListener listener) override { listener_ = std::move(listener); }
   void present(int alertId, const platform::AlertContent& content) override;
   void dismiss(int alertId) override;
+  void focusButton(int alertId, int buttonIndex) override;
 
   int openCount() const { return static_cast<int>(open_.size()); }
   QObject* topDialog() const;
+  // The button of the top dialog that shows the keyboard's focus, or nullptr.
+  QObject* focusedButton() const;
   // Clicks the labelled button of the dialog on top, as the owner would; false when none.
   bool click(const std::string& label);
 

@@ -147,6 +147,10 @@ void QtScriptHost::key(const std::string& name) {
   if (name == "focusNext") code = Qt::Key_Tab;
   if (name == "focusPrevious") code = Qt::Key_Backtab;
   if (name == "press") code = Qt::Key_Space;
+  if (name == "focusLeft") code = Qt::Key_Left;
+  if (name == "focusRight") code = Qt::Key_Right;
+  if (name == "focusUp") code = Qt::Key_Up;
+  if (name == "focusDown") code = Qt::Key_Down;
   if (!code) return;
   QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
   QGuiApplication::sendEvent(&window_.view(), &press);

@@ -37,6 +37,7 @@
 #include "engines/qt/qt_script_host.h"
 #include "engines/qt/shell_keyboard.h"
 #include "engines/qt/stage_item.h"
+#include "runtime/focus_ring.h"
 
 static void initQmlResources() { Q_INIT_RESOURCE(veyrol_qml); }
 
@@ -210,24 +211,55 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched != view_.get() || (!press && event->type() != QEvent::KeyRelease))
     return QObject::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
-  const char* name = nullptr;
-  if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back) name = "back";
-  if (key->key() == Qt::Key_Menu) name = "menu";
-  // While a native field has the keyboard, Tab, Space and Return are the field's own.
-  if (!runtime_->input().keyboardFocus()) {
-    if (key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier)) name = "focusNext";
-    if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier)))
-      name = "focusPrevious";
-    if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-        key->key() == Qt::Key_Select)
-      name = "press";
+  // A held key repeats as releases and presses. Qt marks a pair only when the press is already
+  // queued behind the release, and often it is not yet; the X server gives both halves of a
+  // pair the same time stamp, so a press at the time of its key's last release is a repeat too
+  // once the key has been held for longer than any repeat delay takes (a quick tap and tap
+  // again, as tests send them, may share a millisecond).
+  bool repeat = key->isAutoRepeat();
+  if (press && held_.key == key->key() && held_.released && key->timestamp() == held_.releasedAt &&
+      held_.releasedAt - held_.pressedAt >= kShortestRepeatDelayMs)
+    repeat = true;
+  if (press && !repeat) held_ = {key->key(), key->timestamp(), 0, false};
+  if (!press && held_.key == key->key()) {
+    held_.releasedAt = key->timestamp();
+    held_.released = true;
   }
-  if (!name || key->isAutoRepeat()) return QObject::eventFilter(watched, event);
+  const char* name = nullptr;
+  const int code = key->key();
+  if (code == Qt::Key_Escape || code == Qt::Key_Back) name = "back";
+  if (code == Qt::Key_Menu) name = "menu";
+  // Tab and Shift+Tab always move the focus, out of a field too. An open alert has the
+  // keyboard; otherwise, while a native field has it, Space, Return and the arrows are the
+  // field's own.
+  const bool alertOpen = !runtime_->alerts().empty();
+  const bool shift = key->modifiers() & Qt::ShiftModifier;
+  if (code == Qt::Key_Tab && !shift) name = "focusNext";
+  if (code == Qt::Key_Backtab || (code == Qt::Key_Tab && shift)) name = "focusPrevious";
+  if (alertOpen || !runtime_->input().keyboardFocus()) {
+    if (code == Qt::Key_Space || code == Qt::Key_Return || code == Qt::Key_Enter || code == Qt::Key_Select)
+      name = "press";
+    if (code == Qt::Key_Left) name = "focusLeft";
+    if (code == Qt::Key_Right) name = "focusRight";
+    if (code == Qt::Key_Up) name = "focusUp";
+    if (code == Qt::Key_Down) name = "focusDown";
+  }
+  if (!name) return QObject::eventFilter(watched, event);
+  const std::string_view keyName(name);
+  // The core takes the back key whole, answered or not: passed on to Qt Quick, its release
+  // comes back once more. Under an open alert every key of the keyboard's focus is the core's
+  // too, so the dialog's own buttons never act on a key by themselves.
+  const bool ownKey = keyName == "back" || alertOpen;
+  if (repeat) {
+    // A held Tab moves on again; a held key that acts (back, a press) acts once.
+    if (!keyName.starts_with("focus")) return ownKey || runtime_->focus().current().has_value();
+    if (!press) return true;
+  }
   // The core decides: an open alert takes the back key before the screens do.
   bool handled = runtime_->key({name, press ? display::KeyEvent::Phase::Down : display::KeyEvent::Phase::Up});
-  if (handled && press && std::string_view(name).starts_with("focus")) announceFocus(*stage_);
+  if (handled && press && keyName.starts_with("focus")) announceFocus(*stage_);
   // A key the app leaves alone keeps the platform's own meaning.
-  return handled;
+  return handled || ownKey;
 }
 
 bool QtWindow::waitForFrame(int timeoutMs) {

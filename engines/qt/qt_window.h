@@ -88,6 +88,13 @@ class QtWindow : public QObject {
   QTimer frameTimer_;
   QTimer wakeTimer_;
   QObject* tip_ = nullptr;
+  // The last key pressed and its X time stamps, to tell a held key's repeats.
+  static constexpr ulong kShortestRepeatDelayMs = 100;
+  struct {
+    int key = 0;
+    ulong pressedAt = 0, releasedAt = 0;
+    bool released = false;
+  } held_;
   bool shown_ = false;
   int framesDrawn_ = 0;
 };

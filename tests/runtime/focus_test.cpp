@@ -10,6 +10,7 @@
 
 #include "runtime/accessibility.h"
 #include "runtime/focus_ring.h"
+#include "services/native_input.h"
 #include "tests/support/headless_rig.h"
 #include "toolkit/button.h"
 #include "toolkit/segmented_control.h"
@@ -195,6 +196,22 @@ TEST_F(FocusTest, TheRingIsDrawnAroundTheFocusAndATouchPutsItAway) {
   EXPECT_EQ(focused(), "");
 }
 
+// The tabs end at the screen's bottom edge and the bar spans its width: a ring drawn around one
+// would lose its outer edges there.
+TEST_F(FocusTest, TheRingStaysWholeOnTheScreenAtItsEdges) {
+  const double w = rig.runtime.contentWidth(), h = rig.runtime.contentHeight();
+  for (const char* tab : {"Home", "Settings"}) {
+    SCOPED_TRACE(tab);
+    while (focused() != tab) key("focusNext");
+    RectF box = rig.runtime.focus().ring()->contentBounds();
+    auto frame = rig.runtime.focus().current()->frame;
+    EXPECT_GE(box.x, 1) << "the left edge's stroke shows";
+    EXPECT_LE(box.y + box.height, h - 1) << "the bottom edge's stroke shows";
+    EXPECT_LE(box.x + box.width, w - 1) << "the right edge's stroke shows";
+    EXPECT_LT(box.y, frame.y) << "still around the tab above it";
+  }
+}
+
 TEST_F(FocusTest, PressActsAsATouchOnTheFocusedObjectAndKeepsTheFocus) {
   EXPECT_FALSE(key("press")) << "nothing focused: the key is left to others";
   key("focusNext");
@@ -219,12 +236,110 @@ TEST_F(FocusTest, PressActsAsATouchOnTheFocusedObjectAndKeepsTheFocus) {
 
 TEST_F(FocusTest, AnOpenAlertTakesTheKeyboardFromTheScreen) {
   key("focusNext");
-  auto answer = rig.runtime.alerts().show({"Title", "Message", {"OK"}, {}});
-  EXPECT_TRUE(rig.runtime.focus().order().empty());
-  EXPECT_FALSE(key("focusNext"));
+  std::vector<int> answers;
+  auto answer = rig.runtime.alerts().show({"Title", "Message", {"OK"}, [&answers](int i) { answers.push_back(i); }});
+  rig.advance(20);  // the event that opened it ends
+  EXPECT_EQ(focusNames(), std::vector<std::string>{"OK"}) << "the alert's buttons, nothing beneath";
+  EXPECT_EQ(focused(), "") << "no button has the focus as the alert opens";
+  EXPECT_FALSE(rig.runtime.focus().ring()->visible()) << "the screen's ring waits beneath";
+  EXPECT_FALSE(key("press"));
+  EXPECT_TRUE(answers.empty());
+  EXPECT_TRUE(key("focusNext"));
+  EXPECT_EQ(focused(), "OK");
+  EXPECT_EQ(rig.engine.alerts().shown().back().focused, 0) << "the engine shows the focus on the button";
   key("press");
-  EXPECT_EQ(buttonPresses, 0);
+  EXPECT_EQ(answers, std::vector<int>{0});
+  EXPECT_EQ(buttonPresses, 0) << "the button beneath never heard the key";
+  EXPECT_EQ(focused(), "Save") << "the focus comes back to where it was";
+  EXPECT_TRUE(rig.runtime.focus().ring()->visible());
 }
+
+// Two native inputs on the line between the switch and the table: a field and a box.
+TEST_F(FocusTest, TabIntoAFieldGivesItTheKeyboardAndTabOutEndsItsEditing) {
+  std::vector<std::string> events;
+  auto listen = [&events](platform::NativeTextInput& input) {
+    input.setListener([&events, &input](const platform::TextFieldEvent& e) {
+      events.push_back(input.id() + " " + platform::phaseName(e.phase));
+    });
+  };
+  auto field = rig.runtime.input().createField("nameField");
+  field->setFrame({20, 165, 120, 30});
+  listen(*field);
+  auto box = rig.runtime.input().createBox("noteBox");
+  box->setFrame({160, 165, 120, 30});
+  listen(*box);
+  auto hidden = rig.runtime.input().createField("hiddenField");
+  hidden->setFrame({20, 100, 120, 30});
+  hidden->setVisible(false);
+  auto keyboard = [this]() -> std::string {
+    platform::NativeItem* item = rig.runtime.input().keyboardFocus();
+    return item ? item->id() : "";
+  };
+  auto step = [this](const char* k) {
+    key(k);
+    rig.advance(20);  // the engine's editing events arrive from its event loop
+  };
+
+  EXPECT_EQ(focusNames(), (std::vector<std::string>{"Save", "Lamp", "Low", "High", "nameField", "noteBox", "Row 1",
+                                                    "Row 2", "Row 3", "Home", "Control", "Settings"}))
+      << "fields on display are stops in reading order; a hidden one is none";
+  for (int i = 0; i < 5; ++i) step("focusNext");
+  EXPECT_EQ(focused(), "nameField");
+  EXPECT_EQ(keyboard(), "nameField") << "Tab into the field gives it the keyboard";
+  step("focusNext");
+  EXPECT_EQ(keyboard(), "noteBox");
+  step("focusNext");
+  EXPECT_EQ(focused(), "Row 1");
+  EXPECT_EQ(keyboard(), "") << "Tab out of the box ends its editing";
+  step("focusPrevious");
+  EXPECT_EQ(keyboard(), "noteBox");
+  EXPECT_EQ(events, (std::vector<std::string>{"nameField began", "nameField ended", "noteBox began", "noteBox ended",
+                                              "noteBox began"}))
+      << "each field ends before the next begins";
+
+  // A field that took the keyboard by touch is where Tab goes on from.
+  rig.runtime.touch(TouchEvent::Phase::Began, 5, 400);
+  rig.runtime.touch(TouchEvent::Phase::Ended, 5, 400);
+  rig.runtime.input().setKeyboardFocus(field.get());
+  rig.advance(20);
+  step("focusNext");
+  EXPECT_EQ(focused(), "noteBox");
+  EXPECT_EQ(keyboard(), "noteBox");
+}
+
+struct AlertKeysCase {
+  const char* name;
+  std::vector<std::string> keys;
+  int answered;  // -1: the alert stays
+};
+void PrintTo(const AlertKeysCase& c, std::ostream* os) { *os << c.name; }
+
+class AlertKeysTest : public FocusTest, public ::testing::WithParamInterface<AlertKeysCase> {};
+
+TEST_P(AlertKeysTest, TheKeysMoveAmongTheButtonsAndPressTheFocusedOne) {
+  const AlertKeysCase& c = GetParam();
+  std::vector<int> answers;
+  auto answer =
+      rig.runtime.alerts().show({"Exit Veyrol ?", "", {"OK", "Cancel"}, [&answers](int i) { answers.push_back(i); }});
+  for (const auto& k : c.keys) key(k);
+  EXPECT_EQ(answers, c.answered < 0 ? std::vector<int>{} : std::vector<int>{c.answered});
+  EXPECT_EQ(rig.runtime.alerts().size(), c.answered < 0 ? 1u : 0u);
+  EXPECT_EQ(buttonPresses + segmentPresses.size() + tabPresses.size(), 0u) << "nothing beneath heard a key";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, AlertKeysTest,
+    ::testing::Values(AlertKeysCase{"tab_then_return_is_ok", {"focusNext", "press"}, 0},
+                      AlertKeysCase{"tab_twice_is_cancel", {"focusNext", "focusNext", "press"}, 1},
+                      AlertKeysCase{"tab_wraps_round", {"focusNext", "focusNext", "focusNext", "press"}, 0},
+                      AlertKeysCase{"shift_tab_starts_at_the_last", {"focusPrevious", "press"}, 1},
+                      AlertKeysCase{"right_stops_at_the_end", {"focusRight", "focusRight", "focusRight", "press"}, 1},
+                      AlertKeysCase{"left_stops_at_the_start", {"focusRight", "focusRight", "focusLeft", "focusLeft", "press"}, 0},
+                      AlertKeysCase{"down_and_up", {"focusDown", "focusDown", "focusUp", "press"}, 0},
+                      AlertKeysCase{"press_before_any_focus_does_nothing", {"press"}, -1},
+                      AlertKeysCase{"moving_alone_answers_nothing", {"focusNext", "focusRight"}, -1},
+                      AlertKeysCase{"escape_is_cancel_wherever_the_focus_is", {"focusNext", "back"}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FocusTest, TheMouseWheelScrollsTheTableUnderThePointerOnly) {
   EXPECT_TRUE(rig.runtime.scroll(160, 250, 30));

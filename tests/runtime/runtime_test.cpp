@@ -236,6 +236,49 @@ TEST_F(RuntimeTest, AReleaseReportedTwiceNeverAnswersTheAlertItOpened) {
   EXPECT_EQ(answers, std::vector<int>{1});
 }
 
+// What a window system reports for presses of the back key, and what the owner sees: the
+// screen asks on the press (as Home does), once per press.
+struct BackSequenceCase {
+  const char* name;
+  const char* keys;  // D a press, U a release
+  std::size_t asked;
+  std::vector<int> answers;  // what closed the questions
+};
+void PrintTo(const BackSequenceCase& c, std::ostream* os) { *os << c.name; }
+
+class BackKeySequenceTest : public RuntimeTest, public ::testing::WithParamInterface<BackSequenceCase> {};
+
+TEST_P(BackKeySequenceTest, AsksOncePerPressAndTheNextPressCancels) {
+  const BackSequenceCase& c = GetParam();
+  std::vector<int> answers;
+  Subscription answer;
+  std::size_t asked = 0;
+  runtime.setKeyHandler([&](const display::KeyEvent& e) {
+    if (e.keyName == "back" && e.phase == display::KeyEvent::Phase::Down && runtime.alerts().empty()) {
+      ++asked;
+      answer = runtime.alerts().show({"Exit?", "", {"OK", "Cancel"}, [&answers](int i) { answers.push_back(i); }});
+    }
+    return false;
+  });
+  for (const char* k = c.keys; *k; ++k)
+    runtime.key({"back", *k == 'D' ? display::KeyEvent::Phase::Down : display::KeyEvent::Phase::Up});
+  EXPECT_EQ(asked, c.asked);
+  EXPECT_EQ(answers, c.answers);
+  EXPECT_EQ(runtime.alerts().size(), c.asked - c.answers.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, BackKeySequenceTest,
+    ::testing::Values(BackSequenceCase{"press", "D", 1, {}},
+                      BackSequenceCase{"press_and_release", "DU", 1, {}},
+                      BackSequenceCase{"release_reported_twice", "DUU", 1, {}},
+                      BackSequenceCase{"held_repeating_presses", "DDDDU", 1, {}},
+                      BackSequenceCase{"second_press_cancels", "DUDU", 1, {1}},
+                      BackSequenceCase{"second_press_held", "DUDDDU", 1, {1}},
+                      BackSequenceCase{"third_press_asks_again", "DUDUDU", 2, {1}},
+                      BackSequenceCase{"release_without_press", "UDU", 1, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- requests that outlive their screen ------------------------------------------------------
 
 // A stand-in for any lookup: it answers later, through the sink, unless its handle went.

@@ -19,3 +19,15 @@ out=$(printf 'wait 1750\ntab 3\nwait 300\nrow 1\nedit numberField\ntype "+49 170
 grep -q '"iotSimNo" *: *"+49 170 5"' "$work/b/settings.json" || { echo "the number was not kept: $(cat "$work/b/settings.json")"; exit 1; }
 scenes=$(grep '^@scene' <<<"$out" | tr '\n' ' ')
 [[ $scenes == '@scene "menu" @scene "mySettings" @scene "menu" ' ]] || { echo "scenes: $scenes"; exit 1; }
+
+# "Exit Veyrol ?" by keys alone: Tab, Tab, Space is Cancel (the app goes on), then Tab, Return
+# is OK and ends the run with status 0 before the next line.
+status=0
+out=$(printf '%s\n' 'until "@scene \"menu\""' 'key escape' 'key tab' 'dump' 'key tab' 'key space' 'tab 6' \
+  'until "@scene \"help\""' 'tab 1' 'until "@scene \"menu\""' 'key escape' 'key tab' 'key return' 'tab 2' 'quit' |
+  "$veyrol" --headless --data-dir "$work/c" --clock 09:05:00) || status=$?
+[[ $status == 0 ]] || { echo "OK by keys gave status $status"; exit 1; }
+grep -qx 'focus button "OK"' <<<"$out" || { echo "Tab on the alert focused: $(grep '^focus' <<<"$out")"; exit 1; }
+[[ $(grep -c '^@alert title="Exit Veyrol ?"' <<<"$out") == 2 ]] || { echo "questions: $(grep '^@alert' <<<"$out")"; exit 1; }
+grep -q '^@scene "help"' <<<"$out" || { echo "Cancel by keys did not leave the app running"; exit 1; }
+if grep -q '^@tab 2' <<<"$out"; then echo "OK by keys did not end the run"; exit 1; fi

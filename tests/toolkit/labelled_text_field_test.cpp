@@ -11,6 +11,7 @@
 #include "display/render.h"
 #include "display/theme.h"
 #include "engines/headless/headless_engine.h"
+#include "runtime/focus_ring.h"
 #include "tests/support/headless_rig.h"
 #include "tests/support/recording_canvas.h"
 #include "toolkit/labelled_text_field.h"
@@ -250,6 +251,27 @@ TEST(LabelledTextFieldFollow, NothingDrawnLaterShowsOverTheField) {
     EXPECT_EQ(test::RecordingCanvas::showsIn(*a, field), c.afterShowsOnWidget);
     EXPECT_TRUE(test::RecordingCanvas::showsIn(*b, widget));
   }
+}
+
+// The keyboard's focus on the field: the ring lies around the native field, over the label and
+// background that the field's cover holds above later painting, and must show there.
+TEST(LabelledTextFieldFollow, TheFocusRingShowsAroundTheFieldOverItsCover) {
+  Env env;
+  Screen s(env, 200);
+  env.engine.advance(env.runtime, 17);
+  env.runtime.key({"focusNext", display::KeyEvent::Phase::Down});
+  env.runtime.key({"focusNext", display::KeyEvent::Phase::Up});
+  env.engine.advance(env.runtime, 17);
+  ASSERT_TRUE(env.runtime.focus().current());
+  ASSERT_EQ(env.runtime.focus().current()->name, "numberField");
+  const display::RectNode* ring = env.runtime.focus().ring();
+  ASSERT_NE(ring, nullptr);
+  test::RecordingCanvas canvas;
+  display::render(env.runtime.stage(), canvas);
+  const auto* drawn = canvas.node(ring);
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_TRUE(drawn->keptOut.empty()) << "the ring is kept out of the field's cover";
+  EXPECT_TRUE(test::RecordingCanvas::showsIn(*drawn, s.widget->contentBounds()));
 }
 
 TEST(LabelledTextFieldFollow, HiddenGroupPutsTheFieldOffTheTop) {

@@ -5,6 +5,8 @@
 
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickView>
@@ -13,6 +15,7 @@
 #include <memory>
 
 #include "app/startup.h"
+#include "engines/qt/qt_alerts.h"
 #include "engines/qt/qt_engine.h"
 #include "engines/qt/qt_window.h"
 #include "engines/qt/stage_item.h"
@@ -99,6 +102,87 @@ TEST_F(AppWindowTest, TheBackKeyClosesAnOpenAlertBeforeItReachesTheScreen) {
   QTest::keyClick(&window_->view(), Qt::Key_Escape);
   ASSERT_EVENTUALLY(engine.alerts().openCount() == 0);
   EXPECT_EQ(app_->scenes().currentName(), "menu");
+}
+
+// Escape held on Home, as X reports it: the press, then after the repeat delay releases and
+// presses in pairs that share a time stamp, which Qt often fails to mark as repeats. The
+// question comes once and stays; the next real press closes it.
+TEST_F(AppWindowTest, AHeldEscapeAsksOnceWhateverRepeatsArrive) {
+  auto send = [this](QEvent::Type type, ulong at) {
+    QKeyEvent event(type, Qt::Key_Escape, Qt::NoModifier);
+    event.setTimestamp(at);
+    QGuiApplication::sendEvent(&window_->view(), &event);
+  };
+  send(QEvent::KeyPress, 10000);
+  for (ulong at = 10660; at <= 10900; at += 40) {
+    send(QEvent::KeyRelease, at);
+    send(QEvent::KeyPress, at);
+  }
+  send(QEvent::KeyRelease, 10930);
+  ASSERT_EVENTUALLY(window_->engine().alerts().openCount() == 1);
+  EXPECT_EQ(window_->runtime().alerts().history().size(), 1u);
+  EXPECT_EQ(window_->runtime().alerts().size(), 1u);
+
+  send(QEvent::KeyPress, 12000);
+  send(QEvent::KeyRelease, 12090);
+  ASSERT_EVENTUALLY(window_->engine().alerts().openCount() == 0);
+  EXPECT_EQ(window_->runtime().alerts().history().size(), 1u);
+  EXPECT_EQ(app_->scenes().currentName(), "menu");
+}
+
+// "Exit Veyrol ?" by keyboard alone: Tab and Shift+Tab put the focus on its buttons (the
+// dialog's button shows it), Right stops at the last, Return presses the focused one once.
+TEST_F(AppWindowTest, TheKeysReachTheButtonsOfAnOpenAlert) {
+  qt::QtAlerts& alerts = window_->engine().alerts();
+  auto focusedButton = [&alerts] {
+    QObject* b = alerts.focusedButton();
+    return b ? b->objectName().toStdString() : std::string();
+  };
+  std::vector<std::string> answered;
+  QTest::keyClick(&window_->view(), Qt::Key_Escape);
+  ASSERT_EVENTUALLY(alerts.openCount() == 1);
+  QTest::keyClick(&window_->view(), Qt::Key_Tab);
+  ASSERT_EVENTUALLY(focusedButton() == "alertButton0");
+  QTest::keyClick(&window_->view(), Qt::Key_Tab, Qt::ShiftModifier);
+  ASSERT_EVENTUALLY(focusedButton() == "alertButton1");
+  QTest::keyClick(&window_->view(), Qt::Key_Right);
+  EXPECT_EQ(focusedButton(), "alertButton1");
+  EXPECT_EQ(window_->runtime().focus().current()->name, "Cancel");
+  QTest::keyClick(&window_->view(), Qt::Key_Return);
+  ASSERT_EVENTUALLY(alerts.openCount() == 0);
+  EXPECT_TRUE(window_->runtime().alerts().empty());
+  // Cancelled, once: the app is still on Home and the next Escape asks again.
+  EXPECT_EQ(app_->scenes().currentName(), "menu");
+  QTest::keyClick(&window_->view(), Qt::Key_Escape);
+  ASSERT_EVENTUALLY(alerts.openCount() == 1);
+  EXPECT_EQ(window_->runtime().alerts().history().size(), 2u);
+  EXPECT_EQ(focusedButton(), "") << "a new alert opens with no button focused";
+}
+
+// The Settings number field by keyboard alone: Tab gives the real field the keyboard, typed
+// keys edit it, Tab out ends the editing and stores the number, and the focus goes on.
+TEST_F(AppWindowTest, TabIntoTheNumberFieldEditsItAndTabOutStoresTheNumber) {
+  ASSERT_TRUE(run("tab 3"));
+  ASSERT_TRUE(settlesOn("mySettings"));
+  qt::QtTextField* field = window_->engine().textField("numberField");
+  ASSERT_NE(field, nullptr);
+  QQuickItem* item = field->item();
+  for (int i = 0; i < 40 && !item->hasActiveFocus(); ++i) {
+    QTest::keyClick(&window_->view(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+  }
+  ASSERT_TRUE(item->hasActiveFocus());
+  EXPECT_EQ(window_->runtime().focus().current()->name, "numberField");
+  for (char c : std::string("+49 170 42")) QTest::keyClick(&window_->view(), c);
+  ASSERT_EVENTUALLY(item->property("text").toString() == QStringLiteral("+49 170 42"));
+  QTest::keyClick(&window_->view(), Qt::Key_Tab);
+  ASSERT_EVENTUALLY(!item->hasActiveFocus());
+  EXPECT_NE(window_->runtime().focus().current()->name, "numberField");
+  auto stored = [this] {
+    QFile file(data_.filePath("settings.json"));
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains("\"+49 170 42\"");
+  };
+  ASSERT_EVENTUALLY(stored());
 }
 
 TEST_F(AppWindowTest, AnOpenAlertKeepsTheTabBarFromTouches) {
