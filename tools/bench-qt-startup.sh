@@ -19,9 +19,9 @@
 #
 #   existing      first frame, the app on a data folder of an earlier run
 #   first-launch  first frame, the app on an empty data folder each time
-#   memory        resident (RSS) and proportional (PSS) memory 2.25 s after the start
-#   phoc          first frame on Wayland (QT_QPA_PLATFORM=wayland for all) under a headless phoc,
-#                 the app on an existing folder
+#   memory        resident memory (RSS) 2.25 s after the start
+#   phoc          first frame on Wayland under a headless phoc, the app on an existing folder
+#                 (QT_QPA_PLATFORM=wayland and no Qt title bar for all, as the app is on a phone)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -137,9 +137,8 @@ memory_row() {
     done
     wait "${pids[@]}" || true
     for name in "${programs[@]}"; do
-      read -r _ rss _ pss <"$work/mem-out-$name" || continue
+      read -r _ rss _ <"$work/mem-out-$name" || continue
       awk -v r="$rss" 'BEGIN { printf "%.1f\n", r / 1024 }' >>"$dir/$name.rss"
-      awk -v p="$pss" 'BEGIN { printf "%.1f\n", p / 1024 }' >>"$dir/$name.pss"
     done
   done
 }
@@ -175,7 +174,8 @@ for ((round = 0; round < RUNS; round++)); do
   done
 done
 INSIDE
-  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QUICK_BACKEND QT_QPA_PLATFORM=wayland \
+  # Every program without Qt's title bar, as the app is on a phone shell.
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QUICK_BACKEND QT_QPA_PLATFORM=wayland QT_WAYLAND_DISABLE_WINDOWDECORATION=1 \
     WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
     PROGRAMS="${programs[*]}" BARE="$bare" APP="$app" BEFORE="${BEFORE:-}" TIMER="$timer" WORK="$work" DIR="$dir" RUNS="$runs" \
     phoc -C "$work/phoc.ini" -E "bash $work/inside-phoc.sh" >"$work/phoc.log" 2>&1 ||
@@ -229,7 +229,6 @@ for row in existing first-launch; do
 done
 for platform in offscreen xcb-software; do
   report "memory 2.25 s after start, $platform: RSS" "$work/samples/memory/$platform" .rss "MB"
-  report "memory 2.25 s after start, $platform: PSS" "$work/samples/memory/$platform" .pss "MB"
 done
 report "first frame under phoc (Wayland, 720x1440 at scale 2), existing folder" "$work/samples/phoc/wayland" "" "ms"
 [ -s "$work/notes" ] && cat "$work/notes"
