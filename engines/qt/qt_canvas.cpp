@@ -60,9 +60,17 @@ const QImage& ImageCache::image(const std::string& asset, double pixelsPerUnit, 
     reader.setAutoDetectImageFormat(false);
     const QSize full = reader.size();
     const bool large = qint64(full.width()) * full.height() >= kLargePixels;
-    // Decoding a JPEG at a fraction of its size is faster than decoding it whole, and holds less.
-    if (large && sized && drawnPixels.width() < full.width() && drawnPixels.height() < full.height())
-      reader.setScaledSize(drawnPixels);
+    // A JPEG decodes at a half, a quarter or an eighth of its size for less than it costs whole
+    // (other fractions cost a rescale on top): the smallest of them that is still as large as
+    // the drawing, which the painter then scales as it would the whole picture.
+    if (large && sized && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+      int fraction = 1;
+      while (fraction < 8 && full.width() / (2 * fraction) >= drawnPixels.width() &&
+             full.height() / (2 * fraction) >= drawnPixels.height())
+        fraction *= 2;
+      if (fraction > 1)
+        reader.setScaledSize(QSize((full.width() + fraction - 1) / fraction, (full.height() + fraction - 1) / fraction));
+    }
     QImage img = reader.read();
     // Premultiplied pixels are what the raster engine blends fastest.
     if (!img.isNull() && img.hasAlphaChannel()) img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -14,7 +14,7 @@
 namespace veyrol::qt {
 
 // Images from the asset folder, picked by the display's density ("@2x", "@3x", "@4x") and kept
-// once read. A large picture (the splash) is read at the size it is drawn, not larger, and kept
+// once read. A large picture (the splash) is read no larger than it is drawn needs, and kept
 // only while it is on display: a paint of the whole window that leaves it out forgets it.
 class ImageCache {
  public:

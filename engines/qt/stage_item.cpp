@@ -65,7 +65,7 @@ void StageItem::paint(QPainter* painter) {
                     {clip.x() / scale_, clip.y() / scale_, clip.width() / scale_, clip.height() / scale_});
   } else {
     lastPaintedArea_ = whole;
-    display::render(runtime_->stage(), canvas);
+    display::render(runtime_->stage(), canvas, {0, 0, whole.width() / scale_, whole.height() / scale_});
   }
   if (all) images_->endWholePaint();
 }

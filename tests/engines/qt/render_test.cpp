@@ -373,8 +373,9 @@ TEST(NativeOverlayShot, DrawsTheFieldsTextAndTheAlertOverADimmedScreen) {
   EXPECT_GT(darkPixels(withAlert, QRect(40, 400, 560, 336)), 100) << "its title and buttons";
 }
 
-// The splash (640 x 960) is read at the size it is drawn, never larger than the file, and held
-// only while a paint of the whole window still draws it; small pictures are read whole once.
+// The splash (640 x 960) is read at the half, quarter or eighth of its size that is the least
+// still as large as it is drawn (libjpeg decodes those for less), and held only while a paint of
+// the whole window still draws it; small pictures are read whole once.
 struct ReadSizeCase {
   const char* name;
   const char* asset;
@@ -396,6 +397,10 @@ TEST_P(ImageReadSizeTest, ReadsAtTheDrawnSizeOnlyWhatIsLarge) {
 INSTANTIATE_TEST_SUITE_P(
     Pictures, ImageReadSizeTest,
     testing::Values(ReadSizeCase{"SplashOnAOneToOneScreen", "Splash.jpg", {320, 480}, {320, 480}},
+                    ReadSizeCase{"SplashBetweenHalfAndWhole", "Splash.jpg", {400, 600}, {640, 960}},
+                    ReadSizeCase{"SplashBetweenQuarterAndHalf", "Splash.jpg", {280, 420}, {320, 480}},
+                    ReadSizeCase{"SplashSmallerThanAQuarter", "Splash.jpg", {100, 150}, {160, 240}},
+                    ReadSizeCase{"SplashSmallerThanAnEighth", "Splash.jpg", {40, 60}, {80, 120}},
                     ReadSizeCase{"SplashAtTwiceTheUnits", "Splash.jpg", {640, 960}, {640, 960}},
                     ReadSizeCase{"SplashDrawnLargerThanItsFile", "Splash.jpg", {960, 1440}, {640, 960}},
                     ReadSizeCase{"SplashWithNoDrawnSize", "Splash.jpg", {}, {640, 960}},
