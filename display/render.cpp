@@ -46,9 +46,41 @@ struct Covers {
   }
 };
 
-// Answers where the group was drawn.
+bool coversAll(const RectF& box, const RectF& area) {
+  return box.x <= area.x && box.y <= area.y && box.x + box.width >= area.x + area.width &&
+         box.y + box.height >= area.y + area.height;
+}
+
+// The last object in drawing order that hides the whole area under it: a plain opaque
+// rectangle (solid fill, square corners, fully opaque, under no clip) covering it. What is drawn
+// before it cannot show (the splash over the screens being built beneath it), so it is not
+// drawn at all. Nothing when there is none.
+void findFloor(const Group& group, double ox, double oy, double opacity, bool clipped, const RectF& area,
+               const Node*& floor) {
+  if (!group.visible() || opacity * group.alpha() <= 0) return;
+  const double gx = ox + group.x(), gy = oy + group.y(), alpha = opacity * group.alpha();
+  clipped = clipped || group.clip().has_value();
+  for (auto& child : group.children()) {
+    const Node& node = *child;
+    if (!node.visible()) continue;
+    if (node.kind() == Node::Kind::Group) {
+      findFloor(static_cast<const Group&>(node), gx, gy, alpha, clipped, area, floor);
+      continue;
+    }
+    if (clipped || node.kind() != Node::Kind::Rect || alpha * node.alpha() < 1) continue;
+    const auto& rect = static_cast<const RectNode&>(node);
+    if (rect.fill().kind != Fill::Kind::Solid || rect.fill().color.a < 1 || rect.cornerRadius() > 0) continue;
+    RectF box = node.bounds();
+    box.x += gx;
+    box.y += gy;
+    if (coversAll(box, area)) floor = &node;
+  }
+}
+
+// Answers where the group was drawn. Objects before `floor` (while it is set) are passed over
+// as drawn, without drawing them.
 RectF renderGroup(const Group& group, Canvas& canvas, double ox, double oy, double opacity, const RectF* area,
-                  Covers& covers) {
+                  Covers& covers, const Node*& floor) {
   if (!group.visible() || opacity * group.alpha() <= 0) {
     group.notePainted(kNothing);
     return kNothing;
@@ -69,7 +101,7 @@ RectF renderGroup(const Group& group, Canvas& canvas, double ox, double oy, doub
       continue;
     }
     if (node.kind() == Node::Kind::Group) {
-      painted = unite(painted, renderGroup(static_cast<const Group&>(node), canvas, gx, gy, alpha, area, covers));
+      painted = unite(painted, renderGroup(static_cast<const Group&>(node), canvas, gx, gy, alpha, area, covers, floor));
       covers.passed(node);
       continue;
     }
@@ -83,7 +115,8 @@ RectF renderGroup(const Group& group, Canvas& canvas, double ox, double oy, doub
     box.y += gy;
     node.notePainted(box);
     painted = unite(painted, box);
-    if (reaches(box, area)) {
+    if (floor == &node) floor = nullptr;
+    if (!floor && reaches(box, area)) {
       const std::vector<RectF> keepOut = node.overCovers() ? std::vector<RectF>{} : covers.over(box);
       if (!keepOut.empty()) canvas.pushClipOut(keepOut);
       switch (node.kind()) {
@@ -123,7 +156,11 @@ void render(const Group& root, Canvas& canvas, const RectF& onlyArea) { render(r
 void render(const Group& root, Canvas& canvas, const RectF* onlyArea) {
   Covers covers;
   if (const DisplayContext* context = root.context()) covers.waiting = context->covers();
-  renderGroup(root, canvas, 0, 0, 1, onlyArea, covers);
+  // Native items' frames cut holes into what is drawn after them: with any of them, everything
+  // is drawn.
+  const Node* floor = nullptr;
+  if (onlyArea && covers.waiting.empty()) findFloor(root, 0, 0, 1, false, *onlyArea, floor);
+  renderGroup(root, canvas, 0, 0, 1, onlyArea, covers, floor);
 }
 
 void forEachVisible(const Group& root, const std::function<void(const Node&)>& visit) {

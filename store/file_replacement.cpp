@@ -217,7 +217,7 @@ bool isReadOnly(const std::filesystem::path& path, std::string* reason) {
 }
 
 Replacement replaceFile(const std::filesystem::path& directory, const std::string& name,
-                        std::string_view bytes, bool setAsideOld, std::string* setAsideName) {
+                        std::string_view bytes, bool setAsideOld, std::string* setAsideName, Flush flush) {
   const std::filesystem::path target = directory / name;
   Replacement result;
   if (isReadOnly(target, &result.reason)) return result;
@@ -237,7 +237,7 @@ Replacement replaceFile(const std::filesystem::path& directory, const std::strin
   // Each step keeps the system's reason of the first that failed; the temp file then goes and
   // the old file stays whole.
   int error = 0;
-  if (!writeAll(file.get(), bytes) || !syncFile(file.get())) error = errno;
+  if (!writeAll(file.get(), bytes) || (flush == Flush::Always && !syncFile(file.get()))) error = errno;
   if (!file.close() && error == 0) error = errno;
   if (error == 0 && setAsideOld && !setAside(directory, name, setAsideName)) error = errno != 0 ? errno : EIO;
   if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
@@ -245,7 +245,7 @@ Replacement replaceFile(const std::filesystem::path& directory, const std::strin
     ::unlink(temp.c_str());
     return failed(error);
   }
-  syncDirectory(directory);
+  if (flush == Flush::Always) syncDirectory(directory);
   result.done = true;
   return result;
 }

@@ -39,13 +39,19 @@ struct Replacement {
   std::string reason;
 };
 
+// How a replacement reaches the disk: flushed (the file before the rename, the directory after
+// it), or left to the system's own write-back, for a new file whose loss in a crash costs
+// nothing.
+enum class Flush { Always, Never };
+
 // Replaces `directory`/`name` with `bytes` (mode 0600), as described above. With `setAsideOld`,
 // the current file is first kept beside it under "<name>.corrupt-<UTC time>[-<n>]" (0600, as it
 // holds what the file held), never overwriting an earlier one (its name goes to `setAsideName`
 // when given); if that fails, nothing is replaced. A read-only file (see isReadOnly) is not
 // replaced either, and nothing is written.
 Replacement replaceFile(const std::filesystem::path& directory, const std::string& name,
-                        std::string_view bytes, bool setAsideOld, std::string* setAsideName = nullptr);
+                        std::string_view bytes, bool setAsideOld, std::string* setAsideName = nullptr,
+                        Flush flush = Flush::Always);
 
 // Whether the file is there and must be kept as it is: its owner took its write bit away (which
 // holds for root too, who could write it anyway), or this process may not write it. When it is,

@@ -19,6 +19,9 @@ namespace {
 
 // Callers pass plain names ("settings.json"); anything that could reach outside the documents
 // directory is refused.
+// The least a disk writes at once.
+constexpr std::size_t kDiskSectorBytes = 512;
+
 bool isPlainFileName(std::string_view file) {
   return !file.empty() && file != "." && file != ".." && file.find('/') == std::string_view::npos &&
          file.find('\0') == std::string_view::npos;
@@ -111,8 +114,15 @@ std::optional<nlohmann::json> KeyValueFileStore::change(std::string_view file, E
     const std::string bytes = store::encodeRecord(loaded.record);
     if (loaded.state == Loaded::State::Decoded && bytes == loaded.bytes) return std::move(loaded.record);
 
+    // A file that was not there and now holds only defaults, in less than a disk sector, goes
+    // unflushed (a first launch's two files cost four flushes before the first frame otherwise):
+    // lost in a crash it costs nothing, as the next start writes the same defaults again, and a
+    // write that small leaves no file, an empty one (read as missing) or all of it, never part.
+    const bool onlyNewDefaults = loaded.state == Loaded::State::Missing && loaded.record.size() == 1 &&
+                                 bytes.size() <= kDiskSectorBytes;
     std::string asideName;
-    store::Replacement replaced = store::replaceFile(directory_, name, bytes, loaded.worthKeeping, &asideName);
+    store::Replacement replaced = store::replaceFile(directory_, name, bytes, loaded.worthKeeping, &asideName,
+                                                     onlyNewDefaults ? store::Flush::Never : store::Flush::Always);
     if (!replaced.done) return notSaved(std::move(replaced.reason));
     // Other damage is plain to see in the set-aside copy; a valid file that was refused is not.
     if (loaded.tooManyValues && !asideName.empty()) {

@@ -1,130 +1,239 @@
 #!/usr/bin/env bash
-# Times the Qt window's start to its first frame and its peak memory against a bare Qt Quick
-# window that loads the same modules (QtQuick, Quick Controls 2), offscreen with the software
-# scene graph and under Xvfb (software and OpenGL), and prints the figures side by side.
+# The window's start-up against the least Qt Quick window, as the owner waits for it: from just
+# before fork and exec to the first frame (dynamic loading included), and the memory 2.25 s after
+# the start. Every row runs its programs in interleaved rounds (the order turns each round), so
+# a slow moment of the machine falls on all of them alike, and prints min/median/max per program
+# and the app's ratio to each yardstick, measured side by side in the same run.
 #
-#   tools/bench-qt-startup.sh [BUILD_DIR]     (default build-qt; RUNS=15 by default)
-#   tools/bench-qt-startup.sh BUILD_DIR first-launch
-#       only the app's first launch (an empty data folder each run) against the bare window, the
-#       two taking turns in one run so both meet the same machine; prints the medians and their
-#       ratio per platform (the goal is at most 1.3).
+#   tools/bench-qt-startup.sh [BUILD_DIR]      (default build)
 #
-# Measured per program and platform:
-# Programs: bare_quick_window, qt_sample_window (a Home-like scene drawn from the display
-# list), and the app itself (BUILD_DIR/veyrol) when it is built with the window.
-#   first frame   the program's own figure from main() to its first frameSwapped (median)
-#   process       the whole run to the first frame and out again, by hyperfine (mean ± sd)
-#   RSS first     peak resident memory of a run that quits at the first frame (median)
-#   RSS 1 s       peak resident memory of a run that quits after one second (median)
+#   RUNS=N          rounds per row (15); MEM_RUNS=N for the memory rows (7)
+#   BEFORE=PATH     another build of veyrol (say today's main) measured beside this one
+#   ROWS="..."      only these rows of: existing first-launch memory phoc (default all)
+#
+# The yardsticks, BUILD_DIR/bench/bare_quick_window: "least", a QQuickView showing one QML
+# Rectangle and one Text, and "painted", the same with one QQuickPaintedItem over the window, as
+# the app paints its screens; both load only modules the app loads before its first frame. All
+# programs draw 320 x 568 pixels (the app at --scale 1) offscreen and under Xvfb, and take the
+# phone output of phoc (720 x 1440 at scale 2) as the shell gives it.
+#
+#   existing      first frame, the app on a data folder of an earlier run
+#   first-launch  first frame, the app on an empty data folder each time
+#   memory        resident memory (RSS) 2.25 s after the start
+#   phoc          first frame on Wayland under a headless phoc, the app on an existing folder
+#                 (QT_QPA_PLATFORM=wayland and no Qt title bar for all, as the app is on a phone)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build="${1:-build-qt}"
-mode="${2:-all}"
+build="${1:-build}"
 runs="${RUNS:-15}"
-
-for tool in hyperfine Xvfb /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "bench-qt-startup: $tool is missing" >&2; exit 1; }
-done
+mem_runs="${MEM_RUNS:-7}"
+rows="${ROWS:-existing first-launch memory phoc}"
 bare="$build/bench/bare_quick_window"
-sample="$build/bench/qt_sample_window"
+timer="$build/bench/launch_timer"
 app="$build/veyrol"
-for p in "$bare" "$sample"; do
+for p in "$bare" "$timer" "$app"; do
   [ -x "$p" ] || { echo "bench-qt-startup: build $p first (cmake --build $build)" >&2; exit 1; }
 done
+[ -z "${BEFORE:-}" ] || [ -x "$BEFORE" ] || { echo "bench-qt-startup: BEFORE=$BEFORE is not a program" >&2; exit 1; }
+command -v Xvfb >/dev/null || { echo "bench-qt-startup: Xvfb is missing" >&2; exit 1; }
 
-work="$(mktemp -d)"
+work="$(mktemp -d "${TMPDIR:-/tmp}/bench-qt-startup.XXXXXX")"
 xvfb_pid=""
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -m 700 "$work/runtime" "$work/data"
+mkdir -m 700 "$work/runtime" "$work/samples"
 export XDG_RUNTIME_DIR="$work/runtime"
-"$sample" --make-assets "$work/assets"
 
 # One X server for every Xvfb run, so its start-up is not counted.
 Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
 xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "bench-qt-startup: Xvfb did not start" >&2; exit 1; }
 xdisplay=":$(cat "$work/display")"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-# measure LABEL PLATFORM BACKEND COMMAND... -> one line of figures
-measure() {
-  local label="$1" platform="$2" backend="$3"
-  shift 3
-  local env=(env QT_QPA_PLATFORM="$platform" DISPLAY="$xdisplay")
-  [ -n "$backend" ] && env+=(QT_QUICK_BACKEND="$backend")
-  local frames=() rss_first=() rss_late=()
-  for _ in $(seq "$runs"); do
-    out="$("${env[@]}" /usr/bin/time -f 'rss %M' "$@" --exit-after-first-frame 2>&1 >/dev/null | grep '^rss' || true)"
-    rss_first+=("${out#rss }")
-    frames+=("$("${env[@]}" "$@" --exit-after-first-frame 2>/dev/null | sed -n 's/^first frame after \([0-9.]*\) ms$/\1/p')")
-  done
-  for _ in $(seq 5); do
-    out="$("${env[@]}" /usr/bin/time -f 'rss %M' "$@" --exit-after 1000 2>&1 >/dev/null | grep '^rss' || true)"
-    rss_late+=("${out#rss }")
-  done
-  local cmd
-  cmd="$(printf '%q ' "${env[@]}" "$@" --exit-after-first-frame)"
-  hyperfine --shell=none --warmup 3 --runs "$runs" --export-csv "$work/h.csv" "$cmd" >/dev/null 2>&1
-  local wall
-  wall="$(awk -F, 'NR == 2 { printf "%.1f ± %.1f", $2 * 1000, $3 * 1000 }' "$work/h.csv")"
-  local ff rf rl
-  ff="$(printf '%s\n' "${frames[@]}" | { grep . || true; } | median)"
-  rf="$(printf '%s\n' "${rss_first[@]}" | { grep . || true; } | median | awk '{ if ($1 == "-") print "-"; else printf "%.1f", $1 / 1024 }')"
-  rl="$(printf '%s\n' "${rss_late[@]:-}" | { grep . || true; } | median | awk '{ if ($1 == "-") print "-"; else printf "%.1f", $1 / 1024 }')"
-  printf '%-22s %-19s %14s %18s %12s %10s\n' "$platform${backend:+/$backend}" "$label" "$ff" "$wall" "$rf" "$rl"
+# The programs, by name: the yardsticks, the app, and the app of BEFORE.
+programs=(least painted veyrol)
+[ -n "${BEFORE:-}" ] && programs+=(before)
+# command NAME PLACE -> the command line of that program; PLACE is the app's data folder
+command_of() {
+  case "$1" in
+    least) echo "$bare" ;;
+    painted) echo "$bare --painted" ;;
+    veyrol) echo "$app --data-dir $2" ;;
+    before) echo "$BEFORE --data-dir $2" ;;
+  esac
+}
+# The platforms a row runs on: the environment of each.
+platform_env() {
+  case "$1" in
+    offscreen) echo "QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software" ;;
+    xcb-software) echo "QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software DISPLAY=$xdisplay" ;;
+    xcb-opengl) echo "QT_QPA_PLATFORM=xcb DISPLAY=$xdisplay" ;;
+  esac
+}
+# Off the phone, every program draws the same 320 x 568 pixels.
+size_args() {
+  case "$1" in
+    least | painted) echo "--size 320x568" ;;
+    *) echo "--scale 1" ;;
+  esac
 }
 
-first_frame() { sed -n 's/^first frame after \([0-9.]*\) ms$/\1/p'; }
-
-# first_launch PLATFORM BACKEND -> one line: the bare window's and the app's medians, the ratio
-first_launch() {
-  local platform="$1" backend="$2"
-  local env=(env QT_QPA_PLATFORM="$platform" DISPLAY="$xdisplay")
-  [ -n "$backend" ] && env+=(QT_QUICK_BACKEND="$backend")
-  local bares=() apps=() i
-  for i in $(seq "$runs"); do
-    local data="$work/first-$platform-$i"
-    # Turn about which goes first, so a slow moment of the machine falls on both alike.
-    if ((i % 2)); then
-      bares+=("$("${env[@]}" "$bare" --exit-after-first-frame 2>/dev/null | first_frame)")
-      apps+=("$("${env[@]}" "$app" --data-dir "$data" --exit-after-first-frame 2>/dev/null | first_frame)")
-    else
-      apps+=("$("${env[@]}" "$app" --data-dir "$data" --exit-after-first-frame 2>/dev/null | first_frame)")
-      bares+=("$("${env[@]}" "$bare" --exit-after-first-frame 2>/dev/null | first_frame)")
-    fi
-    [ -s "$data/settings.json" ] || { echo "bench-qt-startup: the first launch wrote no settings.json" >&2; exit 1; }
-  done
-  local b a
-  b="$(printf '%s\n' "${bares[@]}" | { grep . || true; } | median)"
-  a="$(printf '%s\n' "${apps[@]}" | { grep . || true; } | median)"
-  printf '%-22s %14s %14s %8s\n' "$platform${backend:+/$backend}" "$b" "$a" \
-    "$(awk -v a="$a" -v b="$b" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')"
+# The round's order: turned by one each round.
+order() {
+  local round=$1 n=${#programs[@]} i
+  for ((i = 0; i < n; i++)); do echo "${programs[(i + round) % n]}"; done
 }
 
-if [ "$mode" = first-launch ]; then
-  [ -x "$app" ] || { echo "bench-qt-startup: build $app with the window first" >&2; exit 1; }
-  echo "First launch (empty data folder) against a bare Qt Quick window, $runs interleaved runs ($(nproc) cores)"
-  printf '%-22s %14s %14s %8s\n' platform "bare ms" "veyrol ms" ratio
-  for m in "offscreen software" "xcb software" "xcb "; do
-    read -r platform backend <<<"$m"
-    first_launch "$platform" "${backend:-}"
-  done
-  exit 0
-fi
-
-echo "Qt start-up, $runs runs each ($(nproc) cores)"
-printf '%-22s %-19s %14s %18s %12s %10s\n' platform program "first frame ms" "process ms" "RSS first MB" "RSS 1 s MB"
-for mode in "offscreen software" "xcb software" "xcb "; do
-  read -r platform backend <<<"$mode"
-  measure bare_quick_window "$platform" "${backend:-}" "$bare"
-  measure qt_sample_window "$platform" "${backend:-}" "$sample" --assets "$work/assets"
-  if [ -x "$app" ] && env QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software "$app" --data-dir "$work/data" \
-      --exit-after-first-frame 2>/dev/null | grep -q '^first frame after'; then
-    measure veyrol "$platform" "${backend:-}" "$app" --data-dir "$work/data"
+# frame_row ROW PLATFORM: RUNS rounds of first frames into the samples
+frame_row() {
+  local row=$1 platform=$2 round name place
+  local dir="$work/samples/$row/$platform"
+  mkdir -p "$dir"
+  for name in veyrol before; do mkdir -p "$work/data-$platform-$name"; done
+  # The existing folder is made by a run of its own first.
+  if [ "$row" = existing ]; then
+    for name in "${programs[@]}"; do
+      case "$name" in veyrol | before) ;; *) continue ;; esac
+      # shellcheck disable=SC2046 # the words are the command's own
+      env $(platform_env "$platform") $(command_of "$name" "$work/data-$platform-$name") $(size_args "$name") \
+        --exit-after 2500 >/dev/null 2>&1 || true
+    done
   fi
+  for ((round = 0; round < runs; round++)); do
+    while read -r name; do
+      place="$work/data-$platform-$name"
+      [ "$row" = first-launch ] && place="$work/first-$platform-$name-$round"
+      local out
+      # shellcheck disable=SC2046
+      if out=$(env $(platform_env "$platform") "$timer" frame -- $(command_of "$name" "$place") $(size_args "$name") \
+          --exit-after-first-frame 2>>"$work/errors"); then
+        echo "${out#frame }" >>"$dir/$name"
+      fi
+      if [ "$row" = first-launch ] && [[ $name == veyrol || $name == before ]] && [ ! -s "$place/settings.json" ]; then
+        echo "bench-qt-startup: $name's first launch wrote no settings.json" >&2
+        exit 1
+      fi
+    done < <(order "$round")
+  done
+}
+
+# memory_row PLATFORM: the programs of a round run at once (memory is not time), each read at 2.25 s
+memory_row() {
+  local platform=$1 round name
+  local dir="$work/samples/memory/$platform"
+  mkdir -p "$dir"
+  for name in veyrol before; do mkdir -p "$work/mem-$platform-$name"; done
+  for ((round = 0; round < mem_runs; round++)); do
+    local pids=()
+    for name in "${programs[@]}"; do
+      # shellcheck disable=SC2046
+      env $(platform_env "$platform") "$timer" rss 2250 -- $(command_of "$name" "$work/mem-$platform-$name") \
+        $(size_args "$name") >"$work/mem-out-$name" 2>>"$work/errors" &
+      pids+=($!)
+    done
+    wait "${pids[@]}" || true
+    for name in "${programs[@]}"; do
+      read -r _ rss _ <"$work/mem-out-$name" || continue
+      awk -v r="$rss" 'BEGIN { printf "%.1f\n", r / 1024 }' >>"$dir/$name.rss"
+    done
+  done
+}
+
+# The phoc row runs inside the compositor: this script again, with the measuring part only.
+phoc_row() {
+  command -v phoc >/dev/null || { echo "phoc is missing: no phoc row" >>"$work/notes"; return; }
+  printf '[output:HEADLESS-1]\nmode=720x1440\nscale=2\n' >"$work/phoc.ini"
+  local dir="$work/samples/phoc/wayland"
+  mkdir -p "$dir"
+  for name in veyrol before; do mkdir -p "$work/data-phoc-$name"; done
+  cat >"$work/inside-phoc.sh" <<'INSIDE'
+set -u
+read -r -a programs <<<"$PROGRAMS"
+command_of() {
+  case "$1" in
+    least) echo "$BARE" ;;
+    painted) echo "$BARE --painted" ;;
+    veyrol) echo "$APP --data-dir $2" ;;
+    before) echo "$BEFORE --data-dir $2" ;;
+  esac
+}
+for name in "${programs[@]}"; do
+  case "$name" in veyrol | before) $(command_of "$name" "$WORK/data-phoc-$name") --exit-after 2500 >/dev/null 2>&1 ;; esac
 done
+n=${#programs[@]}
+for ((round = 0; round < RUNS; round++)); do
+  for ((i = 0; i < n; i++)); do
+    name=${programs[(i + round) % n]}
+    if out=$("$TIMER" frame -- $(command_of "$name" "$WORK/data-phoc-$name") --exit-after-first-frame 2>>"$WORK/errors"); then
+      echo "${out#frame }" >>"$DIR/$name"
+    fi
+  done
+done
+INSIDE
+  # Every program without Qt's title bar, as the app is on a phone shell.
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QUICK_BACKEND QT_QPA_PLATFORM=wayland QT_WAYLAND_DISABLE_WINDOWDECORATION=1 \
+    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    PROGRAMS="${programs[*]}" BARE="$bare" APP="$app" BEFORE="${BEFORE:-}" TIMER="$timer" WORK="$work" DIR="$dir" RUNS="$runs" \
+    phoc -C "$work/phoc.ini" -E "bash $work/inside-phoc.sh" >"$work/phoc.log" 2>&1 ||
+    echo "phoc ended with an error; its last lines: $(tail -n 3 "$work/phoc.log" | tr '\n' ' ')" >>"$work/notes"
+}
+
+# stats FILE -> "min median max" (or "- - -")
+stats() {
+  [ -s "$1" ] || { echo "- - -"; return; }
+  sort -n "$1" | awk '{ v[NR] = $1 } END {
+    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%.1f %.1f %.1f\n", v[1], m, v[NR] }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2f", a / b }'; }
+
+# report TITLE DIR SUFFIX UNIT
+report() {
+  local title=$1 dir=$2 suffix=$3 unit=$4 name
+  [ -d "$dir" ] || return 0
+  echo "$title"
+  printf '  %-10s %28s   %s\n' program "$unit min / median / max" "ratio of medians: to least, to painted"
+  local least_m painted_m
+  read -r _ least_m _ < <(stats "$dir/least$suffix")
+  read -r _ painted_m _ < <(stats "$dir/painted$suffix")
+  for name in "${programs[@]}"; do
+    local lo med hi
+    read -r lo med hi < <(stats "$dir/$name$suffix")
+    local r=""
+    case "$name" in veyrol | before) r="$(ratio "$med" "$least_m")×  $(ratio "$med" "$painted_m")×" ;; esac
+    printf '  %-10s %28s   %s\n' "$name" "$lo / $med / $hi" "$r"
+  done
+}
+
+echo "Qt start-up against the least Qt Quick window: $runs interleaved rounds ($mem_runs for memory), $(nproc) cores"
+echo "(timed from just before fork+exec to the first frame; veyrol = $app${BEFORE:+, before = $BEFORE})"
+for row in $rows; do
+  case "$row" in
+    existing | first-launch)
+      for platform in offscreen xcb-software xcb-opengl; do frame_row "$row" "$platform"; done ;;
+    memory)
+      for platform in offscreen xcb-software; do memory_row "$platform"; done ;;
+    phoc) phoc_row ;;
+    *) echo "bench-qt-startup: no row $row" >&2; exit 2 ;;
+  esac
+done
+for row in existing first-launch; do
+  for platform in offscreen xcb-software xcb-opengl; do
+    report "first frame, $([ "$row" = existing ] && echo "existing folder" || echo "first launch (empty folder)"), $platform" \
+      "$work/samples/$row/$platform" "" "ms"
+  done
+done
+for platform in offscreen xcb-software; do
+  report "memory 2.25 s after start, $platform: RSS" "$work/samples/memory/$platform" .rss "MB"
+done
+report "first frame under phoc (Wayland, 720x1440 at scale 2), existing folder" "$work/samples/phoc/wayland" "" "ms"
+[ -s "$work/notes" ] && cat "$work/notes"
+if [ -s "$work/errors" ]; then
+  echo "Runs that failed said:"
+  sort "$work/errors" | uniq -c | sort -rn | head -n 5
+fi
+exit 0

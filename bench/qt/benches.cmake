@@ -13,8 +13,13 @@ target_link_libraries(qt_paint_bench PRIVATE veyrol_qt veyrol_qt_sample_scene be
 add_executable(qt_sample_window ${CMAKE_CURRENT_LIST_DIR}/sample_window.cpp)
 target_link_libraries(qt_sample_window PRIVATE veyrol_qt veyrol_shell veyrol_qt_sample_scene)
 
+# The least Qt Quick window: Qt Quick alone, none of the modules the app loads later.
 add_executable(bare_quick_window ${CMAKE_CURRENT_LIST_DIR}/bare_quick_window.cpp)
-target_link_libraries(bare_quick_window PRIVATE Qt5::Gui Qt5::Qml Qt5::Quick Qt5::QuickControls2)
+target_link_libraries(bare_quick_window PRIVATE Qt5::Gui Qt5::Qml Qt5::Quick)
+
+# Starts a program and times it to its first frame, or reads its memory a while after its start
+# (tools/bench-qt-startup.sh). No Qt: it must cost the programs it measures nothing.
+add_executable(launch_timer ${CMAKE_CURRENT_LIST_DIR}/launch_timer.cpp)
 
 # Painting the app's real screens at 2x.
 add_executable(screens_paint_bench ${CMAKE_CURRENT_LIST_DIR}/screens_paint_bench.cpp)

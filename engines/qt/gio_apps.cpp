@@ -1,5 +1,6 @@
 #include "engines/qt/gio_apps.h"
 
+#include <dlfcn.h>
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
@@ -10,18 +11,89 @@
 
 namespace veyrol::qt::gio {
 
+namespace {
+
+// GIO, with GObject, GModule, libmount, libblkid, libselinux and libffi behind it, costs the
+// start-up several milliseconds and megabytes; only a message needs it. So it is opened when the
+// first handler is made, and its functions are found by name (the declarations come from its
+// headers, the code from the library).
+struct Library {
+  bool loaded = false;
+  decltype(&g_app_info_monitor_get) appInfoMonitorGet = nullptr;
+  decltype(&g_signal_connect_data) signalConnectData = nullptr;
+  decltype(&g_signal_handler_disconnect) signalHandlerDisconnect = nullptr;
+  decltype(&g_object_ref) objectRef = nullptr;
+  decltype(&g_object_unref) objectUnref = nullptr;
+  decltype(&g_type_check_instance_is_a) typeCheckInstanceIsA = nullptr;
+  decltype(&g_desktop_app_info_get_type) desktopAppInfoGetType = nullptr;
+  decltype(&g_desktop_app_info_get_is_hidden) desktopAppInfoGetIsHidden = nullptr;
+  decltype(&g_app_info_get_default_for_uri_scheme) appInfoGetDefaultForUriScheme = nullptr;
+  decltype(&g_app_info_get_all_for_type) appInfoGetAllForType = nullptr;
+  decltype(&g_app_info_get_id) appInfoGetId = nullptr;
+  decltype(&g_app_info_launch_uris) appInfoLaunchUris = nullptr;
+  decltype(&g_desktop_app_info_launch_uris_as_manager_with_fds) desktopAppInfoLaunchWithFds = nullptr;
+  decltype(&g_list_free_full) listFreeFull = nullptr;
+  decltype(&g_error_free) errorFree = nullptr;
+};
+
+template <typename Function>
+bool find(void* handle, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(::dlsym(handle, name));
+  return function != nullptr;
+}
+
+const Library& library() {
+  static const Library lib = [] {
+    Library l;
+    // Kept open for the rest of the run: GIO's objects live as long as the process.
+    void* handle = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      std::fprintf(stderr, "veyrol: cannot load GIO to find the SMS app: %s\n", ::dlerror());
+      return l;
+    }
+    l.loaded = find(handle, "g_app_info_monitor_get", l.appInfoMonitorGet) &&
+               find(handle, "g_signal_connect_data", l.signalConnectData) &&
+               find(handle, "g_signal_handler_disconnect", l.signalHandlerDisconnect) &&
+               find(handle, "g_object_ref", l.objectRef) && find(handle, "g_object_unref", l.objectUnref) &&
+               find(handle, "g_type_check_instance_is_a", l.typeCheckInstanceIsA) &&
+               find(handle, "g_desktop_app_info_get_type", l.desktopAppInfoGetType) &&
+               find(handle, "g_desktop_app_info_get_is_hidden", l.desktopAppInfoGetIsHidden) &&
+               find(handle, "g_app_info_get_default_for_uri_scheme", l.appInfoGetDefaultForUriScheme) &&
+               find(handle, "g_app_info_get_all_for_type", l.appInfoGetAllForType) &&
+               find(handle, "g_app_info_get_id", l.appInfoGetId) &&
+               find(handle, "g_app_info_launch_uris", l.appInfoLaunchUris) &&
+               find(handle, "g_desktop_app_info_launch_uris_as_manager_with_fds", l.desktopAppInfoLaunchWithFds) &&
+               find(handle, "g_list_free_full", l.listFreeFull) && find(handle, "g_error_free", l.errorFree);
+    if (!l.loaded) std::fprintf(stderr, "veyrol: the GIO found lacks functions to find the SMS app with\n");
+    return l;
+  }();
+  return lib;
+}
+
+}  // namespace
+
+bool loaded() {
+  void* handle = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+  if (!handle) return false;
+  ::dlclose(handle);
+  return true;
+}
+
 SchemeHandler::SchemeHandler(std::string scheme) : scheme_(std::move(scheme)) {
+  const Library& gio = library();
+  if (!gio.loaded) return;
   // GIO keeps its view of the desktop entries up to date itself and says so through the monitor.
-  monitor_ = g_app_info_monitor_get();
-  signal_ = g_signal_connect(monitor_, "changed", G_CALLBACK(&SchemeHandler::changed), this);
+  monitor_ = gio.appInfoMonitorGet();
+  signal_ = gio.signalConnectData(monitor_, "changed", G_CALLBACK(&SchemeHandler::changed), this, nullptr, GConnectFlags(0));
 }
 
 SchemeHandler::~SchemeHandler() {
+  const Library& gio = library();
   if (monitor_) {
-    g_signal_handler_disconnect(monitor_, signal_);
-    g_object_unref(monitor_);
+    gio.signalHandlerDisconnect(monitor_, signal_);
+    gio.objectUnref(monitor_);
   }
-  if (app_) g_object_unref(app_);
+  if (app_) gio.objectUnref(app_);
 }
 
 void SchemeHandler::changed(GAppInfoMonitor*, void* self) {
@@ -35,34 +107,39 @@ namespace {
 // entry is as good as deleted.
 bool usable(GAppInfo* app) {
   if (!app) return false;
-  if (G_IS_DESKTOP_APP_INFO(app) && g_desktop_app_info_get_is_hidden(G_DESKTOP_APP_INFO(app))) return false;
+  const Library& gio = library();
+  if (gio.typeCheckInstanceIsA(reinterpret_cast<GTypeInstance*>(app), gio.desktopAppInfoGetType()) &&
+      gio.desktopAppInfoGetIsHidden(reinterpret_cast<GDesktopAppInfo*>(app)))
+    return false;
   return true;
 }
 
 }  // namespace
 
 void SchemeHandler::refresh() {
-  GAppInfo* found = g_app_info_get_default_for_uri_scheme(scheme_.c_str());
+  const Library& gio = library();
+  if (!gio.loaded) return;
+  GAppInfo* found = gio.appInfoGetDefaultForUriScheme(scheme_.c_str());
   if (!usable(found)) {
-    if (found) g_object_unref(found);
+    if (found) gio.objectUnref(found);
     found = nullptr;
     // The default is unusable: the first other application that takes the scheme, as GIO
     // itself falls back when no default is set.
     const std::string type = "x-scheme-handler/" + scheme_;
-    GList* all = g_app_info_get_all_for_type(type.c_str());
+    GList* all = gio.appInfoGetAllForType(type.c_str());
     for (GList* it = all; it && !found; it = it->next) {
       auto* app = static_cast<GAppInfo*>(it->data);
-      if (usable(app)) found = G_APP_INFO(g_object_ref(app));
+      if (usable(app)) found = static_cast<GAppInfo*>(gio.objectRef(app));
     }
-    g_list_free_full(all, g_object_unref);
+    gio.listFreeFull(all, gio.objectUnref);
   }
-  if (app_) g_object_unref(app_);
+  if (app_) gio.objectUnref(app_);
   app_ = found;
 }
 
 std::string SchemeHandler::desktopId() const {
   if (!app_) return {};
-  const char* id = g_app_info_get_id(app_);
+  const char* id = library().appInfoGetId(app_);
   return id ? id : "";
 }
 
@@ -71,21 +148,24 @@ bool SchemeHandler::launch(const std::string& uri) const {
   GList uris{};
   uris.data = const_cast<char*>(uri.c_str());
   GError* error = nullptr;
+  const Library& gio = library();
   gboolean started = FALSE;
   // Under the script driver standard input holds the commands and standard output is the
   // transcript: the SMS app started from here gets neither (its errors still reach the console).
-  const int nothing = G_IS_DESKTOP_APP_INFO(app_) ? open("/dev/null", O_RDWR | O_CLOEXEC) : -1;
+  const bool desktopEntry =
+      gio.typeCheckInstanceIsA(reinterpret_cast<GTypeInstance*>(app_), gio.desktopAppInfoGetType());
+  const int nothing = desktopEntry ? open("/dev/null", O_RDWR | O_CLOEXEC) : -1;
   if (nothing >= 0) {
-    started = g_desktop_app_info_launch_uris_as_manager_with_fds(G_DESKTOP_APP_INFO(app_), &uris, nullptr,
-                                                                 G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
-                                                                 nullptr, nothing, nothing, -1, &error);
+    started = gio.desktopAppInfoLaunchWithFds(reinterpret_cast<GDesktopAppInfo*>(app_), &uris, nullptr,
+                                              G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr, nothing,
+                                              nothing, -1, &error);
     close(nothing);
   } else {
-    started = g_app_info_launch_uris(app_, &uris, nullptr, &error);
+    started = gio.appInfoLaunchUris(app_, &uris, nullptr, &error);
   }
   if (error) {
     std::fprintf(stderr, "veyrol: could not start %s: %s\n", desktopId().c_str(), error->message);
-    g_error_free(error);
+    library().errorFree(error);
   }
   return started;
 }

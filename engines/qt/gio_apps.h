@@ -1,7 +1,8 @@
 #pragma once
 // The desktop's default application for a URI scheme, through GIO, which reads the desktop
 // entries and default-application lists as the XDG rules say (vendor folders, Hidden, TryExec,
-// mimeapps.list). Free of Qt: GLib's headers and Qt's keywords do not mix.
+// mimeapps.list). Free of Qt: GLib's headers and Qt's keywords do not mix. Without GIO (it cannot
+// be loaded) no handler is ever found.
 
 #include <functional>
 #include <string>
@@ -10,6 +11,9 @@ typedef struct _GAppInfo GAppInfo;
 typedef struct _GAppInfoMonitor GAppInfoMonitor;
 
 namespace veyrol::qt::gio {
+
+// Whether GIO is in the process yet: it is opened with the first SchemeHandler.
+bool loaded();
 
 class SchemeHandler {
  public:

@@ -1,6 +1,7 @@
 #include "engines/qt/qt_canvas.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainterPath>
@@ -41,16 +42,70 @@ std::string ImageCache::resolve(const std::string& asset, double pixelsPerUnit) 
   return file;
 }
 
-const QImage& ImageCache::image(const std::string& asset, double pixelsPerUnit) {
-  QString path = dir_ + QLatin1Char('/') + QString::fromStdString(resolve(asset, pixelsPerUnit));
-  auto it = images_.find(path);
+const QImage& ImageCache::image(const std::string& asset, double pixelsPerUnit, QSize drawnPixels) {
+  const QString path = dir_ + QLatin1Char('/') + QString::fromStdString(resolve(asset, pixelsPerUnit));
+  // A large picture has one entry per drawn size; a small one is read whole, once.
+  const bool sized = !drawnPixels.isEmpty();
+  QString key = path;
+  auto it = images_.find(key);
+  if (it == images_.end() && sized) {
+    key = path + QLatin1Char('@') + QString::number(drawnPixels.width()) + QLatin1Char('x') +
+          QString::number(drawnPixels.height());
+    it = images_.find(key);
+  }
   if (it == images_.end()) {
-    QImage img(path);
+    // Read by the file's suffix alone: left to guess, the reader would load every image plugin
+    // to ask each whether it knows the format.
+    QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    const QSize full = reader.size();
+    const bool large = qint64(full.width()) * full.height() >= kLargePixels;
+    // A JPEG decodes at a half, a quarter or an eighth of its size for less than it costs whole
+    // (other fractions cost a rescale on top): the smallest of them that is still as large as
+    // the drawing, which the painter then scales as it would the whole picture.
+    if (large && sized && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+      int fraction = 1;
+      while (fraction < 8 && full.width() / (2 * fraction) >= drawnPixels.width() &&
+             full.height() / (2 * fraction) >= drawnPixels.height())
+        fraction *= 2;
+      if (fraction > 1)
+        reader.setScaledSize(QSize((full.width() + fraction - 1) / fraction, (full.height() + fraction - 1) / fraction));
+    }
+    QImage img = reader.read();
     // Premultiplied pixels are what the raster engine blends fastest.
     if (!img.isNull() && img.hasAlphaChannel()) img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    it = images_.insert(path, img);
+    if (!large || !sized) key = path;
+    it = images_.insert(key, img);
+    if (large) largeDrawn_.insert(key, true);
+  }
+  if (wholePaint_) {
+    auto drawn = largeDrawn_.find(it.key());
+    if (drawn != largeDrawn_.end()) *drawn = true;
   }
   return *it;
+}
+
+void ImageCache::beginWholePaint() {
+  wholePaint_ = true;
+  for (auto it = largeDrawn_.begin(); it != largeDrawn_.end(); ++it) *it = false;
+}
+
+void ImageCache::endWholePaint() {
+  wholePaint_ = false;
+  for (auto it = largeDrawn_.begin(); it != largeDrawn_.end();) {
+    if (*it) {
+      ++it;
+      continue;
+    }
+    images_.remove(it.key());
+    it = largeDrawn_.erase(it);
+  }
+}
+
+qint64 ImageCache::heldBytes() const {
+  qint64 bytes = 0;
+  for (const QImage& image : images_) bytes += image.sizeInBytes();
+  return bytes;
 }
 
 QtCanvas::QtCanvas(QPainter& painter, double unitScale, double pixelsPerUnit, ImageCache& images)
@@ -58,6 +113,11 @@ QtCanvas::QtCanvas(QPainter& painter, double unitScale, double pixelsPerUnit, Im
   painter_.setRenderHint(QPainter::Antialiasing);
   painter_.setRenderHint(QPainter::SmoothPixmapTransform);
   painter_.setRenderHint(QPainter::TextAntialiasing);
+}
+
+QSize QtCanvas::drawnSize(const platform::RectF& box) const {
+  return QSize(static_cast<int>(std::lround(box.width * pixelsPerUnit_)),
+               static_cast<int>(std::lround(box.height * pixelsPerUnit_)));
 }
 
 QRectF QtCanvas::toPainter(const platform::RectF& r) const {
@@ -108,7 +168,7 @@ void QtCanvas::drawRect(const display::RectNode& rect, const platform::RectF& bo
       break;
     }
     case display::Fill::Kind::Image: {
-      const QImage& img = images_.image(fill.image, pixelsPerUnit_);
+      const QImage& img = images_.image(fill.image, pixelsPerUnit_, drawnSize(box));
       if (img.isNull()) break;
       painter_.save();
       if (radius > 0) painter_.setClipPath(shape, Qt::IntersectClip);
@@ -126,7 +186,7 @@ void QtCanvas::drawRect(const display::RectNode& rect, const platform::RectF& bo
 }
 
 void QtCanvas::drawImage(const display::ImageNode& image, const platform::RectF& box, double opacity) {
-  const QImage& img = images_.image(image.asset(), pixelsPerUnit_);
+  const QImage& img = images_.image(image.asset(), pixelsPerUnit_, drawnSize(box));
   if (img.isNull()) return;
   painter_.setOpacity(opacity);
   painter_.drawImage(toPainter(box), img);

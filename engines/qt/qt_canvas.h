@@ -14,20 +14,33 @@
 namespace veyrol::qt {
 
 // Images from the asset folder, picked by the display's density ("@2x", "@3x", "@4x") and kept
-// once read.
+// once read. A large picture (the splash) is read no larger than it is drawn needs, and kept
+// only while it is on display: a paint of the whole window that leaves it out forgets it.
 class ImageCache {
  public:
+  // Pictures of this many pixels or more are large.
+  static constexpr qint64 kLargePixels = 256 * 1024;
+
   explicit ImageCache(QString assetDir) : dir_(std::move(assetDir)) {}
   const QString& assetDir() const { return dir_; }
   // The file an asset is drawn from at this density, relative to the asset folder.
   std::string resolve(const std::string& asset, double pixelsPerUnit);
-  // A null image when the asset has no file.
-  const QImage& image(const std::string& asset, double pixelsPerUnit);
+  // A null image when the asset has no file. `drawnPixels`, when valid, is the size in device
+  // pixels the image is drawn at (empty: not known).
+  const QImage& image(const std::string& asset, double pixelsPerUnit, QSize drawnPixels = QSize());
+
+  // Around a paint of the whole window: the large pictures it did not draw are forgotten.
+  void beginWholePaint();
+  void endWholePaint();
+  // The bytes of the decoded pictures held.
+  qint64 heldBytes() const;
 
  private:
   QString dir_;
   std::map<std::pair<std::string, int>, std::string> resolved_;
   QHash<QString, QImage> images_;
+  QHash<QString, bool> largeDrawn_;  // large pictures held, and whether the current whole paint drew them
+  bool wholePaint_ = false;
 };
 
 class QtCanvas : public display::Canvas {
@@ -45,6 +58,8 @@ class QtCanvas : public display::Canvas {
 
  private:
   QRectF toPainter(const platform::RectF& r) const;
+  // The device pixels a box of content units covers.
+  QSize drawnSize(const platform::RectF& box) const;
   void drawLongText(const std::string& utf8, const QRectF& box, int align);
   QPainter& painter_;
   double scale_, pixelsPerUnit_;

@@ -63,14 +63,6 @@ QQmlComponent& QtEngine::component(const char* url) {
   return *slot;
 }
 
-void QtEngine::preloadComponents() {
-  component("qrc:/veyrol/Field.qml");
-  component("qrc:/veyrol/Box.qml");
-  component("qrc:/veyrol/Alert.qml");
-  // The compose sheet's handler too, so no message waits for the desktop entries to be read.
-  sms_.handler().desktopId();
-}
-
 void QtEngine::deliverFieldEvent(NativeTextInput& item, const TextFieldEvent& event) {
   QMetaObject::invokeMethod(
       &context_,

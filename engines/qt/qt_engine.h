@@ -53,8 +53,6 @@ class QtEngine {
   void deliver(std::function<void()> fn);
   // Queues a field's editing event; from there it reaches the sink, unless the field is gone.
   void deliverFieldEvent(platform::NativeTextInput& item, const platform::TextFieldEvent& event);
-  // Compiles the QML of fields and alerts now rather than at their first use.
-  void preloadComponents();
 
   QtClock& clock() { return clock_; }
   QtConsole& console() { return console_; }

@@ -3,8 +3,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QKeyEvent>
-#include <QFileInfo>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QPointer>
@@ -46,12 +47,16 @@ namespace veyrol::qt {
 using namespace veyrol::platform;
 
 namespace {
-// The app's icon in the sizes it comes in, for the window manager and the task switcher.
+// The app's icon in the sizes it comes in, for the window manager and the task switcher. Read
+// as PNG by name: QIcon::addFile would first ask every image plugin whether it knows the file,
+// loading them all.
 QIcon appIcon(const std::filesystem::path& assets) {
   QIcon icon;
   for (const char* name : {"Icon-mdpi.png", "Icon-mdpi@2x.png", "Icon-mdpi@3x.png"}) {
-    const QString file = QString::fromStdString((assets / name).string());
-    if (QFileInfo::exists(file)) icon.addFile(file);
+    QImageReader reader(QString::fromStdString((assets / name).string()), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
   }
   return icon;
 }
@@ -65,7 +70,6 @@ QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
 
   view_ = std::make_unique<QQuickView>();
   view_->setTitle(QStringLiteral("Veyrol"));
-  view_->setIcon(appIcon(options_.assetDir));
   view_->setColor(Qt::white);
   view_->resize(static_cast<int>(std::lround(options_.width * options_.scale)),
                 static_cast<int>(std::lround(options_.height * options_.scale)));
@@ -111,8 +115,10 @@ QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
   connect(view_.get(), &QQuickWindow::frameSwapped, this, [this] {
     if (++framesDrawn_ != 1) return;
     emit firstFrameDrawn(sinceCreation_.nsecsElapsed() / 1e6);
-    // Fields and alerts come later; compile their QML once the first frame is out.
-    QTimer::singleShot(0, this, [this] { engine_->preloadComponents(); });
+    // The icon is for the task switcher, not the first frame: decoded once, set after it.
+    // (Fields and alerts compile their QML, and load Quick Controls, when the first is shown:
+    // Home shows none, and compiling them ahead would hold megabytes it never uses.)
+    QTimer::singleShot(0, this, [this] { view_->setIcon(appIcon(options_.assetDir)); });
   });
   resized();
   view_->installEventFilter(this);
@@ -345,7 +351,6 @@ int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const St
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Veyrol"));
   // Shells match the window to its installed desktop entry, <app id>.desktop, by this id.
   QGuiApplication::setDesktopFileName(QStringLiteral(VEYROL_APP_ID));
-  QGuiApplication::setWindowIcon(appIcon(options.assetDir));
   // Qt set the whole locale from the environment; numbers in text stay with the C rules.
   std::setlocale(LC_NUMERIC, "C");
 

@@ -36,6 +36,7 @@ class QtWindow : public QObject {
   display::Runtime& runtime() { return *runtime_; }
   StageItem& stage() { return *stage_; }
   QQuickItem& overlay() { return *overlay_; }
+  ImageCache& images() { return *images_; }
   double scale() const { return options_.scale; }
 
   void show();

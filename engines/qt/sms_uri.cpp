@@ -16,22 +16,24 @@ QByteArray smsUri(const std::string& recipient, const std::string& body) {
   return QByteArray::fromStdString(sms::smsUri(recipient, body));
 }
 
-SmsHandler::SmsHandler(QObject* parent) : QObject(parent), handler_(std::make_unique<gio::SchemeHandler>("sms")) {
-  handler_->setChangeListener([this] {
-    stale_ = true;
-    // Several folders change at once when a package installs: one lookup for them all.
-    if (scheduled_) return;
-    scheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-      scheduled_ = false;
-      lookUpIfStale();
-    });
-  });
-}
+SmsHandler::SmsHandler(QObject* parent) : QObject(parent) {}
 
 SmsHandler::~SmsHandler() = default;
 
 void SmsHandler::lookUpIfStale() {
+  if (!handler_) {
+    handler_ = std::make_unique<gio::SchemeHandler>("sms");
+    handler_->setChangeListener([this] {
+      stale_ = true;
+      // Several folders change at once when a package installs: one lookup for them all.
+      if (scheduled_) return;
+      scheduled_ = true;
+      QTimer::singleShot(0, this, [this] {
+        scheduled_ = false;
+        lookUpIfStale();
+      });
+    });
+  }
   if (!stale_) return;
   stale_ = false;
   ++lookups_;

@@ -19,10 +19,10 @@ class SchemeHandler;
 QByteArray smsUri(const std::vector<std::string>& recipients, const std::string& body);
 QByteArray smsUri(const std::string& recipient, const std::string& body);
 
-// The desktop's handler for sms: URIs. Reading the desktop entries takes milliseconds to
-// seconds, so it is done once, after the window's first frame (or at the first message, if that
-// comes sooner), and again only when GIO sees the applications folders or the default lists
-// change; a message uses what was found.
+// The desktop's handler for sms: URIs. GIO is loaded and the desktop entries are read when the
+// first message is handed over (or the handler is first asked for), not at start-up, where they
+// would cost the first frame and the memory of every run that sends nothing; they are read again
+// only when GIO sees the applications folders or the default lists change.
 class SmsHandler : public QObject {
   Q_OBJECT
  public:

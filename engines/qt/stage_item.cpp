@@ -53,6 +53,10 @@ void StageItem::paint(QPainter* painter) {
   ++paintCount_;
   const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
   QtCanvas canvas(*painter, scale_, scale_ * dpr, *images_);
+  const QRectF whole(0, 0, width(), height());
+  // A paint of the whole window draws every picture on display: the cache lets go of the rest.
+  const bool all = !painter->hasClipping() || painter->clipBoundingRect().contains(whole);
+  if (all) images_->beginWholePaint();
   if (painter->hasClipping()) {
     // The painter's coordinates are the item's pixels (times its contents scale, which is 1).
     const QRectF clip = painter->clipBoundingRect();
@@ -60,9 +64,10 @@ void StageItem::paint(QPainter* painter) {
     display::render(runtime_->stage(), canvas,
                     {clip.x() / scale_, clip.y() / scale_, clip.width() / scale_, clip.height() / scale_});
   } else {
-    lastPaintedArea_ = QRectF(0, 0, width(), height());
-    display::render(runtime_->stage(), canvas);
+    lastPaintedArea_ = whole;
+    display::render(runtime_->stage(), canvas, {0, 0, whole.width() / scale_, whole.height() / scale_});
   }
+  if (all) images_->endWholePaint();
 }
 
 void StageItem::send(display::TouchEvent::Phase phase, QPointF position) {

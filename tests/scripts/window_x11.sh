@@ -29,7 +29,13 @@ for _ in $(seq 100); do
 done
 [ -n "$win" ] || { echo "no window; the app said:"; tail -n 20 "$WORK/app.log"; exit 1; }
 fail() { echo "$1"; kill "$app" 2>/dev/null || true; exit 1; }
-icon=$(xprop -id "$win" _NET_WM_ICON | grep -a 'Icon (' || true)
+# The icon comes once the first frame is out.
+icon=""
+for _ in $(seq 100); do
+  icon=$(xprop -id "$win" _NET_WM_ICON 2>/dev/null | grep -a 'Icon (' || true)
+  grep -q 'Icon (144 x 144)' <<<"$icon" && break
+  sleep 0.05
+done
 grep -q 'Icon (48 x 48)' <<<"$icon" || fail "no 48x48 icon in _NET_WM_ICON"
 grep -q 'Icon (144 x 144)' <<<"$icon" || fail "no 144x144 icon in _NET_WM_ICON"
 xprop -id "$win" WM_CLASS | grep -q '"veyrol", "Veyrol"' || fail "WM_CLASS: $(xprop -id "$win" WM_CLASS)"

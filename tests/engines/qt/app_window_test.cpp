@@ -237,8 +237,17 @@ TEST_F(AppWindowTest, EscapeWhileTypingEndsTheEditKeepingTheNumberAndStaysOnTheS
   ASSERT_TRUE(settlesOn("menu"));
 }
 
+// The splash is read at the size it is drawn and let go once Home has replaced it; what stays
+// are the small pictures of the screens (a few hundred kilobytes, where the splash alone at
+// twice the units is 2.4 MB).
+TEST_F(AppWindowTest, TheSplashIsNotHeldOnceHomeIsDrawn) {
+  ASSERT_TRUE(window_->waitForFrame());
+  EXPECT_EVENTUALLY(window_->images().heldBytes() < 1024 * 1024);
+}
+
 TEST_F(AppWindowTest, TheWindowHasTheAppsIconAndAMinimumSize) {
-  EXPECT_FALSE(window_->view().icon().isNull());
+  // Set once the first frame is out.
+  EXPECT_EVENTUALLY(!window_->view().icon().isNull());
   EXPECT_EQ(window_->view().title(), "Veyrol");
   EXPECT_EQ(window_->view().minimumWidth(), 320 * 2);
   EXPECT_EQ(window_->view().minimumHeight(), 540 * 2);

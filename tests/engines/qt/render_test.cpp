@@ -372,3 +372,57 @@ TEST(NativeOverlayShot, DrawsTheFieldsTextAndTheAlertOverADimmedScreen) {
   EXPECT_EQ(withAlert.pixelColor(320, 568).rgb(), qRgb(255, 255, 255)) << "the box in the middle";
   EXPECT_GT(darkPixels(withAlert, QRect(40, 400, 560, 336)), 100) << "its title and buttons";
 }
+
+// The splash (640 x 960) is read at the half, quarter or eighth of its size that is the least
+// still as large as it is drawn (libjpeg decodes those for less), and held only while a paint of
+// the whole window still draws it; small pictures are read whole once.
+struct ReadSizeCase {
+  const char* name;
+  const char* asset;
+  QSize drawn;
+  QSize read;
+};
+void PrintTo(const ReadSizeCase& c, std::ostream* os) { *os << c.name; }
+
+class ImageReadSizeTest : public testing::TestWithParam<ReadSizeCase> {};
+
+TEST_P(ImageReadSizeTest, ReadsAtTheDrawnSizeOnlyWhatIsLarge) {
+  const ReadSizeCase& c = GetParam();
+  qt::ImageCache images(VEYROL_ASSET_DIR);
+  const QImage& image = images.image(c.asset, 1, c.drawn);
+  EXPECT_EQ(image.size(), c.read);
+  EXPECT_EQ(images.heldBytes(), image.sizeInBytes());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ImageReadSizeTest,
+    testing::Values(ReadSizeCase{"SplashOnAOneToOneScreen", "Splash.jpg", {320, 480}, {320, 480}},
+                    ReadSizeCase{"SplashBetweenHalfAndWhole", "Splash.jpg", {400, 600}, {640, 960}},
+                    ReadSizeCase{"SplashBetweenQuarterAndHalf", "Splash.jpg", {280, 420}, {320, 480}},
+                    ReadSizeCase{"SplashSmallerThanAQuarter", "Splash.jpg", {100, 150}, {160, 240}},
+                    ReadSizeCase{"SplashSmallerThanAnEighth", "Splash.jpg", {40, 60}, {80, 120}},
+                    ReadSizeCase{"SplashAtTwiceTheUnits", "Splash.jpg", {640, 960}, {640, 960}},
+                    ReadSizeCase{"SplashDrawnLargerThanItsFile", "Splash.jpg", {960, 1440}, {640, 960}},
+                    ReadSizeCase{"SplashWithNoDrawnSize", "Splash.jpg", {}, {640, 960}},
+                    ReadSizeCase{"SmallIconDrawnSmaller", "Icon-mdpi.png", {24, 24}, {48, 48}}),
+    [](const testing::TestParamInfo<ReadSizeCase>& info) { return std::string(info.param.name); });
+
+TEST(ImageCacheHolding, AWholePaintWithoutTheSplashLetsItGoAndKeepsTheIcons) {
+  qt::ImageCache images(VEYROL_ASSET_DIR);
+  const qint64 icon = images.image("Icon-mdpi.png", 1, {48, 48}).sizeInBytes();
+  images.image("Splash.jpg", 1, {320, 480});
+
+  // Partial paints draw only part of the window: what they leave out may still be on display.
+  images.image("Icon-mdpi.png", 1, {48, 48});
+  EXPECT_EQ(images.heldBytes(), icon + 320 * 480 * 4);
+
+  images.beginWholePaint();
+  images.image("Splash.jpg", 1, {320, 480});
+  images.endWholePaint();
+  EXPECT_EQ(images.heldBytes(), icon + 320 * 480 * 4) << "a whole paint that drew the splash keeps it";
+
+  images.beginWholePaint();
+  images.endWholePaint();
+  EXPECT_EQ(images.heldBytes(), icon) << "the icon stays; the splash, no longer drawn, goes";
+  EXPECT_EQ(images.image("Splash.jpg", 1, {320, 480}).size(), QSize(320, 480)) << "and is read again when drawn";
+}

@@ -177,3 +177,23 @@ TEST_F(WindowTest, ATextCutByTheEdgeShowsWholeInATooltip) {
 }
 
 }  // namespace
+
+namespace {
+
+// The app's icon is for the task switcher: it is decoded once the first frame is out, in each
+// size it comes in, and not before.
+TEST(WindowIcon, IsSetAfterTheFirstFrameInEverySize) {
+  QTemporaryDir data;
+  qt::QtWindowOptions options;
+  options.dataDir = data.path().toStdString();
+  options.assetDir = VEYROL_ASSET_DIR;
+  qt::QtWindow window(options);
+  EXPECT_TRUE(window.view().icon().isNull()) << "decoded before the first frame";
+  window.show();
+  ASSERT_EVENTUALLY(window.framesDrawn() >= 1);
+  ASSERT_EVENTUALLY(!window.view().icon().isNull());
+  EXPECT_THAT(window.view().icon().availableSizes(),
+              testing::UnorderedElementsAre(QSize(48, 48), QSize(96, 96), QSize(144, 144)));
+}
+
+}  // namespace
