@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <dlfcn.h>
 #include <wayland-client.h>
 
 #include "engines/qt/headless_screenshot.h"
@@ -156,21 +157,41 @@ std::string waylandCompositorName(const std::string& display) {
   return name;
 }
 
-// The interfaces the compositor offers, from a connection of our own before Qt makes its.
+// The interfaces the compositor offers, from a connection of our own before Qt makes its. The
+// Wayland library (and libffi behind it) is opened here, on Wayland only: linked, it would load
+// before the first frame on X and offscreen too, where nothing needs it.
 std::vector<std::string> waylandGlobals() {
   std::vector<std::string> names;
-  wl_display* display = wl_display_connect(nullptr);
-  if (!display) return names;
-  wl_registry* registry = wl_display_get_registry(display);
-  static const wl_registry_listener listener = {
-      [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
-        static_cast<std::vector<std::string>*>(data)->emplace_back(interface);
-      },
-      [](void*, wl_registry*, uint32_t) {}};
-  wl_registry_add_listener(registry, &listener, &names);
-  wl_display_roundtrip(display);
-  wl_registry_destroy(registry);
-  wl_display_disconnect(display);
+  void* library = ::dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (!library) return names;
+  auto connect = reinterpret_cast<decltype(&wl_display_connect)>(::dlsym(library, "wl_display_connect"));
+  auto roundtrip = reinterpret_cast<decltype(&wl_display_roundtrip)>(::dlsym(library, "wl_display_roundtrip"));
+  auto disconnect = reinterpret_cast<decltype(&wl_display_disconnect)>(::dlsym(library, "wl_display_disconnect"));
+  auto marshal =
+      reinterpret_cast<decltype(&wl_proxy_marshal_constructor)>(::dlsym(library, "wl_proxy_marshal_constructor"));
+  auto addListener = reinterpret_cast<decltype(&wl_proxy_add_listener)>(::dlsym(library, "wl_proxy_add_listener"));
+  auto destroy = reinterpret_cast<decltype(&wl_proxy_destroy)>(::dlsym(library, "wl_proxy_destroy"));
+  auto registryInterface = static_cast<const wl_interface*>(::dlsym(library, "wl_registry_interface"));
+  wl_display* display = connect && roundtrip && disconnect && marshal && addListener && destroy && registryInterface
+                            ? connect(nullptr)
+                            : nullptr;
+  if (display) {
+    // What wl_display_get_registry and wl_registry_add_listener do, through the library opened.
+    wl_proxy* registry =
+        marshal(reinterpret_cast<wl_proxy*>(display), WL_DISPLAY_GET_REGISTRY, registryInterface, nullptr);
+    static const wl_registry_listener listener = {
+        [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+          static_cast<std::vector<std::string>*>(data)->emplace_back(interface);
+        },
+        [](void*, wl_registry*, uint32_t) {}};
+    if (registry) {
+      addListener(registry, reinterpret_cast<void (**)(void)>(const_cast<wl_registry_listener*>(&listener)), &names);
+      roundtrip(display);
+      destroy(registry);
+    }
+    disconnect(display);
+  }
+  ::dlclose(library);
   return names;
 }
 
