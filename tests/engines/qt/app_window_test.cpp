@@ -226,7 +226,7 @@ TEST_F(AccessibleTree, ThePressActionOnControlBringsTheControlScreen) {
   QAccessibleInterface* tab = findChild(QAccessible::PageTab, "Control");
   ASSERT_NE(tab, nullptr);
   EXPECT_TRUE(tab->state().selected);
-  QAccessibleInterface* r1 = findChild(QAccessible::CheckBox, "onOffSwitchR1");
+  QAccessibleInterface* r1 = findChild(QAccessible::CheckBox, "R1");
   ASSERT_NE(r1, nullptr);
   EXPECT_TRUE(r1->state().checkable);
   EXPECT_FALSE(r1->state().checked);
