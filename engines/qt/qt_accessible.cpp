@@ -635,8 +635,18 @@ class AlertAccessible : public QAccessibleObject {
   std::vector<AlertPartAccessible*> parts_;
 };
 
-QQuickItem* alertButtonItem(const AlertFacts& facts, int index) {
-  return facts.dialog ? facts.dialog->findChild<QQuickItem*>(QStringLiteral("alertButton%1").arg(index)) : nullptr;
+// The dialog's buttons are made by a repeater: items under its own, not its QObject children.
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+  if (!root) return nullptr;
+  for (QQuickItem* child : root->childItems()) {
+    if (child->objectName() == name) return child;
+    if (QQuickItem* found = findItem(child, name)) return found;
+  }
+  return nullptr;
+}
+
+QQuickItem* alertButtonItem(QQuickItem* popup, int index) {
+  return findItem(popup, QStringLiteral("alertButton%1").arg(index));
 }
 
 QWindow* AlertPartAccessible::window() const { return alert_ ? alert_->window() : nullptr; }
@@ -647,7 +657,7 @@ QString AlertPartAccessible::text(QAccessible::Text t) const {
 }
 QRect AlertPartAccessible::rect() const {
   if (!alert_) return {};
-  if (QQuickItem* b = button_ >= 0 ? alertButtonItem(alert_->facts(), button_) : nullptr)
+  if (QQuickItem* b = button_ >= 0 ? alertButtonItem(alert_->popup(), button_) : nullptr)
     return onScreen(b, b->mapRectToScene(QRectF(0, 0, b->width(), b->height())));
   return alert_->rect();
 }
@@ -662,12 +672,10 @@ QAccessible::State AlertPartAccessible::state() const {
 void AlertPartAccessible::doAction(const QString& name) {
   if (!alert_ || name != pressAction()) return;
   // Later, from the event loop, as a click arrives: never inside the assistive call.
-  QPointer<QObject> dialog = alert_->facts().dialog;
+  QPointer<QQuickItem> popup = alert_->popup();
   const int index = button_;
-  QTimer::singleShot(0, dialog, [dialog, index] {
-    if (!dialog) return;
-    if (QObject* b = dialog->findChild<QObject*>(QStringLiteral("alertButton%1").arg(index)))
-      QMetaObject::invokeMethod(b, "clicked");
+  QTimer::singleShot(0, popup, [popup, index] {
+    if (QQuickItem* b = alertButtonItem(popup, index)) QMetaObject::invokeMethod(b, "clicked");
   });
 }
 
