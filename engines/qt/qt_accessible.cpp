@@ -41,6 +41,31 @@ QAccessible::Role qtRole(display::AccessibleRole role) {
   return QAccessible::StaticText;
 }
 
+// Qt hands the id of the interface made last to the next one as soon as that id is free, and a
+// screen reader keeps what it learnt of an id (its role): a new title read as the alert that had
+// its id. Before an interface goes, a placeholder takes the next id, and goes itself once the
+// event loop turns, so the freed id is never the one handed out next.
+class PlaceholderAccessible : public QAccessibleInterface {
+ public:
+  bool isValid() const override { return false; }
+  QObject* object() const override { return nullptr; }
+  QAccessibleInterface* parent() const override { return nullptr; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QString text(QAccessible::Text) const override { return {}; }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override { return {}; }
+  QAccessible::Role role() const override { return QAccessible::NoRole; }
+  QAccessible::State state() const override { return {}; }
+};
+
+void keepIdsUnique() {
+  const QAccessible::Id id = QAccessible::registerAccessibleInterface(new PlaceholderAccessible);
+  QTimer::singleShot(0, qApp, [id] { QAccessible::deleteAccessibleInterface(id); });
+}
+
 class StageAccessible;
 
 // One described object of the display list. It keeps its identity (widget and part) while the
@@ -266,6 +291,7 @@ class StageAccessible : public QAccessibleObject {
   }
   void release(ElementAccessible* e) const {
     if (reading_ == e) reading_ = nullptr;
+    keepIdsUnique();
     e->invalidate();
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(e));
   }
@@ -580,6 +606,7 @@ class AlertAccessible : public QAccessibleObject {
     for (auto* p : parts_) QAccessible::registerAccessibleInterface(p);
   }
   ~AlertAccessible() override {
+    keepIdsUnique();
     for (auto* p : parts_) {
       p->orphan();
       QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(p));
@@ -732,6 +759,8 @@ QAccessibleInterface* freshInterface(QObject* object, bool (*ours)(QAccessibleIn
 
 void describeFieldItem(QQuickItem& item) {
   item.setProperty(kFieldMark, true);
+  // Before Qt drops the field's interface (it listens after us).
+  QObject::connect(&item, &QObject::destroyed, [] { keepIdsUnique(); });
   QPointer<QQuickItem> watched = &item;
   QObject::connect(&item, &QQuickItem::activeFocusChanged, &item, [watched](bool focused) {
     if (!watched || !QAccessible::isActive()) return;
@@ -756,7 +785,11 @@ void announceAlert(QObject& dialog, const QString& title, const QString& message
   QQuickItem* popup = content ? content->parentItem() : nullptr;
   if (!popup) return;
   alertItems().insert(popup, AlertFacts{&dialog, title, message, buttons});
-  QObject::connect(popup, &QObject::destroyed, [popup] { alertItems().remove(popup); });
+  QObject::connect(popup, &QObject::destroyed, [popup] {
+    alertItems().remove(popup);
+    // Before Qt drops the alert's interface (it listens after us).
+    keepIdsUnique();
+  });
   QPointer<QQuickItem> shown = popup;
   // Once it is on screen: the reader hears of the alert and is sent to its first button.
   QTimer::singleShot(0, popup, [shown] {

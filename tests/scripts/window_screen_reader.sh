@@ -33,11 +33,11 @@ APP
 chmod +x "$work/veyrol"
 # -noreset: the root window's property must outlive the client that set it.
 status=0
-VEYROL="$work/veyrol" WORK="$work" ORCA_PREFS="$work/orca-prefs" ORCA_LOG="$work/orca.log" XDG_RUNTIME_DIR="$work/runtime" \
+VEYROL="$work/veyrol" WORK="$work" ORCA_PREFS="$work/orca-prefs" ORCA_LOG="${VEYROL_ORCA_LOG:-$work/orca.log}" XDG_RUNTIME_DIR="$work/runtime" \
   bash "$here/../../tools/with-xvfb.sh" "-noreset -screen 0 1280x800x24" dbus-run-session -- \
   bash "$here/lib/atspi_session.sh" /usr/bin/python3 "$here/screen_reader.py" || status=$?
 if [ "$status" != 0 ]; then
   echo "--- what Orca said:"
-  grep -a 'SPEECH OUTPUT' "$work/orca.log" 2>/dev/null | tail -n 30 || true
+  grep -a 'SPEECH OUTPUT' "${VEYROL_ORCA_LOG:-$work/orca.log}" 2>/dev/null | tail -n 30 || true
 fi
 exit $status
