@@ -768,6 +768,10 @@ void describeFieldItem(QQuickItem& item) {
         freshInterface(watched, [](QAccessibleInterface* i) { return dynamic_cast<FieldAccessible*>(i) != nullptr; });
     if (!iface) return;
     if (focused) {
+      // The field has the focus now, not what the reader was last sent to on the stage.
+      if (StageItem* stage = stageOf(watched))
+        if (auto* onStage = dynamic_cast<StageAccessible*>(QAccessible::queryAccessibleInterface(stage)))
+          onStage->stopReading();
       QAccessibleEvent event(iface, QAccessible::Focus);
       QAccessible::updateAccessibility(&event);
     } else {
