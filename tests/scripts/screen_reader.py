@@ -24,6 +24,9 @@ def fail(why):
     sys.exit(1)
 
 
+orca = None
+
+
 class Orca:
     """Orca with its debug log written to a terminal of ours: Python buffers a file's writes
     until it ends, a terminal's only to the end of each line, so what it says is read as it says
@@ -103,6 +106,9 @@ def pump():
     context = GLib.MainContext.default()
     while context.pending():
         context.iteration(False)
+    # Orca stops while its terminal is full: it is read on every turn.
+    if orca:
+        orca.read()
 
 
 def wait_for(find, timeout=10):
