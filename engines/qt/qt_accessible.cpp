@@ -542,8 +542,7 @@ class FieldAccessible : public QAccessibleObject, public QAccessibleTextInterfac
   // What the field holds for a reader: its prompt is the hint, not a text.
   QString value() const {
     const auto described = description();
-    const std::string now = shown().toStdString();
-    return QString::fromStdString(described ? described->value.empty() ? std::string() : now : now);
+    return described ? QString::fromStdString(described->value) : shown();
   }
   bool prompting() const { return !shown().isEmpty() && value().isEmpty(); }
   int clamp(int position) const { return std::clamp(position, 0, static_cast<int>(shown().size())); }
