@@ -13,13 +13,17 @@ const char* accessibleRoleName(AccessibleRole role) {
     case AccessibleRole::CheckBox: return "switch";
     case AccessibleRole::RadioButton: return "segment";
     case AccessibleRole::Row: return "row";
-    case AccessibleRole::TextField: return "field";
+    case AccessibleRole::Field: return "field";
   }
   return "text";
 }
 
 bool isPressable(AccessibleRole role) {
-  return role != AccessibleRole::Title && role != AccessibleRole::Text && role != AccessibleRole::TextField;
+  return role != AccessibleRole::Title && role != AccessibleRole::Text && role != AccessibleRole::Field;
+}
+
+std::string accessibleFieldValue(const std::string& shown, const std::string& prompt) {
+  return !prompt.empty() && shown == prompt ? std::string() : shown;
 }
 
 std::string visibleText(const Node& node) {

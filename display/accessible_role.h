@@ -2,13 +2,15 @@
 // What an object says of itself to a screen reader and the keyboard: its role, name, state and
 // frame. Each widget answers for itself (Node::accessibleParts); accessibility.h walks the stage.
 
+#include <functional>
 #include <string>
 
 #include "display/node.h"
 
 namespace veyrol::display {
 
-enum class AccessibleRole { Title, Text, Button, PageTab, CheckBox, RadioButton, Row, TextField };
+// Field: a native text field or box laid over the object (the engine's own item edits it).
+enum class AccessibleRole { Title, Text, Button, PageTab, CheckBox, RadioButton, Row, Field };
 
 const char* accessibleRoleName(AccessibleRole role);
 // Tabs, buttons, switches, segments and rows: what the keyboard can move to and press. Text
@@ -26,7 +28,28 @@ struct AccessiblePart {
   // Where a press touches, in content coordinates, when not the frame's centre.
   bool hasPressPoint = false;
   double pressX = 0, pressY = 0;
+  // A field: the native item it stands for, what it holds for a reader (its prompt left out)
+  // and the hint a reader gives in its place.
+  std::string fieldId;
+  std::string value;
+  std::string hint;
+  bool multiline = false;
 };
+
+// A native text field or box as the object under it describes it: the item's id, the hint, and
+// the prompt, a first text that the screen shows in the field until the owner or the screen
+// replaces it ("Type here..."): a reader hears it as the hint, never as what the field holds.
+struct AccessibleField {
+  std::string fieldId;
+  std::string hint;
+  std::string prompt;
+  bool multiline = false;
+  // The field's text now; empty once the field has gone.
+  std::function<std::string()> text;
+};
+
+// What a reader hears as the field's text, given what the field shows.
+std::string accessibleFieldValue(const std::string& shown, const std::string& prompt);
 
 // The text of every visible text object under a node, joined by spaces (a row's name).
 std::string visibleText(const Node& node);

@@ -330,7 +330,40 @@ void TextNode::remeasure() {
   measured_ = context() ? context()->measureText(style_, text_, wrapWidth_) : Size{};
   changed();
 }
-bool Node::accessibleParts(std::vector<AccessiblePart>&) const { return false; }
+void Node::setAccessibleName(std::string name) {
+  if (name == accessibleName_) return;
+  accessibleName_ = std::move(name);
+  // A reader asks again only when the display has changed.
+  changed();
+}
+
+void Node::setAccessibleField(AccessibleField field) {
+  accessibleField_ = std::make_shared<const AccessibleField>(std::move(field));
+  changed();
+}
+
+bool Node::accessibleParts(std::vector<AccessiblePart>& parts) const {
+  if (accessibleField_) {
+    AccessiblePart part;
+    part.role = AccessibleRole::Field;
+    part.name = accessibleName_;
+    part.frame = contentBounds();
+    part.fieldId = accessibleField_->fieldId;
+    part.hint = accessibleField_->hint;
+    part.multiline = accessibleField_->multiline;
+    part.value = accessibleFieldValue(accessibleField_->text ? accessibleField_->text() : std::string(),
+                                      accessibleField_->prompt);
+    parts.push_back(std::move(part));
+    return true;
+  }
+  if (kind() != Kind::Group || accessibleName_.empty()) return false;
+  AccessiblePart part;
+  part.role = AccessibleRole::Text;
+  part.name = accessibleName_;
+  part.frame = contentBounds();
+  parts.push_back(std::move(part));
+  return true;
+}
 
 bool TextNode::accessibleParts(std::vector<AccessiblePart>& parts) const {
   std::string name = accessibleName().empty() ? visibleText(*this) : accessibleName();

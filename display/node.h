@@ -24,6 +24,7 @@ using platform::TextStyle;
 
 class Node;
 struct AccessiblePart;
+struct AccessibleField;
 
 // How texts are measured: the engine's metrics.
 using TextMeasurer = std::function<Size(const TextStyle&, std::string_view text, double wrapWidth)>;
@@ -214,8 +215,12 @@ class Node {
   // when the parts added stand for the object and everything in it, false to look inside.
   virtual bool accessibleParts(std::vector<AccessiblePart>& parts) const;
   // The name a screen reader gives the object, where its own text does not say it.
+  // A group with a name of its own is read as one text of that name (a clock of three texts).
   const std::string& accessibleName() const { return accessibleName_; }
-  void setAccessibleName(std::string name) { accessibleName_ = std::move(name); }
+  void setAccessibleName(std::string name);
+  // The object stands for a native field laid over it: it is read as that field, named by its
+  // accessible name.
+  void setAccessibleField(AccessibleField field);
 
   // Detaches from the parent at once; the object is destroyed after the current event.
   void removeSelf();
@@ -265,6 +270,7 @@ class Node {
   mutable RectF painted_{0, 0, 0, 0};
   std::string id_;
   std::string accessibleName_;
+  std::shared_ptr<const AccessibleField> accessibleField_;
   TouchHandler touch_;
   ScrollHandler scroll_;
   Group* parent_ = nullptr;

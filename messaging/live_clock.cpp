@@ -22,6 +22,8 @@ LiveClock::LiveClock(display::Scheduler& scheduler, const display::DisplayContex
   hours_ = make();
   minutes_ = make();
   seconds_ = make();
+  parent_ = parent.refAs<display::Group>();
+  parent.setAccessibleName(clockText_);
 }
 
 void LiveClock::start() {
@@ -38,6 +40,7 @@ void LiveClock::tick() {
   if (auto* t = minutes_.get()) t->setText(m);
   if (auto* t = seconds_.get()) t->setText(s);
   clockText_ = h + m + s + " hrs";
+  if (auto* p = parent_.get()) p->setAccessibleName(clockText_);
   if (onTick_) onTick_(clockText_);
 }
 

@@ -14,8 +14,8 @@ std::string clockText(const platform::TimeOfDay& time);
 
 class LiveClock {
  public:
-  // The three texts are made in parent and measured in context. onTick hears the clock text of
-  // every tick.
+  // The three texts are made in parent and measured in context; parent is read as one text, the
+  // clock text. onTick hears the clock text of every tick.
   LiveClock(display::Scheduler& scheduler, const display::DisplayContext& context, display::Group& parent, std::function<void(const std::string&)> onTick = {},
             std::string initialClockText = "");
   ~LiveClock() { stop(); }
@@ -41,6 +41,7 @@ class LiveClock {
   const display::DisplayContext& context_;
   std::function<void(const std::string&)> onTick_;
   std::string clockText_;
+  display::NodeRef<display::Group> parent_;
   display::NodeRef<display::TextNode> hours_, minutes_, seconds_;
   platform::Subscription timer_;
 };

@@ -69,7 +69,7 @@ std::vector<AccessibleElement> FocusRing::order() const {
     const RectF frame = intersect(input->frame(), screen);
     if (frame.width <= 0 || frame.height <= 0) continue;
     AccessibleElement e;
-    e.role = AccessibleRole::TextField;
+    e.role = AccessibleRole::Field;
     e.name = input->id();
     e.frame = frame;
     e.field = input;

@@ -135,6 +135,8 @@ void Control::show(Phase phase) {
     }
     auto& sw = view().add<Switch>(runtime.animator(), runtime.displayContext(), options);
     sw.setPosition(columns[i], 228);
+    // A reader names the switch as the owner does: by the text above it.
+    sw.setAccessibleName(labels[i]);
     if (i < 4) {
       nlohmann::json stored = context_.settings.readValue(kSwitchKeys[i]);
       sw.setState(stored.is_boolean() && stored.get<bool>(), true);

@@ -1,6 +1,7 @@
 #include "screens/database.h"
 
 #include "base/console.h"
+#include "display/accessible_role.h"
 #include "screens/screens.h"
 #include "state/myapp.h"
 #include "store/user_data_store.h"
@@ -155,6 +156,7 @@ void Database::touchRow(const RowTouchEvent& event) {
   if (!isSilentRow(row->tableRowKey)) {
     setStatus("Selected Item : " + row->tableRowKey + " ... ");
     if (valueBox_) valueBox_->setText(row->tableRowValue);
+    if (valueBoxBackground_) valueBoxBackground_->setAccessibleName(valueBoxName());
   }
   if (event.phase == RowTouchEvent::Phase::Release && valueBox_)
     context_.runtime.input().setKeyboardFocus(valueBox_.get());
@@ -209,6 +211,17 @@ void Database::show(Phase phase) {
   valueBox_->setListener([this](const platform::TextFieldEvent& e) { valueFieldHandler(e); });
   valueBoxAnchor_ = std::make_unique<NativeAnchor>(runtime.scheduler(), *valueBoxBackground_, *valueBox_);
   valueBoxAnchor_->coverLaterPainting();
+  // Read as the box: its first text is a prompt, not a value.
+  AccessibleField described;
+  described.fieldId = "valueBox";
+  described.prompt = kValueBoxPrompt;
+  described.hint = kValueBoxPrompt;
+  described.multiline = true;
+  described.text = [box = valueBox_.get(), life = valueBox_->lifetime()] {
+    return life.expired() ? std::string() : box->text();
+  };
+  valueBoxBackground_->setAccessibleField(std::move(described));
+  valueBoxBackground_->setAccessibleName(valueBoxName());
 
   // The Add Key field.
   widgets::LabelledTextFieldOptions field;
@@ -264,6 +277,9 @@ void Database::show(Phase phase) {
                            panelRight - 52, centreY + kPullOffsetY, &Database::pullBackEditPanel);
   pullUp_ = &imageButton("pullUp", 25, "drawable-xhdpi/up_94px-black.png", "drawable-xhdpi/up_94px-grey.png",
                          panelRight - 20, centreY + kPullOffsetY, &Database::pullUpEditPanel);
+  // Bare arrows: a reader says what they do.
+  pullDown_->setAccessibleName(kPullDownName);
+  pullUp_->setAccessibleName(kPullUpName);
 
   ButtonOptions save;
   save.id = "saveValButton";
@@ -406,6 +422,10 @@ void Database::moveEditPanel(double dy) {
     if (node) node->setY(node->y() + dy);
   // The box goes with its backdrop now, not at the next frame.
   if (valueBoxAnchor_) valueBoxAnchor_->follow();
+}
+
+std::string Database::valueBoxName() const {
+  return editableKey() ? "Value of " + *currentKey_ : std::string("Value");
 }
 
 void Database::setStatus(const std::string& text) {

@@ -36,6 +36,9 @@ class Database : public display::Scene {
   static constexpr double kRowHeight = 30;
   static constexpr double kStep = 100;
   static constexpr const char* kValueBoxPrompt = "Select row to Edit Value for existing Key...";
+  // What a reader calls the two arrow buttons.
+  static constexpr const char* kPullDownName = "Move the editing panel down";
+  static constexpr const char* kPullUpName = "Move the editing panel up";
 
   Database(display::Group& view, ScreenContext& context);
   ~Database() override;
@@ -82,6 +85,8 @@ class Database : public display::Scene {
   // The key the value box and Save may act on: set, and not one of the store's own names.
   bool editableKey() const;
   void setStatus(const std::string& text);
+  // What a reader calls the value box: by the key it edits.
+  std::string valueBoxName() const;
   // A save that did not reach data.json: said on the console and in the status.
   void reportIfNotSaved(const std::string& key, const store::SaveResult& saved);
 

@@ -117,6 +117,7 @@ void MySettings::drawRow(const RowRenderEvent& event) {
 void MySettings::touchRow(const RowTouchEvent& event) {
   numberFieldFlag_ = event.row;
   setStatus("Selected for editing : " + currentKey() + " ... ");
+  if (numberField_) numberField_->setAccessibleName(currentKey());
   if (event.phase == RowTouchEvent::Phase::Release) helpText_->setText(settingsHelpText(currentKey()));
 }
 
@@ -167,6 +168,8 @@ void MySettings::show(Phase phase) {
   field.top = panelTop + 20;
   field.listener = [this](const platform::TextFieldEvent& e) { fieldHandler(e); };
   numberField_ = &view().add<widgets::LabelledTextField>(runtime, field);
+  // A reader hears the field by the setting it would change.
+  numberField_->setAccessibleName(currentKey());
 
   instruction_ = &view().add<TextNode>("Select the row to update,\nkey in new value & tap Enter/Done\nto update a setting... ",
                                        TextStyle{std::string(platform::kSystemFont), 14});

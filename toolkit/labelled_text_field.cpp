@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "display/accessible_role.h"
+
 
 namespace veyrol::widgets {
 
@@ -54,6 +56,18 @@ LabelledTextField::LabelledTextField(display::Runtime& runtime, LabelledTextFiel
   field_->setKeyboardType(o.inputType.value_or(KeyboardType::Default));
   field_->setSecure(o.isSecure.value_or(false));
   if (o.placeholder) field_->setPlaceholder(*o.placeholder);
+  // A reader hears the field under its label, and its placeholder, or else the first text the
+  // field shows (cleared once it is edited), as its hint.
+  setAccessibleName(o.label.value_or(""));
+  display::AccessibleField described;
+  described.fieldId = o.id;
+  described.prompt = o.placeholder ? std::string() : o.text.value_or("");
+  described.hint = o.placeholder ? *o.placeholder : described.prompt;
+  described.text = [self = refAs<LabelledTextField>()] {
+    const LabelledTextField* w = self.get();
+    return w && w->field_ ? w->field_->text() : std::string();
+  };
+  setAccessibleField(std::move(described));
   // The field may report once more while it is being let go; by then the widget may be gone.
   field_->setListener([self = refAs<LabelledTextField>()](const TextFieldEvent& e) {
     if (LabelledTextField* w = self.get()) w->onFieldEvent(e);

@@ -51,6 +51,9 @@ bool TableView::accessibleParts(std::vector<AccessiblePart>& parts) const {
     AccessiblePart part;
     part.role = AccessibleRole::Row;
     part.name = visibleText(*r.group());
+    // A blank row says nothing and does nothing a reader could use.
+    if (part.name.empty()) continue;
+    part.selected = r.index_ == selectedRow_;
     part.frame = {left, y0, width_, y1 - y0};
     part.part = r.index_;
     parts.push_back(std::move(part));
@@ -217,6 +220,8 @@ bool TableView::onTouch(const TouchEvent& event) {
     case TouchEvent::Phase::Cancelled: {
       int k = std::exchange(pressedRow_, 0);
       dragging_ = false;
+      // Nothing to draw: the screens show the choice themselves.
+      if (k && event.phase == TouchEvent::Phase::Ended && event.inside) selectedRow_ = k;
       if (k)
         report(k, event.phase == TouchEvent::Phase::Ended && event.inside ? RowTouchEvent::Phase::Release
                                                                           : RowTouchEvent::Phase::Cancelled);

@@ -123,7 +123,10 @@ class TableView : public Group {
   int drawnRowCount() const { return static_cast<int>(drawn_.size()); }
   // The row at a point in content coordinates, or nullptr.
   TableRow* rowAt(double contentX, double contentY);
-  // One row per drawn row that shows within the table's box.
+  // The row a touch last ended on (the one a screen works on), or 0.
+  int selectedRow() const { return selectedRow_; }
+  // One row per drawn row that shows within the table's box and has text; the selected one
+  // marked.
   bool accessibleParts(std::vector<AccessiblePart>& parts) const override;
 
  private:
@@ -148,6 +151,7 @@ class TableView : public Group {
   bool scrolling_ = false;
   // The touch in progress.
   int pressedRow_ = 0;
+  int selectedRow_ = 0;
   bool dragging_ = false;
   double scrollAtStart_ = 0;
 };

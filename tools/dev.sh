@@ -15,7 +15,7 @@ packages=(
   qml-module-qtquick-window2 qml-module-qtquick-particles2 qml-module-qtquick-layouts
   qml-module-qtquick-templates2
   libqt5location5-plugins libqt5positioning5-plugins
-  xdg-utils xvfb x11-utils xdotool imagemagick dbus at-spi2-core python3-pyatspi
+  xdg-utils xvfb x11-utils xdotool imagemagick dbus at-spi2-core python3-pyatspi orca
   fonts-urw-base35 fonts-texgyre fonts-roboto fonts-dejavu-core
   desktop-file-utils appstream
   xauth libgl1-mesa-dri hyperfine

@@ -6,8 +6,12 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QHash>
+#include <QQuickWindow>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engines/qt/stage_item.h"
@@ -20,6 +24,9 @@ using namespace veyrol::platform;
 
 namespace {
 
+// Marks the Quick Controls items that are the app's native fields.
+constexpr const char* kFieldMark = "veyrolField";
+
 QAccessible::Role qtRole(display::AccessibleRole role) {
   switch (role) {
     case display::AccessibleRole::Title: return QAccessible::Heading;
@@ -29,9 +36,34 @@ QAccessible::Role qtRole(display::AccessibleRole role) {
     case display::AccessibleRole::CheckBox: return QAccessible::CheckBox;
     case display::AccessibleRole::RadioButton: return QAccessible::RadioButton;
     case display::AccessibleRole::Row: return QAccessible::Row;
-    case display::AccessibleRole::TextField: return QAccessible::EditableText;
+    case display::AccessibleRole::Field: return QAccessible::EditableText;
   }
   return QAccessible::StaticText;
+}
+
+// Qt hands the id of the interface made last to the next one as soon as that id is free, and a
+// screen reader keeps what it learnt of an id (its role): a new title read as the alert that had
+// its id. Before an interface goes, a placeholder takes the next id, and goes itself once the
+// event loop turns, so the freed id is never the one handed out next.
+class PlaceholderAccessible : public QAccessibleInterface {
+ public:
+  bool isValid() const override { return false; }
+  QObject* object() const override { return nullptr; }
+  QAccessibleInterface* parent() const override { return nullptr; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QString text(QAccessible::Text) const override { return {}; }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override { return {}; }
+  QAccessible::Role role() const override { return QAccessible::NoRole; }
+  QAccessible::State state() const override { return {}; }
+};
+
+void keepIdsUnique() {
+  const QAccessible::Id id = QAccessible::registerAccessibleInterface(new PlaceholderAccessible);
+  QTimer::singleShot(0, qApp, [id] { QAccessible::deleteAccessibleInterface(id); });
 }
 
 class StageAccessible;
@@ -168,6 +200,8 @@ class StageAccessible : public QAccessibleObject {
         }
     });
   }
+  ElementAccessible* reading() const { return reading_; }
+  void stopReading() { reading_ = nullptr; }
   ElementAccessible* find(const display::AccessibleElement& e) const {
     refresh();
     for (auto* c : children_)
@@ -186,7 +220,10 @@ class StageAccessible : public QAccessibleObject {
     revision_ = runtime->displayRevision();
     auto elements =
         display::describeDisplay(runtime->stage(), {0, 0, runtime->contentWidth(), runtime->contentHeight()});
+    // A native field is read through its own item, beside the stage.
+    std::erase_if(elements, [](const display::AccessibleElement& e) { return e.role == display::AccessibleRole::Field; });
     std::vector<ElementAccessible*> next, created;
+    ElementAccessible* announce = nullptr;
     std::vector<std::pair<ElementAccessible*, QAccessible::State>> changedState;
     std::vector<ElementAccessible*> renamed;
     std::vector<ElementAccessible*> old = std::move(children_);
@@ -204,12 +241,17 @@ class StageAccessible : public QAccessibleObject {
         kept->update(std::move(e));
         if (newName) renamed.push_back(kept);
         if (QAccessible::State changed = stateChanges(before, kept->state());
-            changed.checked || changed.selected)
+            changed.checked || changed.selected) {
           changedState.emplace_back(kept, changed);
+          // A row just chosen (by touch or by key) is read out.
+          if (kept->element().role == display::AccessibleRole::Row && kept->element().selected) announce = kept;
+        }
       } else {
         kept = new ElementAccessible(const_cast<StageAccessible*>(this), std::move(e));
         QAccessible::registerAccessibleInterface(kept);
         created.push_back(kept);
+        // A new title is a new screen: the reader is sent to it.
+        if (kept->element().role == display::AccessibleRole::Title && !announce) announce = kept;
       }
       next.push_back(kept);
     }
@@ -233,6 +275,11 @@ class StageAccessible : public QAccessibleObject {
       QAccessibleStateChangeEvent state(element, changed);
       QAccessible::updateAccessibility(&state);
     }
+    if (announce) {
+      reading_ = announce;
+      QAccessibleEvent focus(announce, QAccessible::Focus);
+      QAccessible::updateAccessibility(&focus);
+    }
   }
   // The states of the object itself that differ, as a state change event names them (the
   // keyboard's focus is told by announceFocus).
@@ -242,7 +289,9 @@ class StageAccessible : public QAccessibleObject {
     changed.selected = a.selected != b.selected;
     return changed;
   }
-  static void release(ElementAccessible* e) {
+  void release(ElementAccessible* e) const {
+    if (reading_ == e) reading_ = nullptr;
+    keepIdsUnique();
     e->invalidate();
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(e));
   }
@@ -255,6 +304,7 @@ class StageAccessible : public QAccessibleObject {
   QMetaObject::Connection changes_;
   mutable std::vector<ElementAccessible*> children_;
   mutable std::uint64_t revision_ = 0;
+  mutable ElementAccessible* reading_ = nullptr;
 };
 
 QWindow* ElementAccessible::window() const { return stage_->window(); }
@@ -265,7 +315,14 @@ QAccessible::State ElementAccessible::state() const {
   QAccessible::State s;
   if (display::isPressable(element_.role)) {
     s.focusable = true;
-    s.focused = stage_->isFocused(element_);
+    s.focused = !stage_->reading() && stage_->isFocused(element_);
+  }
+  // What the reader was last sent to (a new screen's title, a row just chosen) holds its focus
+  // until the keyboard's focus moves.
+  if (stage_->reading() == this) s.focusable = s.focused = true;
+  if (element_.role == display::AccessibleRole::Row) {
+    s.selectable = true;
+    s.selected = element_.selected;
   }
   if (element_.checkable) {
     s.checkable = true;
@@ -350,7 +407,308 @@ class WindowAccessible : public QAccessibleObject {
   QPointer<QQuickWindow> window_;
 };
 
+// The stage of the window an item is in, or nullptr.
+StageItem* stageOf(QQuickItem* item) {
+  QQuickWindow* window = item ? item->window() : nullptr;
+  if (!window || !window->contentItem()) return nullptr;
+  return window->contentItem()->findChild<StageItem*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// A frame in scene pixels, on the screen.
+QRect onScreen(QQuickItem* item, const QRectF& sceneRect) {
+  if (!item || !item->window()) return {};
+  const QPoint origin = item->window()->mapToGlobal(QPoint(0, 0));
+  return sceneRect.toAlignedRect().translated(origin);
+}
+
+// A native field or box (the Quick Controls item), read as the core describes the object it
+// lies over: the name, the hint and what it holds without its prompt.
+class FieldAccessible : public QAccessibleObject, public QAccessibleTextInterface, public QAccessibleActionInterface {
+ public:
+  explicit FieldAccessible(QQuickItem* item) : QAccessibleObject(item), item_(item) {}
+
+  QWindow* window() const override { return item_ ? item_->window() : nullptr; }
+  QAccessibleInterface* parent() const override {
+    return item_ && item_->window() ? QAccessible::queryAccessibleInterface(item_->window()) : nullptr;
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QString text(QAccessible::Text t) const override {
+    const auto described = description();
+    switch (t) {
+      case QAccessible::Name: return described ? QString::fromStdString(described->name) : QString();
+      case QAccessible::Description: return described ? QString::fromStdString(described->hint) : QString();
+      case QAccessible::Value: return value();
+      default: return QString();
+    }
+  }
+  QRect rect() const override {
+    if (!item_) return {};
+    return onScreen(item_, item_->mapRectToScene(QRectF(0, 0, item_->width(), item_->height())));
+  }
+  QAccessible::Role role() const override { return QAccessible::EditableText; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!item_) return s;
+    s.invisible = !item_->isVisible();
+    s.focusable = true;
+    s.focused = item_->hasActiveFocus();
+    s.readOnly = item_->property("readOnly").toBool();
+    s.editable = !s.readOnly;
+    s.multiLine = isBox();
+    return s;
+  }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
+    return QAccessibleObject::interface_cast(type);
+  }
+
+  // Focusing it is a touch on it: the editing begins.
+  QStringList actionNames() const override { return {setFocusAction()}; }
+  void doAction(const QString& name) override {
+    if (name != setFocusAction() || !item_) return;
+    QPointer<QQuickItem> item = item_;
+    QTimer::singleShot(0, item_, [item] {
+      if (item) item->forceActiveFocus(Qt::OtherFocusReason);
+    });
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+  // The text, as a reader has it (no prompt); positions beyond it are clamped.
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    if (index != 0 || prompting()) return;
+    *start = item_->property("selectionStart").toInt();
+    *end = item_->property("selectionEnd").toInt();
+  }
+  int selectionCount() const override {
+    if (!item_ || prompting()) return 0;
+    return item_->property("selectionStart").toInt() != item_->property("selectionEnd").toInt() ? 1 : 0;
+  }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int) override {
+    if (item_) QMetaObject::invokeMethod(item_, "deselect");
+  }
+  void setSelection(int, int start, int end) override {
+    if (!item_ || prompting()) return;
+    QMetaObject::invokeMethod(item_, "select", Q_ARG(int, clamp(start)), Q_ARG(int, clamp(end)));
+  }
+  int cursorPosition() const override { return item_ && !prompting() ? item_->property("cursorPosition").toInt() : 0; }
+  void setCursorPosition(int position) override {
+    if (item_ && !prompting()) item_->setProperty("cursorPosition", clamp(position));
+  }
+  QString text(int start, int end) const override {
+    const QString v = value();
+    start = std::clamp(start, 0, static_cast<int>(v.size()));
+    end = end < 0 ? static_cast<int>(v.size()) : std::clamp(end, start, static_cast<int>(v.size()));
+    return v.mid(start, end - start);
+  }
+  int characterCount() const override { return static_cast<int>(value().size()); }
+  QRect characterRect(int offset) const override {
+    if (!item_ || prompting()) return {};
+    QRectF r;
+    QMetaObject::invokeMethod(item_, "positionToRectangle", Q_RETURN_ARG(QRectF, r), Q_ARG(int, clamp(offset)));
+    return onScreen(item_, item_->mapRectToScene(r));
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    if (!item_ || prompting() || !item_->window()) return -1;
+    const QPointF local = item_->mapFromScene(QPointF(point - item_->window()->mapToGlobal(QPoint(0, 0))));
+    int position = -1;
+    QMetaObject::invokeMethod(item_, "positionAt", Q_RETURN_ARG(int, position), Q_ARG(qreal, local.x()),
+                              Q_ARG(qreal, local.y()));
+    return position;
+  }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int offset, int* start, int* end) const override {
+    *start = *end = offset;
+    return QString();
+  }
+
+ private:
+  bool isBox() const { return item_ && item_->inherits("QQuickTextEdit"); }
+  std::optional<display::AccessibleElement> description() const {
+    StageItem* stage = stageOf(item_);
+    display::Runtime* runtime = stage ? stage->runtime() : nullptr;
+    if (!runtime) return std::nullopt;
+    const std::string id = item_->objectName().toStdString();
+    for (auto& e : display::describeDisplay(runtime->stage(), {0, 0, 1e9, 1e9}))
+      if (e.role == display::AccessibleRole::Field && e.fieldId == id) return e;
+    return std::nullopt;
+  }
+  QString shown() const { return item_ ? item_->property("text").toString() : QString(); }
+  // What the field holds for a reader: its prompt is the hint, not a text.
+  QString value() const {
+    const auto described = description();
+    return described ? QString::fromStdString(described->value) : shown();
+  }
+  bool prompting() const { return !shown().isEmpty() && value().isEmpty(); }
+  int clamp(int position) const { return std::clamp(position, 0, static_cast<int>(shown().size())); }
+
+  QPointer<QQuickItem> item_;
+};
+
+// An open alert and its parts: the message and the buttons.
+struct AlertFacts {
+  QPointer<QObject> dialog;
+  QString title, message;
+  QStringList buttons;
+};
+
+QHash<QObject*, AlertFacts>& alertItems() {
+  static QHash<QObject*, AlertFacts> items;
+  return items;
+}
+
+class AlertAccessible;
+
+// The alert's message (a text) or one of its buttons (a push button that presses it).
+class AlertPartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  AlertPartAccessible(AlertAccessible* alert, int button) : alert_(alert), button_(button) {}
+  bool isValid() const override { return alert_ != nullptr; }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override;
+  QAccessibleInterface* parent() const override;
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QString text(QAccessible::Text t) const override;
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override;
+  QAccessible::Role role() const override { return button_ < 0 ? QAccessible::StaticText : QAccessible::Button; }
+  QAccessible::State state() const override;
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::ActionInterface && button_ >= 0 ? static_cast<QAccessibleActionInterface*>(this)
+                                                                 : nullptr;
+  }
+  QStringList actionNames() const override { return button_ >= 0 ? QStringList{pressAction()} : QStringList{}; }
+  void doAction(const QString& name) override;
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+  void orphan() { alert_ = nullptr; }
+  int button() const { return button_; }
+
+ private:
+  AlertAccessible* alert_;
+  int button_;  // -1: the message
+};
+
+// The dialog's popup item: a dialog named by its title, described by its message.
+class AlertAccessible : public QAccessibleObject {
+ public:
+  AlertAccessible(QQuickItem* popup, AlertFacts facts) : QAccessibleObject(popup), popup_(popup), facts_(std::move(facts)) {
+    if (!facts_.message.isEmpty()) parts_.push_back(new AlertPartAccessible(this, -1));
+    for (int i = 0; i < facts_.buttons.size(); ++i) parts_.push_back(new AlertPartAccessible(this, i));
+    for (auto* p : parts_) QAccessible::registerAccessibleInterface(p);
+  }
+  ~AlertAccessible() override {
+    keepIdsUnique();
+    for (auto* p : parts_) {
+      p->orphan();
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(p));
+    }
+  }
+  QWindow* window() const override { return popup_ ? popup_->window() : nullptr; }
+  QAccessibleInterface* parent() const override {
+    return window() ? QAccessible::queryAccessibleInterface(window()) : nullptr;
+  }
+  QAccessibleInterface* child(int index) const override {
+    return index >= 0 && index < static_cast<int>(parts_.size()) ? parts_[index] : nullptr;
+  }
+  int childCount() const override { return static_cast<int>(parts_.size()); }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (std::size_t i = 0; i < parts_.size(); ++i)
+      if (parts_[i] == child) return static_cast<int>(i);
+    return -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    for (auto* p : parts_)
+      if (p->rect().contains(x, y)) return p;
+    return nullptr;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return facts_.title;
+    if (t == QAccessible::Description) return facts_.message;
+    return QString();
+  }
+  QRect rect() const override {
+    return popup_ ? onScreen(popup_, popup_->mapRectToScene(QRectF(0, 0, popup_->width(), popup_->height()))) : QRect();
+  }
+  QAccessible::Role role() const override { return QAccessible::Dialog; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    s.modal = true;
+    s.invisible = !popup_ || !popup_->isVisible();
+    return s;
+  }
+
+  const AlertFacts& facts() const { return facts_; }
+  QQuickItem* popup() const { return popup_; }
+  // The button that has the reader's focus: the first, from the moment the alert opens.
+  int focusedButton() const { return 0; }
+  AlertPartAccessible* buttonPart(int index) const {
+    for (auto* p : parts_)
+      if (p->button() == index) return p;
+    return nullptr;
+  }
+
+ private:
+  QPointer<QQuickItem> popup_;
+  AlertFacts facts_;
+  std::vector<AlertPartAccessible*> parts_;
+};
+
+// The dialog's buttons are made by a repeater: items under its own, not its QObject children.
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+  if (!root) return nullptr;
+  for (QQuickItem* child : root->childItems()) {
+    if (child->objectName() == name) return child;
+    if (QQuickItem* found = findItem(child, name)) return found;
+  }
+  return nullptr;
+}
+
+QQuickItem* alertButtonItem(QQuickItem* popup, int index) {
+  return findItem(popup, QStringLiteral("alertButton%1").arg(index));
+}
+
+QWindow* AlertPartAccessible::window() const { return alert_ ? alert_->window() : nullptr; }
+QAccessibleInterface* AlertPartAccessible::parent() const { return alert_; }
+QString AlertPartAccessible::text(QAccessible::Text t) const {
+  if (!alert_ || t != QAccessible::Name) return QString();
+  return button_ < 0 ? alert_->facts().message : alert_->facts().buttons.value(button_);
+}
+QRect AlertPartAccessible::rect() const {
+  if (!alert_) return {};
+  if (QQuickItem* b = button_ >= 0 ? alertButtonItem(alert_->popup(), button_) : nullptr)
+    return onScreen(b, b->mapRectToScene(QRectF(0, 0, b->width(), b->height())));
+  return alert_->rect();
+}
+QAccessible::State AlertPartAccessible::state() const {
+  QAccessible::State s;
+  if (button_ >= 0 && alert_) {
+    s.focusable = true;
+    s.focused = alert_->focusedButton() == button_;
+  }
+  return s;
+}
+void AlertPartAccessible::doAction(const QString& name) {
+  if (!alert_ || name != pressAction()) return;
+  // Later, from the event loop, as a click arrives: never inside the assistive call.
+  QPointer<QQuickItem> popup = alert_->popup();
+  const int index = button_;
+  QTimer::singleShot(0, popup, [popup, index] {
+    if (QQuickItem* b = alertButtonItem(popup, index)) QMetaObject::invokeMethod(b, "clicked");
+  });
+}
+
 QAccessibleInterface* factory(const QString& className, QObject* object) {
+  if (object && object->property(kFieldMark).toBool()) return new FieldAccessible(static_cast<QQuickItem*>(object));
+  if (auto it = alertItems().find(object); it != alertItems().end())
+    return new AlertAccessible(static_cast<QQuickItem*>(object), it.value());
   if (className == QLatin1String("veyrol::qt::StageItem")) return new StageAccessible(static_cast<StageItem*>(object));
   if (className == QLatin1String("QQuickView")) {
     auto* view = static_cast<QQuickView*>(object);
@@ -374,11 +732,81 @@ void announceFocus(StageItem& stage) {
   if (!QAccessible::isActive() || !stage.runtime()) return;
   auto* iface = static_cast<StageAccessible*>(QAccessible::queryAccessibleInterface(&stage));
   auto current = stage.runtime()->focus().current();
+  if (iface) iface->stopReading();
   if (!iface || !current) return;
   if (ElementAccessible* e = iface->find(*current)) {
     QAccessibleEvent event(e, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
   }
+}
+
+}  // namespace veyrol::qt
+
+namespace veyrol::qt {
+
+namespace {
+// An interface made for the object before it was marked (Qt Quick's own) gives way to ours.
+QAccessibleInterface* freshInterface(QObject* object, bool (*ours)(QAccessibleInterface*)) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+  if (iface && !ours(iface)) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    iface = QAccessible::queryAccessibleInterface(object);
+  }
+  return iface;
+}
+}  // namespace
+
+void describeFieldItem(QQuickItem& item) {
+  item.setProperty(kFieldMark, true);
+  // Before Qt drops the field's interface (it listens after us).
+  QObject::connect(&item, &QObject::destroyed, [] { keepIdsUnique(); });
+  QPointer<QQuickItem> watched = &item;
+  QObject::connect(&item, &QQuickItem::activeFocusChanged, &item, [watched](bool focused) {
+    if (!watched || !QAccessible::isActive()) return;
+    QAccessibleInterface* iface =
+        freshInterface(watched, [](QAccessibleInterface* i) { return dynamic_cast<FieldAccessible*>(i) != nullptr; });
+    if (!iface) return;
+    if (focused) {
+      // The field has the focus now, not what the reader was last sent to on the stage.
+      if (StageItem* stage = stageOf(watched))
+        if (auto* onStage = dynamic_cast<StageAccessible*>(QAccessible::queryAccessibleInterface(stage)))
+          onStage->stopReading();
+      QAccessibleEvent event(iface, QAccessible::Focus);
+      QAccessible::updateAccessibility(&event);
+    } else {
+      QAccessible::State changed;
+      changed.focused = true;
+      QAccessibleStateChangeEvent event(iface, changed);
+      QAccessible::updateAccessibility(&event);
+    }
+  });
+}
+
+void announceAlert(QObject& dialog, const QString& title, const QString& message, const QStringList& buttons) {
+  // The dialog's own item: the one its content lies in.
+  auto* content = dialog.property("contentItem").value<QQuickItem*>();
+  QQuickItem* popup = content ? content->parentItem() : nullptr;
+  if (!popup) return;
+  alertItems().insert(popup, AlertFacts{&dialog, title, message, buttons});
+  QObject::connect(popup, &QObject::destroyed, [popup] {
+    alertItems().remove(popup);
+    // Before Qt drops the alert's interface (it listens after us).
+    keepIdsUnique();
+  });
+  QPointer<QQuickItem> shown = popup;
+  // Once it is on screen: the reader hears of the alert and is sent to its first button.
+  QTimer::singleShot(0, popup, [shown] {
+    if (!shown || !QAccessible::isActive()) return;
+    auto* alert = dynamic_cast<AlertAccessible*>(
+        freshInterface(shown, [](QAccessibleInterface* i) { return dynamic_cast<AlertAccessible*>(i) != nullptr; }));
+    if (!alert) return;
+    QAccessibleEvent came(alert, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&came);
+    if (AlertPartAccessible* button = alert->buttonPart(alert->focusedButton())) {
+      QAccessibleEvent focus(button, QAccessible::Focus);
+      QAccessible::updateAccessibility(&focus);
+    }
+  });
 }
 
 }  // namespace veyrol::qt

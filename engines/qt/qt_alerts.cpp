@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "engines/qt/fonts.h"
+#include "engines/qt/qt_accessible.h"
 #include "engines/qt/qml_bridges.h"
 #include "engines/qt/qt_engine.h"
 
@@ -73,6 +74,7 @@ void QtAlerts::present(int alertId, const AlertContent& content) {
   alert->bridge = std::make_unique<AlertBridge>([this, alertId](int index) { pressed(alertId, index); });
   QObject::connect(dialog, SIGNAL(buttonPressed(int)), alert->bridge.get(), SLOT(pressed(int)));
   QMetaObject::invokeMethod(dialog, "open");
+  announceAlert(*dialog, toQ(content.title), toQ(content.message), buttons);
   open_.push_back(std::move(alert));
 }
 

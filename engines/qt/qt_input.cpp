@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "engines/qt/fonts.h"
+#include "engines/qt/qt_accessible.h"
 #include "engines/qt/qml_bridges.h"
 #include "engines/qt/qt_engine.h"
 #include "engines/qt/qt_overlay.h"
@@ -134,6 +135,7 @@ QQuickItem* QtInput::makeItem(bool multiline, const std::string& id, FieldBridge
   QObject* object = c.beginCreate(engine_.qml().rootContext());
   auto* item = qobject_cast<QQuickItem*>(object);
   if (item) {
+    describeFieldItem(*item);
     QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
     item->setObjectName(toQ(id));
     item->setParent(&engine_.overlay());

@@ -253,9 +253,10 @@ TEST_F(AppWindowTest, TheWindowHasTheAppsIconAndAMinimumSize) {
   EXPECT_EQ(window_->view().minimumHeight(), 540 * 2);
 }
 
-// What a screen reader sees: the window, the painted stage in it, and the stage's objects.
-// (The Quick Controls fields and alerts join the tree only while a screen reader listens, which
-// the offscreen platform cannot do: tests/scripts/window_atspi.sh checks them over AT-SPI.)
+// What a screen reader sees: the window, the painted stage in it, and the stage's objects; the
+// native fields and the alerts as their own interfaces describe them. (They join the window's
+// list of children only while a screen reader listens, which the offscreen platform cannot do:
+// tests/scripts/window_atspi.sh and window_screen_reader.sh check that over AT-SPI.)
 class AccessibleTree : public AppWindowTest {
  protected:
   QAccessibleInterface* stageInterface() {
@@ -319,11 +320,78 @@ TEST_F(AccessibleTree, ThePressActionOnControlBringsTheControlScreen) {
   QAccessibleInterface* tab = findChild(QAccessible::PageTab, "Control");
   ASSERT_NE(tab, nullptr);
   EXPECT_TRUE(tab->state().selected);
-  QAccessibleInterface* r1 = findChild(QAccessible::CheckBox, "onOffSwitchR1");
+  QAccessibleInterface* r1 = findChild(QAccessible::CheckBox, "R1");
   ASSERT_NE(r1, nullptr);
   EXPECT_TRUE(r1->state().checkable);
   EXPECT_FALSE(r1->state().checked);
   EXPECT_NE(findChild(QAccessible::RadioButton, "Lvl 0"), nullptr);
+}
+
+// A native field read as its label and its prompt say, not as its text; typing makes the text.
+TEST_F(AccessibleTree, TheAddKeyFieldIsNamedByItsLabelWithItsPromptAsTheDescription) {
+  ASSERT_TRUE(run("tab 5"));
+  ASSERT_TRUE(settlesOn("database"));
+  qt::QtTextField* field = window_->engine().textField("keyField");
+  ASSERT_NE(field, nullptr);
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field->item());
+  ASSERT_NE(iface, nullptr);
+  EXPECT_EQ(iface->role(), QAccessible::EditableText);
+  EXPECT_EQ(iface->text(QAccessible::Name), "Add Key : ");
+  EXPECT_EQ(iface->text(QAccessible::Description), "Type here...");
+  ASSERT_NE(iface->textInterface(), nullptr);
+  EXPECT_EQ(iface->textInterface()->characterCount(), 0) << "the prompt is not the field's text";
+  EXPECT_TRUE(iface->state().editable);
+  EXPECT_TRUE(iface->state().focusable);
+  EXPECT_FALSE(iface->state().focused);
+
+  QQuickItem* item = field->item();
+  QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  QTest::mouseClick(&window_->view(), Qt::LeftButton, {}, centre.toPoint());
+  ASSERT_EVENTUALLY(item->hasActiveFocus());
+  EXPECT_TRUE(iface->state().focused);
+  for (char c : std::string("Locker")) QTest::keyClick(&window_->view(), c);
+  ASSERT_EVENTUALLY(iface->textInterface()->text(0, -1) == "Locker");
+  EXPECT_EQ(iface->textInterface()->characterCount(), 6);
+  EXPECT_EQ(iface->text(QAccessible::Description), "Type here...");
+
+  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(window_->engine().input().item("valueBox")->item());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(QAccessible::Name), "Value");
+  EXPECT_EQ(box->text(QAccessible::Description), "Select row to Edit Value for existing Key...");
+  EXPECT_EQ(box->textInterface()->characterCount(), 0);
+  EXPECT_TRUE(box->state().multiLine);
+}
+
+// An alert is a dialog named by its title, described by its message, its buttons push buttons
+// that press it.
+TEST_F(AccessibleTree, AnAlertIsANamedDialogWithItsButtons) {
+  qt::QtEngine& engine = window_->engine();
+  ASSERT_TRUE(run("tap #controlInfo"));
+  ASSERT_EVENTUALLY(engine.alerts().openCount() == 1);
+  QObject* dialog = engine.alerts().topDialog();
+  ASSERT_NE(dialog, nullptr);
+  auto* content = dialog->property("contentItem").value<QQuickItem*>();
+  ASSERT_NE(content, nullptr);
+  QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(content->parentItem());
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->role(), QAccessible::Dialog);
+  EXPECT_EQ(alert->text(QAccessible::Name), "Control Info");
+  EXPECT_TRUE(alert->text(QAccessible::Description).startsWith("Provides the following controls :"));
+  QAccessibleInterface* cancel = nullptr;
+  QStringList buttons;
+  for (int i = 0; i < alert->childCount(); ++i) {
+    QAccessibleInterface* c = alert->child(i);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->parent(), alert);
+    if (c->role() != QAccessible::Button) continue;
+    buttons << c->text(QAccessible::Name);
+    if (c->text(QAccessible::Name) == "Cancel") cancel = c;
+  }
+  EXPECT_EQ(buttons, QStringList{"Cancel"});
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_TRUE(cancel->state().focused) << "the alert's button has the reader's focus";
+  cancel->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_EVENTUALLY(engine.alerts().openCount() == 0);
 }
 
 }  // namespace

@@ -1,0 +1,365 @@
+#!/usr/bin/python3
+"""The window as a screen reader reads it, driven by the pointer and keys sent to the X server
+(xdotool): a new screen is announced by its title, the switches are named by their labels, the
+clock is one text, an alert is a dialog named by its title, described by its message, whose
+button takes the focus as it opens; the fields are named by their labels, with their prompts as
+descriptions and what was typed as their text; a row chosen by touch or by key is announced;
+Data's arrows say what they do and its blank row is left out. With ORCA_PREFS set, it starts
+Orca beside it, which must speak the alert and meet no error reading the tree (its debug log,
+with what it would say, is kept in ORCA_LOG). Exits 1 with the reason on a fault."""
+import atexit
+import fcntl
+import os
+import re
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+
+def fail(why):
+    print("screen reader: " + why)
+    sys.exit(1)
+
+
+orca = None
+
+
+class Orca:
+    """Orca with its debug log written to a terminal of ours: Python buffers a file's writes
+    until it ends, a terminal's only to the end of each line, so what it says is read as it says
+    it."""
+
+    def __init__(self, prefs, log):
+        self.master, slave = os.openpty()
+        fcntl.fcntl(self.master, fcntl.F_SETFL, os.O_NONBLOCK)
+        self.log = open(log, "w")
+        self.text = ""
+        command = ["orca", "--user-prefs", prefs, "--disable", "braille", "--disable", "braille-monitor",
+                   "--debug-file", os.ttyname(slave)]
+        # Orca will not start beside another Orca of the same user (and --replace would kill
+        # that one): in a process namespace of its own it sees none. It ends with us.
+        if subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", "true"],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+            command = ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child"] + command
+        self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
+        self.slave = slave
+        atexit.register(self.stop)
+
+    def read(self):
+        while True:
+            try:
+                chunk = os.read(self.master, 65536)
+            except (BlockingIOError, OSError):
+                return self.text
+            if not chunk:
+                return self.text
+            piece = chunk.decode(errors="replace").replace("\r\n", "\n")
+            self.text += piece
+            self.log.write(piece)
+
+    def settle(self):
+        """Until Orca has caught up with what happened (its log quiet for a moment), as an owner
+        listens before moving on: an object gone before Orca came to its events is Orca's
+        to lose, not a fault of the tree."""
+        end = time.time() + 15
+        seen, quiet_since = len(self.read()), time.time()
+        while time.time() < end and time.time() - quiet_since < 0.4:
+            pump()
+            time.sleep(0.05)
+            if len(self.read()) != seen:
+                seen, quiet_since = len(self.text), time.time()
+
+    def spoke(self, what):
+        return any("SPEECH OUTPUT:" in line and what in line for line in self.read().splitlines())
+
+    def errors(self):
+        """The exceptions Orca logged, but that there is no synthesizer or braille display, and
+        those about an object that had left the tree before Orca came to an event of it (Orca
+        reads its events late, and a click changes the screen at once): (faults, late reads)."""
+        found, late, block = [], [], False
+        for line in self.read().splitlines():
+            if line.startswith("Traceback"):
+                block = True
+            elif block and re.match(r"^[A-Za-z_.]+(Error|Exception)\b", line):
+                block = False
+                if "No such object path" in line:
+                    late.append(line)
+                elif not re.match(r"^(speechd|brlapi)\.", line):
+                    found.append(line)
+        return found, late
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+        self.read()
+        self.log.flush()
+
+
+def pump():
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+    # Orca stops while its terminal is full: it is read on every turn.
+    if orca:
+        orca.read()
+
+
+def wait_for(find, timeout=10):
+    """The first truthy answer of find() within the timeout, else None; events are delivered
+    while it waits, and a read that fails while the tree is rebuilt counts as not yet."""
+    end = time.time() + timeout
+    while time.time() < end:
+        pump()
+        try:
+            found = find()
+        except Exception:
+            found = None
+        if found:
+            return found
+        time.sleep(0.05)
+    return None
+
+
+def descendants(acc, depth=0):
+    for i in range(acc.childCount):
+        child = acc.getChildAtIndex(i)
+        if child is None:
+            continue
+        yield child
+        if depth < 4:
+            yield from descendants(child, depth + 1)
+
+
+def find_app(name):
+    def look():
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == name:
+                return app
+        return None
+    return wait_for(look, timeout=15)
+
+
+def has(acc, state):
+    return acc.getState().contains(state)
+
+
+def text_of(acc):
+    t = acc.queryText()
+    return t.getText(0, t.characterCount)
+
+
+# What a listening reader heard: (event type, role, name) of the object it is about.
+heard = []
+
+
+def on_event(event):
+    try:
+        heard.append((event.type, event.source.getRole(), event.source.name))
+    except Exception:  # the object is already gone
+        heard.append((event.type, None, None))
+
+
+def heard_focus(role, name):
+    return any(t.startswith("object:state-changed:focused") and r == role and (n or "").startswith(name)
+               for t, r, n in heard)
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool"] + [str(a) for a in args], check=True)
+
+
+def click(acc):
+    x, y, w, h = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    xdotool("mousemove", "--sync", x + w // 2, y + h // 2, "click", 1)
+
+
+def click_on(role, name, starts=False):
+    """Finds and clicks in one try, so an object replaced between the two is found anew."""
+    if not wait_for(lambda: (lambda acc: acc and (click(acc) or True))(within(role, name, starts=starts))):
+        fail("nothing to click: no %r" % name)
+
+
+def key(*names):
+    xdotool("key", "--delay", 50, *names)
+
+
+app = find_app("Veyrol")
+if app is None:
+    fail("no application 'Veyrol' on the accessibility bus")
+orca = Orca(os.environ["ORCA_PREFS"], os.environ["ORCA_LOG"]) if os.environ.get("ORCA_PREFS") else None
+if orca and not find_app("orca"):
+    fail("Orca did not come onto the accessibility bus")
+window = wait_for(lambda: next(c for c in descendants(app) if c.getRole() == pyatspi.ROLE_FRAME))
+if window is None:
+    fail("no window (frame) in the application")
+
+
+def within(role, name=None, root=None, starts=False):
+    for c in descendants(root or app):
+        if c.getRole() == role and (name is None or c.name == name or (starts and c.name.startswith(name))):
+            return c
+    return None
+
+
+def all_of(role, root=None):
+    return [c for c in descendants(root or app) if c.getRole() == role]
+
+
+if not wait_for(lambda: within(pyatspi.ROLE_HEADING, "Veyrol Home"), timeout=15):
+    fail("no heading 'Veyrol Home'")
+# The keys go to the window: it takes the X focus, as a window manager would give it.
+wid = subprocess.run(["xdotool", "search", "--name", "^Veyrol$"], capture_output=True, text=True).stdout.split()
+if not wid:
+    fail("no X window named Veyrol")
+xdotool("windowfocus", "--sync", wid[0])
+if not wait_for(lambda: has(window, pyatspi.STATE_ACTIVE)):
+    fail("the window did not become active")
+
+pyatspi.Registry.registerEventListener(on_event, "object:state-changed", "object:property-change:accessible-name",
+                                       "object:children-changed")
+wait_for(lambda: False, timeout=0.5)  # the registry tells the app of the listener on its own time
+
+
+def tab(name, title=None):
+    """Clicks the tab; the new screen's title is announced as the focused heading (title None:
+    the screen puts a status of its own there at once)."""
+    if orca:
+        orca.settle()
+    heard.clear()
+    click_on(pyatspi.ROLE_PAGE_TAB, name)
+    if not wait_for(lambda: has(within(pyatspi.ROLE_PAGE_TAB, name), pyatspi.STATE_SELECTED)):
+        fail("a click on the %s tab did not bring its screen" % name)
+    if not wait_for(lambda: heard_focus(pyatspi.ROLE_HEADING, title or "")):
+        fail("the switch to %s was not announced (heard %s)" % (name, heard[-20:]))
+    if title and not within(pyatspi.ROLE_HEADING, title):
+        fail("no heading %r on %s" % (title, name))
+    # As a heading: a reader that took it for something else had kept an old object's role.
+    if orca and title and not wait_for(lambda: orca.spoke(title + " heading")):
+        fail("Orca did not speak the new screen's title %r as a heading (it said: %s)"
+             % (title, [l for l in orca.read().splitlines() if "SPEECH OUTPUT" in l][-5:]))
+
+
+def field(name):
+    return wait_for(lambda: within(pyatspi.ROLE_TEXT, name))
+
+
+def check_field(acc, name, description, text, multiline=False):
+    if acc is None:
+        fail("no text field named %r (texts: %s)" % (name, [c.name for c in all_of(pyatspi.ROLE_TEXT)]))
+    if acc.description != description:
+        fail("field %r is described %r, not %r" % (name, acc.description, description))
+    if text_of(acc) != text:
+        fail("field %r holds %r, not %r" % (name, text_of(acc), text))
+    for state in (pyatspi.STATE_EDITABLE, pyatspi.STATE_FOCUSABLE):
+        if not has(acc, state):
+            fail("field %r is not %s" % (name, pyatspi.stateToString(state)))
+    if has(acc, pyatspi.STATE_MULTI_LINE) != multiline:
+        fail("field %r multi line: %s" % (name, not multiline))
+
+
+# Control: the switches by their labels, the clock as one text of the screen's form.
+tab("Control", "Veyrol Control")
+switches = [c.name for c in all_of(pyatspi.ROLE_CHECK_BOX)]
+if switches != ["R1", "R2", "R3", "R4", "Start"]:
+    fail("the switches are named %s" % switches)
+clock = [c.name for c in all_of(pyatspi.ROLE_LABEL) if re.search(r"\d\d:", c.name)]
+if len(clock) != 1 or not re.fullmatch(r"\d\d:\d\d:\d\d hrs", clock[0]):
+    fail("the clock reads as %s" % clock)
+
+# An alert: no compose sheet here, so R1 brings "Alert!"; its button takes the reader's focus.
+heard.clear()
+click_on(pyatspi.ROLE_CHECK_BOX, "R1")
+alert = wait_for(lambda: within(pyatspi.ROLE_DIALOG, "Alert!"))
+if alert is None:
+    fail("no dialog named 'Alert!' (dialogs: %s)" % [c.name for c in all_of(pyatspi.ROLE_DIALOG)])
+if alert.description != "SMS not supported/setup on this device.":
+    fail("the alert is described %r" % alert.description)
+buttons = [c.name for c in all_of(pyatspi.ROLE_PUSH_BUTTON, alert)]
+if buttons != ["OK"]:
+    fail("the alert's push buttons are %s" % buttons)
+if not wait_for(lambda: heard_focus(pyatspi.ROLE_PUSH_BUTTON, "OK")):
+    fail("the alert's opening was not announced (heard %s)" % heard[-20:])
+if orca:
+    for what in ("Alert!", "SMS not supported/setup on this device."):
+        if not wait_for(lambda: orca.spoke(what)):
+            fail("Orca did not speak %r for the alert (it said: %s)"
+                 % (what, [l for l in orca.read().splitlines() if "SPEECH OUTPUT" in l][-10:]))
+key("Escape")
+if not wait_for(lambda: within(pyatspi.ROLE_DIALOG) is None):
+    fail("Escape did not close the alert")
+
+# Settings: a row chosen by touch, then by key, is announced, and the field follows it.
+tab("Settings", "Veyrol Settings")
+heard.clear()
+click_on(pyatspi.ROLE_TABLE_ROW, "iotSimNo", starts=True)
+if not wait_for(lambda: heard_focus(pyatspi.ROLE_TABLE_ROW, "iotSimNo")):
+    fail("the row touched was not announced (heard %s)" % heard[-20:])
+if not wait_for(lambda: has(within(pyatspi.ROLE_TABLE_ROW, "iotSimNo", starts=True), pyatspi.STATE_SELECTED)):
+    fail("the row touched is not selected")
+check_field(field("iotSimNo"), "iotSimNo", "", "")
+click_on(pyatspi.ROLE_TEXT, "iotSimNo")
+if not wait_for(lambda: has(field("iotSimNo"), pyatspi.STATE_FOCUSED)):
+    fail("the field touched is not focused")
+xdotool("type", "--delay", 30, "5551234")
+if not wait_for(lambda: text_of(field("iotSimNo")) == "5551234"):
+    fail("the typed number is not the field's text (%r)" % text_of(field("iotSimNo")))
+key("Return")
+if not wait_for(lambda: not has(field("iotSimNo"), pyatspi.STATE_FOCUSED)):
+    fail("the field is still focused after Return")
+if not wait_for(lambda: "5551234" in within(pyatspi.ROLE_TABLE_ROW, "iotSimNo", starts=True).name):
+    fail("the row does not show the number set")
+
+heard.clear()
+for _ in range(40):
+    focused = [c for c in all_of(pyatspi.ROLE_TABLE_ROW) if has(c, pyatspi.STATE_FOCUSED)]
+    if focused and focused[0].name.startswith("parkingUpdateNo"):
+        break
+    before = heard[:]
+    key("Tab")
+    wait_for(lambda: heard != before, timeout=2)
+else:
+    fail("Tab never reached the parkingUpdateNo row")
+heard.clear()
+key("space")
+if not wait_for(lambda: has(within(pyatspi.ROLE_TABLE_ROW, "parkingUpdateNo", starts=True), pyatspi.STATE_SELECTED)):
+    fail("Space on the row did not select it")
+if not wait_for(lambda: heard_focus(pyatspi.ROLE_TABLE_ROW, "parkingUpdateNo")):
+    fail("the row chosen by key was not announced (heard %s)" % heard[-20:])
+if field("parkingUpdateNo") is None:
+    fail("the field is not named by the row chosen by key")
+
+# Data: the arrows by what they do, no blank row, the fields with their prompts as descriptions.
+tab("Data", "Veyrol Data")
+arrows = ("Move the editing panel down", "Move the editing panel up", "Save")
+# The editing panel comes once the screen is fully on display.
+wait_for(lambda: all(within(pyatspi.ROLE_PUSH_BUTTON, name) for name in arrows))
+names = [c.name for c in all_of(pyatspi.ROLE_PUSH_BUTTON)]
+for name in arrows:
+    if name not in names:
+        fail("no push button %r on Data (%s)" % (name, names))
+rows = [c.name for c in all_of(pyatspi.ROLE_TABLE_ROW)]
+if rows != ["sample Key : Sample Value"]:
+    fail("the Data rows read as %s" % rows)
+check_field(field("Add Key : "), "Add Key : ", "Type here...", "")
+check_field(field("Value"), "Value", "Select row to Edit Value for existing Key...", "", multiline=True)
+
+# Map: the address field by its label.
+tab("Map")
+check_field(field("Address"), "Address", "Address", "")
+late = []
+if orca:
+    orca.stop()
+    faults, late = orca.errors()
+    if faults:
+        fail("Orca met errors reading the tree: %s" % faults)
+print("screen reader: screens announced, switches, clock, alert, fields, rows and arrows as the owner sees them"
+      + (", Orca spoke the alert and the titles (%d late reads of objects already gone)" % len(late) if orca else ""))
