@@ -5,11 +5,12 @@
 #              read from a pipe), of the app on a notebook of 100 000 entries against
 #              bench/notebook_parse_window (one nlohmann parse of the same file, then the least
 #              Qt Quick window); the goal is at most 1.5x
-#   Data tab   the Data tab pressed on Home to the window's next frame, in the app's window
+#   Data tab   the Data tab clicked on Home to the window's next frame, in the app's window
 #              (bench/data_tab_window), with 100 000 and 300 000 entries against the empty
-#              notebook; the goal is at most 1.5x at any size
+#              notebook, on the first visit and on later ones (back from Home); the goal is at
+#              most 1.5x at any size
 #
-#   tools/bench-notebook.sh [BUILD_DIR]     (default build; RUNS=15 start-ups, ROUNDS=5 presses
+#   tools/bench-notebook.sh [BUILD_DIR]     (default build; RUNS=15 start-ups, ROUNDS=5 visits
 #                                            in each of RUNS/3 processes)
 # Offscreen with the software scene graph; PLATFORM=xcb runs under Xvfb (tools/with-xvfb.sh).
 # Each row prints min/median/max in ms and the ratio of the medians.
@@ -92,16 +93,18 @@ row("  veyrol", apps, parses)
 sizes = (0, 100000, 300000)
 folders = {0: notebook(os.path.join(work, "n0"), 0), 100000: big,
            300000: notebook(os.path.join(work, "n300000"), 300000)}
-presses = {n: [] for n in sizes}
-pattern = re.compile(r"^data tab first frame after ([0-9.]+) ms$")
+presses = {(n, visit): [] for n in sizes for visit in ("first", "later")}
+pattern = re.compile(r"^data tab first frame after ([0-9.]+) ms \((first|later) visit\)$")
 for i in range(max(1, runs // 3)):
     for n in sizes[:: 1 if i % 2 else -1]:
         out = subprocess.run([os.path.join(build, "bench", "data_tab_window"), "--data-dir", folders[n],
                               "--rounds", str(rounds)], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                              text=True, check=True).stdout
-        presses[n] += [float(m.group(1)) for m in map(pattern.match, out.splitlines()) if m]
-print("Data tab pressed to the next frame, in the window")
-row("  empty notebook", presses[0])
-row("  100 000 entries", presses[100000], presses[0])
-row("  300 000 entries", presses[300000], presses[0])
+        for m in filter(None, map(pattern.match, out.splitlines())):
+            presses[(n, m.group(2))].append(float(m.group(1)))
+for visit in ("first", "later"):
+    print("Data tab clicked on Home to the next frame, in the window, %s visit" % visit)
+    row("  empty notebook", presses[(0, visit)])
+    row("  100 000 entries", presses[(100000, visit)], presses[(0, visit)])
+    row("  300 000 entries", presses[(300000, visit)], presses[(0, visit)])
 PY

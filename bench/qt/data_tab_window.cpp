@@ -1,9 +1,11 @@
-// The Data tab pressed on Home, to the window's next frame, in the app's real window, on the
-// notebook in DIR/data.json. Each round leaves the Data screen for Home again, after the screen
-// has done the rest of its building, so every round builds it anew.
+// The Data tab clicked on Home, to the window's next frame, in the app's real window, on the
+// notebook in DIR/data.json. Each round then waits until the screen has done the rest of its
+// building and goes back to Home, as the owner would; the first round is the first visit, the
+// later ones find the last visit's screen still to be dropped, as the app leaves it.
 //
 //   data_tab_window --data-dir DIR [--rounds N]
-//   (one line per round on standard output, "data tab first frame after MS ms"; the app's console
+//   (one line per round on standard output, "data tab first frame after MS ms (first visit)" or
+//   "(later visit)"; the app's console
 //   is quiet; offscreen with the software scene graph unless told otherwise)
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -63,17 +65,19 @@ int main(int argc, char** argv) {
     const int before = window.framesDrawn();
     QElapsedTimer t;
     t.start();
-    (*appState().showScreen(5))();
+    // A click on the Data tab (the fifth of six across the tab bar at the bottom), as the owner's.
+    QTest::mouseClick(&window.view(), Qt::LeftButton, {},
+                      window.toWindow(window.runtime().contentWidth() * 9 / 12, window.runtime().contentHeight() - 25).toPoint());
     while (window.framesDrawn() == before && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     const double firstFrame = t.nsecsElapsed() / 1e6;
-    std::printf("data tab first frame after %.2f ms\n", firstFrame);
+    std::printf("data tab first frame after %.2f ms (%s visit)\n", firstFrame, round == 1 ? "first" : "later");
     std::fflush(stdout);
     if (!settled("database")) return 1;
     window.waitForFrame();
     (*appState().showScreen(1))();
     if (!settled("menu")) return 1;
-    veyrolApp.scenes().removeHidden();
-    window.waitForFrame();
+    // Home on display and still, a moment as the owner would take before the next press.
+    QTest::qWait(300);
   }
   setConsoleSink({});
   return 0;
