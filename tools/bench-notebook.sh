@@ -78,20 +78,29 @@ print("Notebook figures, %s, %d cores (min / median / max ms, ratio of medians)"
       (os.environ.get("QT_QPA_PLATFORM"), os.cpu_count()))
 
 big = notebook(os.path.join(work, "n100000"), 100000)
-app = [os.path.join(build, "veyrol"), "--data-dir", big, "--exit-after-first-frame"]
-parse = [os.path.join(build, "bench", "notebook_parse_window"), "--data-dir", big, "--exit-after-first-frame"]
-first_frame(app)  # the app's own first start on the file
-apps, parses = [], []
+empty = notebook(os.path.join(work, "n0"), 0)
+def commands(folder):
+    return ([os.path.join(build, "veyrol"), "--data-dir", folder, "--exit-after-first-frame"],
+            [os.path.join(build, "bench", "notebook_parse_window"), "--data-dir", folder, "--exit-after-first-frame"])
+app, parse = commands(big)
+app_empty, parse_empty = commands(empty)
+for c in (app, app_empty):
+    first_frame(c)  # the app's own first start on the folder
+times = {"app": [], "parse": [], "app_empty": [], "parse_empty": []}
+order = [("app", app), ("parse", parse), ("app_empty", app_empty), ("parse_empty", parse_empty)]
 for i in range(runs):
-    # Turn about which goes first, so a slow moment of the machine falls on both alike.
-    for which in ((app, apps), (parse, parses))[:: 1 if i % 2 else -1]:
-        which[1].append(first_frame(which[0]))
-print("start-up to first frame, 100 000 entries")
-row("  parse + least window", parses)
-row("  veyrol", apps, parses)
+    # Turn about which goes first, so a slow moment of the machine falls on all alike.
+    for name, cmd in order[:: 1 if i % 2 else -1]:
+        times[name].append(first_frame(cmd))
+print("start-up to first frame, 100 000 entries (the goal is at most 1.5x)")
+row("  parse + least window", times["parse"])
+row("  veyrol", times["app"], times["parse"])
+print("  the same with an empty notebook, for where the time goes:")
+row("  parse + least window", times["parse_empty"])
+row("  veyrol", times["app_empty"], times["parse_empty"])
 
 sizes = (0, 100000, 300000)
-folders = {0: notebook(os.path.join(work, "n0"), 0), 100000: big,
+folders = {0: empty, 100000: big,
            300000: notebook(os.path.join(work, "n300000"), 300000)}
 presses = {(n, visit): [] for n in sizes for visit in ("first", "later")}
 pattern = re.compile(r"^data tab first frame after ([0-9.]+) ms \((first|later) visit\)$")
