@@ -1,7 +1,6 @@
 #include "app/init.h"
 
 #include "base/console.h"
-#include "base/free_memory.h"
 #include "state/myapp.h"
 #include "store/settings_store.h"
 #include "store/user_data_store.h"
@@ -20,15 +19,13 @@ void sayIfReadOnly(const store::KeyValueFileStore& store, std::string_view file)
 
 }  // namespace
 
-void run(const store::KeyValueFileStore& store) {
+nlohmann::json run(const store::KeyValueFileStore& store) {
   reallyPrint("In init.run : Registering default settings...");
   store::SettingsStore settings(store);
   sayIfReadOnly(store, store::kSettingsFileName);
   settings.registerDefaults(store::settingsDefaults());  // one replacement for all of them
   sayIfReadOnly(store, store::kUserDataFileName);
-  store::UserDataStore(store, appState()).loadNotebook();
-  // A big notebook's file was parsed whole to load it; the cache keeps far less than that.
-  returnFreedMemory();
+  return store::UserDataStore(store, appState()).loadNotebook();
 }
 
 }  // namespace veyrol::init

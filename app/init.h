@@ -3,8 +3,13 @@
 
 #include "store/key_value_file_store.h"
 
+#include <nlohmann/json.hpp>
+
 namespace veyrol::init {
 
-void run(const store::KeyValueFileStore& store);
+// Answers what is left of data.json's record once the notebook has its values (see
+// UserDataStore::loadNotebook); dropping it and then returnFreedMemory() gives the parse's
+// memory back.
+nlohmann::json run(const store::KeyValueFileStore& store);
 
 }  // namespace veyrol::init

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/console.h"
+#include "base/free_memory.h"
 #include "base/text_chars.h"
 #include "state/common.h"
 #include "app/init.h"
@@ -14,6 +15,10 @@
 namespace veyrol {
 
 using namespace display;
+
+namespace {
+constexpr double kReleaseSpentRecordMs = 500;
+}  // namespace
 
 ThemeChoice chooseThemeAndFont(const std::string& platformName, const std::string& buildText) {
   if (platformName == "Android") return {WidgetTheme::Flat, "Droid Sans"};
@@ -73,7 +78,14 @@ void App::start() {
   locationRecord() = LocationRecord{};
   // Default settings where none are stored yet, then the notebook from its file.
   reallyPrint("Calling init.run ...");
-  init::run(context_.store);
+  spentRecord_ = init::run(context_.store);
+  // Freeing the parse of a big notebook takes as long as a good part of the parse did; the
+  // splash is up for far longer than the first frame takes, so that is when it goes.
+  releaseSpent_ = context_.runtime.after(kReleaseSpentRecordMs, [this] {
+    spentRecord_ = nullptr;
+    // The cache keeps far less than the parse took.
+    returnFreedMemory();
+  });
   // Diagnostics: decided once for the whole run.
   setDiagnosticOutput(diagnosticsOn(context_.settings.readValue("debugMode")));
   // Theme and font from the platform and its build, applied before anything is drawn.

@@ -2,6 +2,8 @@
 // Start-up and the app's wiring: the stores, the shared records, the scenes, the tab bar and
 // the splash, on whichever engine main picked.
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <string>
 
@@ -39,6 +41,9 @@ class App {
   bool backKey(const display::KeyEvent& event);
 
   ScreenContext context_;
+  // The rest of a big data.json's parse, freed once the first frame is out rather than before.
+  nlohmann::json spentRecord_;
+  display::Subscription releaseSpent_;
   display::Group* scenesLayer_;
   display::Group* tabLayer_;
   display::Group* overlay_;

@@ -81,7 +81,8 @@ void Database::create(const SceneParams&) {
   // Every cached name also stands in the key list under its own name; then one row per
   // cache entry, the key list's own entry included. A long notebook would hold up the screen's
   // first frame: the rows that fill the table's box are made now, the rest and the gathering
-  // (memory only, nothing the owner can see) once that frame is out.
+  // (memory only, nothing the owner can see) once that frame is out: at the next frame, not
+  // after a frame's time, which may come before a slow first frame has been drawn.
   AppState& app = appState();
   const double firstRows = table_->height() + kRowHeight;
   auto entry = app.userSettings.begin();
@@ -90,7 +91,9 @@ void Database::create(const SceneParams&) {
     completeRows();
   } else {
     rowsFrom_ = entry->first;
-    completion_ = runtime.after(kFrameIntervalMs, [this] { completeRows(); });
+    completion_ = runtime.onFrame([this] {
+      if (++framesBeforeCompletion_ == 2) completeRows();
+    });
   }
 }
 
@@ -105,7 +108,7 @@ void Database::addCachedRow(const store::NotebookCache::value_type& entry) {
 }
 
 void Database::completeRows() {
-  if (complete_) return;
+  if (complete_ || !table_) return;
   complete_ = true;
   completion_.cancel();
   AppState& app = appState();
@@ -162,7 +165,15 @@ void Database::touchRow(const RowTouchEvent& event) {
     context_.runtime.input().setKeyboardFocus(valueBox_.get());
 }
 
+void Database::releaseRows() {
+  if (!table_) return;
+  table_->removeSelf();
+  table_ = nullptr;
+  std::vector<DataRowData>().swap(rows_);
+}
+
 void Database::updateSettingsRow(const std::string& key, const std::string& value, bool modified) {
+  if (!table_) return;
   completeRows();
   print("Inside updateSettingsRow");
   table_->forEachRow([&](TableRow& row) {
@@ -301,6 +312,13 @@ void Database::show(Phase phase) {
 }
 
 void Database::hide(Phase phase) {
+  if (phase == Phase::Did) {
+    // Gone from display, this screen is never shown again (the next visit builds a new one).
+    // Its rows go once the last frame of the fade is out: left to the next tab press, freeing
+    // a long notebook's rows would hold up that press's first frame.
+    release_ = context_.runtime.after(2 * kFrameIntervalMs, [this] { releaseRows(); });
+    return;
+  }
   if (phase != Phase::Will) return;
   // Left while the box is being edited (a tab, the back key, a rebuild, the app ending): the
   // editing ends with the box, and what was typed is saved as its ended event saves it, so what
@@ -379,6 +397,7 @@ void Database::keyEditFieldListener(const platform::TextFieldEvent& event) {
 }
 
 void Database::addRow(const std::string& key) {
+  if (!table_) return;
   currentKey_ = key;
   rows_.emplace_back().tableRowKey = key;
   table_->insertRow(TableRowOptions(kRowHeight, rows_.size() - 1));

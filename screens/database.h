@@ -80,6 +80,8 @@ class Database : public display::Scene {
   // Moves the panel and what sits on it; the table, the title bar and the help texts stay.
   void moveEditPanel(double dy);
   void addRow(const std::string& key);
+  // Drops the table and its rows, once the screen is off display for good.
+  void releaseRows();
   void addCachedRow(const store::NotebookCache::value_type& entry);
   DataRowData* rowData(const std::any& data);
   // The key the value box and Save may act on: set, and not one of the store's own names.
@@ -108,6 +110,8 @@ class Database : public display::Scene {
   std::optional<std::string> rowsFrom_;
   bool complete_ = false;
   display::Subscription completion_;
+  int framesBeforeCompletion_ = 0;
+  display::Subscription release_;
   std::unique_ptr<platform::NativeTextBox> valueBox_;
   std::unique_ptr<display::NativeAnchor> valueBoxAnchor_;
 };

@@ -68,8 +68,14 @@ class BoundedTreeBuilder {
   bool end_object() { return close(); }
   bool end_array() { return close(); }
   bool key(json::string_t& name) {
-    // A repeated name keeps its last value, as the library's parse does.
-    member_ = &(*open_.back())[name];
+    // The app writes its members in name order, so a member usually goes last, without a
+    // search. A repeated name keeps its last value, as the library's parse does.
+    json::object_t& members = open_.back()->get_ref<json::object_t&>();
+    if (members.empty() || members.rbegin()->first < name) {
+      member_ = &members.emplace_hint(members.end(), std::move(name), nullptr)->second;
+    } else {
+      member_ = &members[std::move(name)];
+    }
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }

@@ -13,23 +13,47 @@ KeyList KeyList::withSampleKey() {
   return list;
 }
 
-std::optional<KeyList> KeyList::fromJson(const nlohmann::json& list) {
-  KeyList keys;
+namespace {
+
+// Both forms of the list into entries; `takeName` makes the stored name from a text element.
+template <typename List, typename TakeName>
+std::optional<KeyList::Entries> entriesOf(List& list, TakeName takeName) {
+  KeyList::Entries entries;
   if (list.is_array()) {
     KeyPosition position = 0;
-    for (const auto& name : list) {
+    for (auto& name : list) {
       ++position;
-      if (name.is_string()) keys.entries_.emplace_hint(keys.entries_.end(), position, name.get<std::string>());
+      if (name.is_string()) entries.emplace_hint(entries.end(), position, takeName(name));
     }
-    return keys;
+    return entries;
   }
   if (list.is_object()) {
-    for (const auto& [entryKey, name] : list.items()) {
-      if (name.is_string()) keys.entries_.emplace_hint(keys.entries_.end(), entryKey, name.get<std::string>());
+    // Members come in the order of their names, which is the order of text entry keys.
+    for (auto&& member : list.items()) {
+      if (member.value().is_string()) entries.emplace_hint(entries.end(), member.key(), takeName(member.value()));
     }
-    return keys;
+    return entries;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<KeyList> KeyList::fromJson(const nlohmann::json& list) {
+  auto entries = entriesOf(list, [](const nlohmann::json& name) { return name.get<std::string>(); });
+  if (!entries) return std::nullopt;
+  KeyList keys;
+  keys.entries_ = std::move(*entries);
+  return keys;
+}
+
+std::optional<KeyList> KeyList::fromJson(nlohmann::json&& list) {
+  auto entries =
+      entriesOf(list, [](nlohmann::json& name) { return std::move(name.get_ref<std::string&>()); });
+  if (!entries) return std::nullopt;
+  KeyList keys;
+  keys.entries_ = std::move(*entries);
+  return keys;
 }
 
 nlohmann::json KeyList::toJson() const {

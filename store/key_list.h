@@ -35,6 +35,9 @@ class KeyList {
   // Reads a list from its JSON form, an array or an object; anything else answers nothing.
   // Elements that are not texts cannot be key names and are left out.
   static std::optional<KeyList> fromJson(const nlohmann::json& list);
+  // The same, taking the names out of `list` rather than copying them (start-up reads a large
+  // list once and needs it no more).
+  static std::optional<KeyList> fromJson(nlohmann::json&& list);
 
   // The JSON form to store. In the object form no two members share a name: a position whose
   // digits are also a text entry key is written under the first number free for it.

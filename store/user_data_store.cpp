@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -18,9 +20,12 @@ int entryCountOf(const KeyList& keys) {
 }
 
 // The list that start-up uses: the stored one, else (absent or damaged) the registered default
-// list, else the list a fresh notebook starts from.
-KeyList keyListFrom(const nlohmann::json& record) {
-  if (auto stored = KeyList::fromJson(store::valueWithDefault(record, kKeyListName))) return std::move(*stored);
+// list, else the list a fresh notebook starts from. The stored list is taken out of `record`.
+KeyList takeKeyList(nlohmann::json& record) {
+  const auto stored = record.find(kKeyListName);
+  if (stored != record.end() && (stored->is_array() || stored->is_object())) {
+    if (auto list = KeyList::fromJson(std::move(*stored))) return std::move(*list);
+  }
   if (const nlohmann::json* defaults = store::defaultsOf(record)) {
     const auto registered = defaults->find(kKeyListName);
     if (registered != defaults->end()) {
@@ -28,6 +33,32 @@ KeyList keyListFrom(const nlohmann::json& record) {
     }
   }
   return KeyList::withSampleKey();
+}
+
+// Caches what a read of each listed name would answer (valueWithDefault), taking the stored
+// values out of `record`. The record's members and the cache share one order, so one walk of
+// the record fills the cache from its end; only names without a stored value are looked up.
+void cacheListedValues(nlohmann::json& record, const KeyList& keys, NotebookCache& cache) {
+  std::unordered_set<std::string_view> pending;
+  pending.reserve(keys.entryCount());
+  for (const auto& [entryKey, name] : keys.entries()) pending.insert(name);
+  if (record.is_object()) {
+    for (auto& [name, value] : record.get_ref<nlohmann::json::object_t&>()) {
+      if (value.is_null()) continue;
+      const auto listed = pending.find(name);
+      if (listed == pending.end()) continue;
+      pending.erase(listed);
+      // The defaults record still answers for the names below, so it is copied.
+      if (name == store::kDefaultsMember)
+        cache.insert_or_assign(cache.end(), name, value);
+      else
+        cache.insert_or_assign(cache.end(), name, std::move(value));
+    }
+  }
+  for (std::string_view name : pending) {
+    nlohmann::json value = store::valueWithDefault(record, name);
+    if (!value.is_null()) cache.insert_or_assign(std::string(name), std::move(value));
+  }
 }
 
 }  // namespace
@@ -39,7 +70,7 @@ bool UserDataStore::isReservedName(std::string_view name) {
   return name == kKeyListName || name == store::kDefaultsMember;
 }
 
-void UserDataStore::loadNotebook() {
+nlohmann::json UserDataStore::loadNotebook() {
   reallyPrint("Loading user data from data.json");
   // The two registrations and every read are served by one read of the file: the registration
   // answers the record it leaves, and each value below is what readValue would answer for it.
@@ -48,15 +79,13 @@ void UserDataStore::loadNotebook() {
   defaults[std::string(kSampleKeyName)] = std::string(kSampleKeyValue);
   std::optional<nlohmann::json> registered = file_.registerDefaults(defaults);
   if (!registered) registered = file_.loadRecord();  // not written: what the file still holds
-  const nlohmann::json record = std::move(registered).value_or(store::emptyRecord());
-  notebook_.keys = keyListFrom(record);
+  nlohmann::json record = std::move(registered).value_or(store::emptyRecord());
+  notebook_.keys = takeKeyList(record);
   notebook_.numKeys = entryCountOf(notebook_.keys);
-  for (const auto& [entryKey, name] : notebook_.keys.entries()) {
-    nlohmann::json value = store::valueWithDefault(record, name);
-    if (!value.is_null()) notebook_.userSettings.insert_or_assign(name, std::move(value));
-  }
+  cacheListedValues(record, notebook_.keys, notebook_.userSettings);
   notebook_.userSettings.insert_or_assign(std::string(kKeyListName), KeyListLink{});
   reallyPrint("Loaded user data from data.json, entries :", notebook_.numKeys);
+  return record;
 }
 
 void UserDataStore::gatherNames() {

@@ -11,7 +11,8 @@
 //   on, own pace     the effect driving the window by itself, as the owner sees it
 //   off again        the first case once more, after the effect (warm caches, same load)
 // Columns: frames drawn, frames per second, the time between frames (mean, median, 95th
-// percentile, longest) and the render thread's time per frame from sync to swap (mean, p95).
+// percentile, longest), the render thread's time per frame from sync to swap (mean, p95), and
+// the process's CPU time (every thread) per frame drawn.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QOpenGLContext>
@@ -27,6 +28,7 @@
 #include <atomic>
 #include <clocale>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <numeric>
 #include <string>
@@ -50,6 +52,13 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5))];
 }
 double mean(const std::vector<double>& v) { return v.empty() ? 0 : std::accumulate(v.begin(), v.end(), 0.0) / v.size(); }
+
+// CPU time of the whole process (every thread), in ms.
+double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 bool waitFor(const std::function<bool()>& done, int ms) {
   QElapsedTimer t;
@@ -135,8 +144,10 @@ int main(int argc, char** argv) {
     }
     shown.clear();
     const double start = clock.nsecsElapsed() / 1e6;
+    const double cpuStart = cpuMs();
     QTest::qWait(static_cast<int>(seconds * 1000));
     const double elapsed = clock.nsecsElapsed() / 1e6 - start;
+    const double cpu = cpuMs() - cpuStart;
     ticker->setProperty("running", false);
     std::vector<double> gaps;
     for (std::size_t i = 1; i < shown.size(); ++i) gaps.push_back(shown[i] - shown[i - 1]);
@@ -145,15 +156,16 @@ int main(int argc, char** argv) {
       std::lock_guard<std::mutex> guard(lock);
       r = renders;
     }
-    std::printf("%-18s %7zu %7.1f %8.2f %7.2f %7.2f %7.2f %9.2f %8.2f\n", name, shown.size(), shown.size() * 1000.0 / elapsed,
-                mean(gaps), percentile(gaps, 0.5), percentile(gaps, 0.95), percentile(gaps, 1.0), mean(r), percentile(r, 0.95));
+    std::printf("%-18s %7zu %7.1f %8.2f %7.2f %7.2f %7.2f %9.2f %8.2f %8.3f\n", name, shown.size(),
+                shown.size() * 1000.0 / elapsed, mean(gaps), percentile(gaps, 0.5), percentile(gaps, 0.95),
+                percentile(gaps, 1.0), mean(r), percentile(r, 0.95), shown.empty() ? 0.0 : cpu / shown.size());
     std::fflush(stdout);
   };
 
   std::printf("About screen, %gx%g content units at scale %g, %g s per case\n", options.width, options.height, options.scale,
               seconds);
-  std::printf("%-18s %7s %7s %8s %7s %7s %7s %9s %8s\n", "case", "frames", "fps", "mean ms", "p50 ms", "p95 ms", "max ms",
-              "render ms", "p95 ms");
+  std::printf("%-18s %7s %7s %8s %7s %7s %7s %9s %8s %8s\n", "case", "frames", "fps", "mean ms", "p50 ms", "p95 ms",
+              "max ms", "render ms", "p95 ms", "cpu ms");
   measure("off, redrawn", true);
   // The owner's release of the icon button, through the core as a touch.
   window.runtime().touch(display::TouchEvent::Phase::Began, 160, 254);

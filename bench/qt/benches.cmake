@@ -38,6 +38,11 @@ add_executable(about_effect_fps ${CMAKE_CURRENT_LIST_DIR}/about_effect_fps.cpp)
 target_link_libraries(about_effect_fps PRIVATE veyrol_qt veyrol_shell veyrol_headless Qt5::Test)
 target_compile_definitions(about_effect_fps PRIVATE VEYROL_ASSET_DIR="${VEYROL_ASSET_DIR}")
 
+# The least Qt Quick Particles program with the About screen's emitter, to compare its CPU per
+# frame with (tools/bench-about-effect.sh).
+add_executable(least_particles_window ${CMAKE_CURRENT_LIST_DIR}/least_particles_window.cpp)
+target_link_libraries(least_particles_window PRIVATE Qt5::Gui Qt5::Qml Qt5::Quick nlohmann_json::nlohmann_json)
+
 # The map view against a loopback tile server: its load, its tiles, the event loop, the cache cap.
 add_executable(map_view_window ${CMAKE_CURRENT_LIST_DIR}/map_view_window.cpp)
 target_link_libraries(map_view_window PRIVATE veyrol_qt Qt5::Test)
@@ -55,3 +60,13 @@ target_compile_definitions(value_box_window PRIVATE VEYROL_ASSET_DIR="${VEYROL_A
 # The window's position source reading an NMEA log full of NUL bytes: the event loop's longest stall.
 add_executable(nmea_replay_window ${CMAKE_CURRENT_LIST_DIR}/nmea_replay_window.cpp)
 target_link_libraries(nmea_replay_window PRIVATE veyrol_qt Qt5::Test)
+
+# One parse of a large data.json and the least Qt Quick window: the app's start-up with that
+# notebook against it (tools/bench-notebook.sh).
+add_executable(notebook_parse_window ${CMAKE_CURRENT_LIST_DIR}/notebook_parse_window.cpp)
+target_link_libraries(notebook_parse_window PRIVATE Qt5::Gui Qt5::Qml Qt5::Quick nlohmann_json::nlohmann_json)
+
+# The Data tab pressed, to the window's next frame, on a given notebook (tools/bench-notebook.sh).
+add_executable(data_tab_window ${CMAKE_CURRENT_LIST_DIR}/data_tab_window.cpp)
+target_link_libraries(data_tab_window PRIVATE veyrol_qt veyrol_shell veyrol_headless Qt5::Test)
+target_compile_definitions(data_tab_window PRIVATE VEYROL_ASSET_DIR="${VEYROL_ASSET_DIR}")

@@ -15,6 +15,9 @@ using namespace veyrol::platform;
 StageItem::StageItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
   setFillColor(Qt::white);
   setOpaquePainting(true);
+  // Its texture is drawn 1 : 1 on the window; linear filtering would only cost the GPU (a
+  // particle effect over the stage reads it again every frame) and blur nothing.
+  setSmooth(false);
   setAcceptedMouseButtons(Qt::LeftButton);
   setAcceptHoverEvents(true);
   // Touch screens: Qt turns the first touch point into these mouse events.

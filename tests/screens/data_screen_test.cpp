@@ -501,6 +501,34 @@ TEST_F(DataScreenTest, ALongNotebookGetsItsFirstRowsAtOnceAndTheRestAfterTheFirs
   EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end()) << "no row twice";
 }
 
+int tablesUnder(const display::Node& node) {
+  int tables = dynamic_cast<const display::TableView*>(&node) != nullptr ? 1 : 0;
+  if (const auto* group = dynamic_cast<const display::Group*>(&node))
+    for (const auto& child : group->children()) tables += tablesUnder(*child);
+  return tables;
+}
+
+TEST_F(DataScreenTest, ALeftScreenLetsGoOfItsRowsBeforeTheNextPress) {
+  // The next press drops the left screen; with a long notebook, freeing its rows then would
+  // hold up that press's first frame.
+  json values = json::object();
+  for (int i = 10; i < 60; ++i) values["k" + std::to_string(i)] = "v" + std::to_string(i);
+  launch({.prepare = notebookFile(values)});
+  enter(5);
+  ASSERT_NE(current<Database>(), nullptr);
+  EXPECT_EQ(tablesUnder(current<Database>()->view()), 1);
+  enter(1);
+  advance(3 * display::kFrameIntervalMs);
+  display::Scene* left = app().scenes().loadedScene("database");
+  ASSERT_NE(left, nullptr) << "the left screen is kept until the next press";
+  EXPECT_EQ(tablesUnder(left->view()), 0) << "the left screen still holds its table";
+  enter(5);
+  auto* again = current<Database>();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->table().rowCount(), 52) << "the next visit has every row";
+  EXPECT_TRUE(onScreen("k10 : v10"));
+}
+
 TEST_F(DataScreenTest, TheAddKeyLabelStaysClearOfTheValueBoxInBothLooks) {
   for (const char* build : {"2026.3001", "2012.1100"}) {  // the flat look, the older one
     SCOPED_TRACE(build);

@@ -407,6 +407,7 @@ TEST(DecodeBoundTest, ValuesAreCountedUpToTheBound) {
       {"scalars of every kind", R"({"a":1,"b":-2,"c":2.5,"d":true,"e":null,"f":"x","g":18446744073709551615})", 8},
       {"nested", R"({"a":[[],{"b":[1,2]}],"c":{}})", 8},
       {"repeated name counts each value", R"({"a":[1,2,3],"a":4})", 6},
+      {"names out of order, one repeated after a later one", R"({"b":1,"a":{"d":1,"c":2},"b":3,"a0":4})", 7},
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);

@@ -290,9 +290,12 @@ TEST_F(UserDataStoreTest, ObjectListCountsItsMembersAndTheNextKeyGoesOnePastThem
 }
 
 TEST_F(UserDataStoreTest, LoadingAnswersWhatReadValueWouldForEveryName) {
-  // Stored values, registered defaults, a false default, a stored null and a stored false.
+  // Stored values, registered defaults, a false default, a stored null and a stored false; names
+  // listed twice, and the store's own two names, whose reads answer the key list and the
+  // defaults record ("n" sorts after "defaults" and still takes its default).
   writeFile(dir / kData, json({{"defaults", {{"d", "from default"}, {"off", false}, {"n", "default of n"}}},
-                                {"keys", json::array({"s", "d", "off", "n", "f", "ghost", "list"})},
+                                {"keys", json::array({"s", "d", "off", "n", "f", "ghost", "list", "defaults",
+                                                      "s", "keys", "n"})},
                                 {"s", "stored"},
                                 {"n", nullptr},
                                 {"f", false},
@@ -310,6 +313,9 @@ TEST_F(UserDataStoreTest, LoadingAnswersWhatReadValueWouldForEveryName) {
   EXPECT_FALSE(notebook.userSettings.contains("ghost")) << "neither member nor default";
   EXPECT_FALSE(notebook.userSettings.contains("off")) << "a false default is not taken";
   EXPECT_EQ(std::get<json>(notebook.userSettings.at("f")), json(false));
+  EXPECT_EQ(std::get<json>(notebook.userSettings.at("n")), json("default of n"));
+  EXPECT_EQ(std::get<json>(notebook.userSettings.at("s")), json("stored"));
+  EXPECT_EQ(notebook.keys.entryCount(), 11u);
 }
 
 TEST_F(UserDataStoreTest, DamagedKeyListFallsBackOnTheRegisteredDefaultList) {
