@@ -87,7 +87,7 @@ cmake --build "$build/tree" --parallel "$jobs"
 # - store.permissions_as_unprivileged_user, which starts the test program as another user;
 # - the SMS hand-over cases, where GIO starts the handler through gio-launch-desktop.
 skip='^(script\.|package\.debian|StoreCrashTest\.KilledAppLeavesEveryValueOldOrNew$|store\.permissions_as_unprivileged_user$'
-skip+='|SmsHandOverTest\.(RegisteredHandlerReceivesTheUriByteForByte|EntriesAreReadOncePerChangeNotPerMessage)$'
+skip+='|SmsHandOverTest\.(RegisteredHandlerReceivesTheUriByteForByte|EntriesAreReadOncePerChangeNotPerMessage|TheHandlerGetsNeitherTheScriptNorTheTranscript)$'
 skip+='|Cases/HandlerEntryTest\.|Cases/ExecLineTest\.)'
 QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
   ctest --test-dir "$build/tree" --output-on-failure --parallel "$jobs" --timeout 900 -LE xvfb -E "$skip"
