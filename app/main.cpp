@@ -191,7 +191,7 @@ std::vector<std::string> waylandGlobals() {
     }
     disconnect(display);
   }
-  ::dlclose(library);
+  // Left loaded: Qt's Wayland plugin loads the same library next.
   return names;
 }
 

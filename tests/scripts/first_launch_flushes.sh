@@ -10,9 +10,10 @@ command -v strace >/dev/null || { echo "skipped: strace is missing"; exit 0; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# run SCRIPT TRACE: the headless app on the data folder, its flushes traced
+# run SCRIPT TRACE: the headless app on the data folder, its flushes traced (a sanitizer build's
+# leak check cannot run under ptrace, so it is off for these runs; the rest of the sanitizers stay)
 run() {
-  printf '%s\n' "$1" | strace -f -qq -o "$2" -e trace=fsync,fdatasync,syncfs,sync,sync_file_range \
+  printf '%s\n' "$1" | ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -o "$2" -e trace=fsync,fdatasync,syncfs,sync,sync_file_range \
     "$veyrol" --headless --no-sms --clock 08:30:00 --data-dir "$work/data" >"$work/out" 2>&1 ||
     fail "veyrol exited with $?: $(tail -n 5 "$work/out")"
 }

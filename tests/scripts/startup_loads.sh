@@ -15,7 +15,12 @@ export QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software XDG_RUNTIME_DIR="$wor
 # No SMS app of the machine's plays a part: the message meets no handler.
 export XDG_DATA_HOME="$work/xdg/data" XDG_DATA_DIRS="$work/xdg/data" XDG_CONFIG_HOME="$work/xdg/config" \
   XDG_CONFIG_DIRS="$work/xdg/config"
-# A build without the window (the sanitizer build) has nothing to show here.
+# A sanitizer build links and loads differently (its libraries are the instrumented program's,
+# not the app's); a build without the window has nothing to show here.
+if ldd "$veyrol" 2>/dev/null | grep -q libasan; then
+  echo "skipped: $veyrol is a sanitizer build"
+  exit 0
+fi
 if ! "$veyrol" --data-dir "$work/probe" --exit-after-first-frame >/dev/null 2>&1; then
   echo "skipped: $veyrol opens no window"
   exit 0
