@@ -642,13 +642,16 @@ class AlertAccessible : public QAccessibleObject {
     QAccessible::State s;
     s.modal = true;
     s.invisible = !popup_ || !popup_->isVisible();
+    // The dialog itself has the focus until the keyboard moves to one of its buttons.
+    s.focusable = true;
+    s.focused = !s.invisible && focusedButton() < 0;
     return s;
   }
 
   const AlertFacts& facts() const { return facts_; }
   QQuickItem* popup() const { return popup_; }
-  // The button that has the reader's focus: the first, from the moment the alert opens.
-  int focusedButton() const { return 0; }
+  // The button the keyboard's focus is on (the core moves it there), or -1 for none.
+  int focusedButton() const;
   AlertPartAccessible* buttonPart(int index) const {
     for (auto* p : parts_)
       if (p->button() == index) return p;
@@ -673,6 +676,12 @@ QQuickItem* findItem(QQuickItem* root, const QString& name) {
 
 QQuickItem* alertButtonItem(QQuickItem* popup, int index) {
   return findItem(popup, QStringLiteral("alertButton%1").arg(index));
+}
+
+int AlertAccessible::focusedButton() const {
+  for (int i = 0; i < facts_.buttons.size(); ++i)
+    if (QQuickItem* b = alertButtonItem(popup_, i); b && b->hasActiveFocus()) return i;
+  return -1;
 }
 
 QWindow* AlertPartAccessible::window() const { return alert_ ? alert_->window() : nullptr; }
@@ -794,18 +803,36 @@ void announceAlert(QObject& dialog, const QString& title, const QString& message
     keepIdsUnique();
   });
   QPointer<QQuickItem> shown = popup;
-  // Once it is on screen: the reader hears of the alert and is sent to its first button.
-  QTimer::singleShot(0, popup, [shown] {
-    if (!shown || !QAccessible::isActive()) return;
-    auto* alert = dynamic_cast<AlertAccessible*>(
-        freshInterface(shown, [](QAccessibleInterface* i) { return dynamic_cast<AlertAccessible*>(i) != nullptr; }));
+  const int buttonCount = buttons.size();
+  // Once it is on screen: the reader hears of the alert and is sent to it (to the button the
+  // keyboard is on, if any), and follows the keyboard among its buttons from then on.
+  QTimer::singleShot(0, popup, [shown, buttonCount] {
+    if (!shown) return;
+    auto alertOf = [](QQuickItem* item) {
+      return dynamic_cast<AlertAccessible*>(
+          freshInterface(item, [](QAccessibleInterface* i) { return dynamic_cast<AlertAccessible*>(i) != nullptr; }));
+    };
+    for (int i = 0; i < buttonCount; ++i) {
+      QQuickItem* item = alertButtonItem(shown, i);
+      if (!item) continue;
+      QObject::connect(item, &QQuickItem::activeFocusChanged, shown, [shown, i, alertOf](bool focused) {
+        if (!focused || !shown || !QAccessible::isActive()) return;
+        if (AlertAccessible* alert = alertOf(shown))
+          if (AlertPartAccessible* button = alert->buttonPart(i)) {
+            QAccessibleEvent focus(button, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+          }
+      });
+    }
+    if (!QAccessible::isActive()) return;
+    AlertAccessible* alert = alertOf(shown);
     if (!alert) return;
     QAccessibleEvent came(alert, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&came);
-    if (AlertPartAccessible* button = alert->buttonPart(alert->focusedButton())) {
-      QAccessibleEvent focus(button, QAccessible::Focus);
-      QAccessible::updateAccessibility(&focus);
-    }
+    const int button = alert->focusedButton();
+    QAccessibleInterface* focused = button >= 0 ? alert->buttonPart(button) : nullptr;
+    QAccessibleEvent focus(focused ? focused : alert, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
   });
 }
 

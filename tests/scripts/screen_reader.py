@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The window as a screen reader reads it, driven by the pointer and keys sent to the X server
 (xdotool): a new screen is announced by its title, the switches are named by their labels, the
-clock is one text, an alert is a dialog named by its title, described by its message, whose
-button takes the focus as it opens; the fields are named by their labels, with their prompts as
+clock is one text, an alert is a dialog named by its title, described by its message, that
+takes the focus as it opens and hands it to the button the keyboard moves to; the fields are named by their labels, with their prompts as
 descriptions and what was typed as their text; a row chosen by touch or by key is announced;
 Data's arrows say what they do and its blank row is left out. With ORCA_PREFS set, it starts
 Orca beside it, which must speak the alert and meet no error reading the tree (its debug log,
@@ -275,7 +275,7 @@ clock = [c.name for c in all_of(pyatspi.ROLE_LABEL) if re.search(r"\d\d:", c.nam
 if len(clock) != 1 or not re.fullmatch(r"\d\d:\d\d:\d\d hrs", clock[0]):
     fail("the clock reads as %s" % clock)
 
-# An alert: no compose sheet here, so R1 brings "Alert!"; its button takes the reader's focus.
+# An alert: no compose sheet here, so R1 brings "Alert!"; it takes the reader's focus.
 heard.clear()
 click_on(pyatspi.ROLE_CHECK_BOX, "R1")
 alert = wait_for(lambda: within(pyatspi.ROLE_DIALOG, "Alert!"))
@@ -286,13 +286,20 @@ if alert.description != "SMS not supported/setup on this device.":
 buttons = [c.name for c in all_of(pyatspi.ROLE_PUSH_BUTTON, alert)]
 if buttons != ["OK"]:
     fail("the alert's push buttons are %s" % buttons)
-if not wait_for(lambda: heard_focus(pyatspi.ROLE_PUSH_BUTTON, "OK")):
+if not wait_for(lambda: heard_focus(pyatspi.ROLE_DIALOG, "Alert!")):
     fail("the alert's opening was not announced (heard %s)" % heard[-20:])
 if orca:
     for what in ("Alert!", "SMS not supported/setup on this device."):
         if not wait_for(lambda: orca.spoke(what)):
             fail("Orca did not speak %r for the alert (it said: %s)"
                  % (what, [l for l in orca.read().splitlines() if "SPEECH OUTPUT" in l][-10:]))
+# The reader follows the keyboard onto the button it would press.
+heard.clear()
+key("Tab")
+if not wait_for(lambda: heard_focus(pyatspi.ROLE_PUSH_BUTTON, "OK")):
+    fail("Tab to the alert's button was not announced (heard %s)" % heard[-20:])
+if not has(all_of(pyatspi.ROLE_PUSH_BUTTON, alert)[0], pyatspi.STATE_FOCUSED):
+    fail("the alert's button the keyboard is on is not focused")
 key("Escape")
 if not wait_for(lambda: within(pyatspi.ROLE_DIALOG) is None):
     fail("Escape did not close the alert")
