@@ -363,7 +363,7 @@ TEST_F(AccessibleTree, TheAddKeyFieldIsNamedByItsLabelWithItsPromptAsTheDescript
 }
 
 // An alert is a dialog named by its title, described by its message, its buttons push buttons
-// that press it.
+// that press it; the reader's focus is on the dialog until the keyboard moves to a button.
 TEST_F(AccessibleTree, AnAlertIsANamedDialogWithItsButtons) {
   qt::QtEngine& engine = window_->engine();
   ASSERT_TRUE(run("tap #controlInfo"));
@@ -389,7 +389,11 @@ TEST_F(AccessibleTree, AnAlertIsANamedDialogWithItsButtons) {
   }
   EXPECT_EQ(buttons, QStringList{"Cancel"});
   ASSERT_NE(cancel, nullptr);
-  EXPECT_TRUE(cancel->state().focused) << "the alert's button has the reader's focus";
+  EXPECT_TRUE(alert->state().focused) << "the alert itself has the reader's focus as it opens";
+  EXPECT_FALSE(cancel->state().focused) << "no button has the keyboard yet";
+  ASSERT_TRUE(run("key tab"));
+  ASSERT_EVENTUALLY(cancel->state().focused);
+  EXPECT_FALSE(alert->state().focused) << "the reader's focus went on to the button";
   cancel->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   ASSERT_EVENTUALLY(engine.alerts().openCount() == 0);
 }
