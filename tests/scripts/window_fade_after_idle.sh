@@ -6,19 +6,14 @@
 # after the fade: at once the fade is under way, so the Data screen's native fields (made when
 # it has ended) are not there yet; 500 ms later they are.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/lib/window_probe.sh"
 veyrol=$1
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 0; }
-done
+need_tools Xvfb xdotool
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
-if ! QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software XDG_RUNTIME_DIR="$work/runtime" \
-    "$veyrol" --data-dir "$work/probe" --exit-after-first-frame >/dev/null 2>&1; then
-  echo "skipped: $veyrol opens no window"
-  exit 0
-fi
+need_window "$veyrol" "$work/runtime"
 
 cat >"$work/inner.sh" <<'INNER'
 set -euo pipefail

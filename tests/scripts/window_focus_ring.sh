@@ -5,19 +5,14 @@
 # is gone from there, and it shows whole around the tab, its bottom edge too, at the window's
 # bottom edge.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/lib/window_probe.sh"
 veyrol=$1
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 0; }
-done
+need_tools Xvfb xdotool import convert
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
-if ! QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software XDG_RUNTIME_DIR="$work/runtime" \
-    "$veyrol" --data-dir "$work/probe" --exit-after-first-frame >/dev/null 2>&1; then
-  echo "skipped: $veyrol opens no window"
-  exit 0
-fi
+need_window "$veyrol" "$work/runtime"
 
 cat >"$work/inner.sh" <<'INNER'
 set -euo pipefail

@@ -2,16 +2,12 @@
 # Started for a window with no display to open it on, the app ends with status 2 and one line
 # that says so and names the headless way, not Qt's own abort.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/lib/window_probe.sh"
 veyrol=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
-# A build without the window (the sanitizer build) has nothing to show here.
-if ! QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software XDG_RUNTIME_DIR="$work/runtime" \
-    "$veyrol" --data-dir "$work/probe" --exit-after-first-frame >/dev/null 2>&1; then
-  echo "skipped: $veyrol opens no window"
-  exit 0
-fi
+need_window "$veyrol" "$work/runtime"
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work/runtime" \
   "$veyrol" --data-dir "$work/data" >"$work/out" 2>"$work/err" </dev/null || status=$?

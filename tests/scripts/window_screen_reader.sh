@@ -5,23 +5,17 @@
 # log's "SPEECH OUTPUT" lines are what it would say). Orca must read the tree without an error
 # and speak the alert.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/lib/window_probe.sh"
 veyrol=$1
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb dbus-run-session xprop xdotool /usr/libexec/at-spi-bus-launcher; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 0; }
-done
+need_tools Xvfb dbus-run-session xprop xdotool /usr/libexec/at-spi-bus-launcher
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "skipped: python3-pyatspi is missing"; exit 0; }
 command -v orca >/dev/null || { echo "skipped: orca is missing (apt-get install orca)"; exit 0; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime" "$work/orca-prefs"
-# A build without the window (the sanitizer build) has nothing to show here.
-if ! QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software XDG_RUNTIME_DIR="$work/runtime" \
-    "$veyrol" --data-dir "$work/probe" --exit-after-first-frame >/dev/null 2>&1; then
-  echo "skipped: $veyrol opens no window"
-  exit 0
-fi
+need_window "$veyrol" "$work/runtime"
 
 # The app finds no handler for sms: links (its own empty data folders), so a relay switch brings
 # the "SMS not supported" alert.

@@ -4,10 +4,9 @@
 # its own title bar ("Veyrol", light grey) straight above the app's blue title band, where
 # under phoc (window_wayland_phoc.sh) there is none. Skips only where weston cannot run.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/lib/window_probe.sh"
 veyrol=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-for tool in weston weston-screenshooter convert; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 0; }
-done
+need_tools weston weston-screenshooter convert
 work=$(mktemp -d)
 weston=
 app=
@@ -20,12 +19,7 @@ trap cleanup EXIT
 fail() { echo "$1"; exit 1; }
 mkdir -m 700 "$work/runtime"
 cd "$work"
-# A build without the window (the sanitizer build) has nothing to show here.
-if ! QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software XDG_RUNTIME_DIR="$work/runtime" \
-    "$veyrol" --data-dir "$work/probe" --exit-after-first-frame >/dev/null 2>&1; then
-  echo "skipped: $veyrol opens no window"
-  exit 0
-fi
+need_window "$veyrol" "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY=weston-test
 unset DISPLAY QT_QPA_PLATFORM QT_WAYLAND_DISABLE_WINDOWDECORATION XDG_CURRENT_DESKTOP
 # --debug lets weston-screenshooter take its screenshots.

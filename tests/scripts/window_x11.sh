@@ -3,20 +3,14 @@
 # its class; asked for --scale 2 (640x1136) it opens no larger than the screen, keeping the
 # phone's proportions; its minimum size is set; a close request ends the process.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/lib/window_probe.sh"
 veyrol=$1
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xprop xwininfo; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 0; }
-done
+need_tools Xvfb xprop xwininfo
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
-# A build without the window (the sanitizer build) has nothing to show here.
-if ! QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software XDG_RUNTIME_DIR="$work/runtime" \
-    "$veyrol" --data-dir "$work/probe" --exit-after-first-frame >/dev/null 2>&1; then
-  echo "skipped: $veyrol opens no window"
-  exit 0
-fi
+need_window "$veyrol" "$work/runtime"
 cat >"$work/inner.sh" <<'INNER'
 set -euo pipefail
 "$VEYROL" --data-dir "$WORK/data" --scale 2 >"$WORK/app.log" 2>&1 &
