@@ -19,13 +19,13 @@ void sayIfReadOnly(const store::KeyValueFileStore& store, std::string_view file)
 
 }  // namespace
 
-nlohmann::json run(const store::KeyValueFileStore& store) {
+void run(const store::KeyValueFileStore& store) {
   reallyPrint("In init.run : Registering default settings...");
   store::SettingsStore settings(store);
   sayIfReadOnly(store, store::kSettingsFileName);
   settings.registerDefaults(store::settingsDefaults());  // one replacement for all of them
   sayIfReadOnly(store, store::kUserDataFileName);
-  return store::UserDataStore(store, appState()).loadNotebook();
+  store::UserDataStore(store, appState()).loadNotebook();
 }
 
 }  // namespace veyrol::init

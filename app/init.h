@@ -7,9 +7,9 @@
 
 namespace veyrol::init {
 
-// Answers what is left of data.json's record once the notebook has its values (see
-// UserDataStore::loadNotebook); dropping it and then returnFreedMemory() gives the parse's
-// memory back.
-nlohmann::json run(const store::KeyValueFileStore& store);
+// The notebook's values wait in data.json's record until the cache is first used (see
+// UserDataStore::loadNotebook); the notebook's fillCache takes them and hands back the rest of
+// the parse, and dropping that and then returnFreedMemory() gives its memory back.
+void run(const store::KeyValueFileStore& store);
 
 }  // namespace veyrol::init

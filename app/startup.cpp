@@ -78,11 +78,12 @@ void App::start() {
   locationRecord() = LocationRecord{};
   // Default settings where none are stored yet, then the notebook from its file.
   reallyPrint("Calling init.run ...");
-  spentRecord_ = init::run(context_.store);
-  // Freeing the parse of a big notebook takes as long as a good part of the parse did; the
-  // splash is up for far longer than the first frame takes, so that is when it goes.
-  releaseSpent_ = context_.runtime.after(kReleaseSpentRecordMs, [this] {
-    spentRecord_ = nullptr;
+  init::run(context_.store);
+  // Caching a big notebook's values and freeing the rest of its parse take as long as a good
+  // part of the parse did; the splash is up for far longer than the first frame takes, so that
+  // is when they are done (the Data screen, if it comes first, takes the values itself).
+  releaseSpent_ = context_.runtime.after(kReleaseSpentRecordMs, [] {
+    appState().fillCache();
     // The cache keeps far less than the parse took.
     returnFreedMemory();
   });

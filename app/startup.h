@@ -41,8 +41,8 @@ class App {
   bool backKey(const display::KeyEvent& event);
 
   ScreenContext context_;
-  // The rest of a big data.json's parse, freed once the first frame is out rather than before.
-  nlohmann::json spentRecord_;
+  // Caches the notebook's values and frees the rest of data.json's parse once the first frame
+  // is out rather than before.
   display::Subscription releaseSpent_;
   display::Group* scenesLayer_;
   display::Group* tabLayer_;

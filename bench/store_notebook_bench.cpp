@@ -49,6 +49,7 @@ void BM_LoadNotebook(benchmark::State& state) {
   for (auto _ : state) {
     Notebook notebook;
     UserDataStore(store, notebook).loadNotebook();
+    notebook.fillCache();  // the whole step, the values the cache takes later included
     benchmark::DoNotOptimize(notebook.numKeys);
   }
   veyrol::setConsoleSink({});

@@ -85,9 +85,9 @@ void Database::create(const SceneParams&) {
   // after a frame's time, which may come before a slow first frame has been drawn.
   AppState& app = appState();
   const double firstRows = table_->height() + kRowHeight;
-  auto entry = app.userSettings.begin();
-  for (; entry != app.userSettings.end() && table_->rowsHeight() < firstRows; ++entry) addCachedRow(*entry);
-  if (entry == app.userSettings.end()) {
+  auto entry = app.userSettings().begin();
+  for (; entry != app.userSettings().end() && table_->rowsHeight() < firstRows; ++entry) addCachedRow(*entry);
+  if (entry == app.userSettings().end()) {
     completeRows();
   } else {
     rowsFrom_ = entry->first;
@@ -114,8 +114,8 @@ void Database::completeRows() {
   AppState& app = appState();
   store::UserDataStore(context_.store, app).gatherNames();
   if (rowsFrom_) {
-    rows_.reserve(app.userSettings.size());
-    for (auto entry = app.userSettings.lower_bound(*rowsFrom_); entry != app.userSettings.end(); ++entry)
+    rows_.reserve(app.userSettings().size());
+    for (auto entry = app.userSettings().lower_bound(*rowsFrom_); entry != app.userSettings().end(); ++entry)
       addCachedRow(*entry);
     rowsFrom_.reset();
   }
@@ -344,15 +344,15 @@ void Database::valueFieldHandler(const platform::TextFieldEvent& event) {
   switch (event.phase) {
     case FieldPhase::Began: {
       setStatus(" Updating " + key + " ... ");
-      auto cached = app.userSettings.find(key);
-      const std::string value = cached == app.userSettings.end() ? std::string() : app.valueText(cached->second);
+      auto cached = app.userSettings().find(key);
+      const std::string value = cached == app.userSettings().end() ? std::string() : app.valueText(cached->second);
       updateSettingsRow(key, value);
       valueBox_->setText(value);
       break;
     }
     case FieldPhase::Editing:
       // Kept in memory only; Save or leaving the box writes it.
-      app.userSettings.insert_or_assign(key, nlohmann::json(valueBox_->text()));
+      app.userSettings().insert_or_assign(key, nlohmann::json(valueBox_->text()));
       break;
     case FieldPhase::Ended:
     case FieldPhase::Submitted:
@@ -366,7 +366,7 @@ void Database::saveValueBox() {
   const std::string key = *currentKey_;
   const std::string text = valueBox_->text();
   AppState& app = appState();
-  app.userSettings.insert_or_assign(key, nlohmann::json(text));
+  app.userSettings().insert_or_assign(key, nlohmann::json(text));
   const store::SaveResult saved = store::UserDataStore(context_.store, app).saveValue(key, text);
   updateSettingsRow(key, text, saved.saved);
   reportIfNotSaved(key, saved);
@@ -409,7 +409,7 @@ void Database::saveValButton() {
   const std::string key = *currentKey_;
   const std::string text = valueBox_ ? valueBox_->text() : std::string();
   AppState& app = appState();
-  app.userSettings.insert_or_assign(key, nlohmann::json(text));
+  app.userSettings().insert_or_assign(key, nlohmann::json(text));
   const store::SaveResult saved = store::UserDataStore(context_.store, app).saveValue(key, text);
   updateSettingsRow(key, text, saved.saved);
   reportIfNotSaved(key, saved);

@@ -7,7 +7,6 @@
 #include <climits>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -35,32 +34,6 @@ KeyList takeKeyList(nlohmann::json& record) {
   return KeyList::withSampleKey();
 }
 
-// Caches what a read of each listed name would answer (valueWithDefault), taking the stored
-// values out of `record`. The record's members and the cache share one order, so one walk of
-// the record fills the cache from its end; only names without a stored value are looked up.
-void cacheListedValues(nlohmann::json& record, const KeyList& keys, NotebookCache& cache) {
-  std::unordered_set<std::string_view> pending;
-  pending.reserve(keys.entryCount());
-  for (const auto& [entryKey, name] : keys.entries()) pending.insert(name);
-  if (record.is_object()) {
-    for (auto& [name, value] : record.get_ref<nlohmann::json::object_t&>()) {
-      if (value.is_null()) continue;
-      const auto listed = pending.find(name);
-      if (listed == pending.end()) continue;
-      pending.erase(listed);
-      // The defaults record still answers for the names below, so it is copied.
-      if (name == store::kDefaultsMember)
-        cache.insert_or_assign(cache.end(), name, value);
-      else
-        cache.insert_or_assign(cache.end(), name, std::move(value));
-    }
-  }
-  for (std::string_view name : pending) {
-    nlohmann::json value = store::valueWithDefault(record, name);
-    if (!value.is_null()) cache.insert_or_assign(std::string(name), std::move(value));
-  }
-}
-
 }  // namespace
 
 UserDataStore::UserDataStore(KeyValueFileStore store, Notebook& notebook)
@@ -70,7 +43,7 @@ bool UserDataStore::isReservedName(std::string_view name) {
   return name == kKeyListName || name == store::kDefaultsMember;
 }
 
-nlohmann::json UserDataStore::loadNotebook() {
+void UserDataStore::loadNotebook() {
   reallyPrint("Loading user data from data.json");
   // The two registrations and every read are served by one read of the file: the registration
   // answers the record it leaves, and each value below is what readValue would answer for it.
@@ -82,17 +55,16 @@ nlohmann::json UserDataStore::loadNotebook() {
   nlohmann::json record = std::move(registered).value_or(store::emptyRecord());
   notebook_.keys = takeKeyList(record);
   notebook_.numKeys = entryCountOf(notebook_.keys);
-  cacheListedValues(record, notebook_.keys, notebook_.userSettings);
-  notebook_.userSettings.insert_or_assign(std::string(kKeyListName), KeyListLink{});
+  notebook_.cacheValuesFrom(std::move(record));
   reallyPrint("Loaded user data from data.json, entries :", notebook_.numKeys);
-  return record;
 }
 
 void UserDataStore::gatherNames() {
   // The cache is sorted by name, so the list takes the names in one pass.
+  const NotebookCache& cache = notebook_.userSettings();
   std::vector<std::string_view> names;
-  names.reserve(notebook_.userSettings.size());
-  for (const auto& [name, value] : notebook_.userSettings) {
+  names.reserve(cache.size());
+  for (const auto& [name, value] : cache) {
     if (name != kKeyListName) names.push_back(name);
   }
   notebook_.keys.setSelfEntries(names);
@@ -100,6 +72,8 @@ void UserDataStore::gatherNames() {
 
 SaveResult UserDataStore::addSettingsRow(const std::string& name, const std::function<void()>& addRow) {
   print("In addSettingsRow : Checking duplicate key...");
+  // The waiting values are those of the list as loaded, before this key joins it.
+  NotebookCache& cache = notebook_.userSettings();
   if (isReservedName(name) || notebook_.keys.containsName(name)) {
     print("In addSettingsRow : Key already listed, not added :", plainText(name));
     return {};
@@ -109,7 +83,7 @@ SaveResult UserDataStore::addSettingsRow(const std::string& name, const std::fun
   notebook_.keys.setEntry(position, name);
   print("In addSettingsRow : Adding key :", plainText(name), "at position :", position);
   if (addRow) addRow();
-  notebook_.userSettings.insert_or_assign(name, nlohmann::json(""));
+  cache.insert_or_assign(name, nlohmann::json(""));
   // Both writes are tried; the key is kept only when both land.
   SaveResult value = file_.writeValue(name, "");
   SaveResult list = file_.writeValue(kKeyListName, notebook_.keys.toJson());
@@ -118,7 +92,7 @@ SaveResult UserDataStore::addSettingsRow(const std::string& name, const std::fun
 
 SaveResult UserDataStore::saveValue(const std::string& key, const std::string& text) {
   if (isReservedName(key)) return {};
-  notebook_.userSettings.insert_or_assign(key, nlohmann::json(text));
+  notebook_.userSettings().insert_or_assign(key, nlohmann::json(text));
   return file_.writeValue(key, text);
 }
 

@@ -23,10 +23,10 @@ class UserDataStore {
   static bool isReservedName(std::string_view name);
 
   // Start-up: registers the file's two defaults and fills the notebook from the file: the key
-  // list, its entry count, and the value of every listed name that has one. The values are
-  // taken out of the file's record; what is left of it is the answer, for the caller to drop
-  // when freeing a big parse holds up nothing.
-  nlohmann::json loadNotebook();
+  // list, its entry count, and the value of every listed name that has one. The values wait in
+  // the file's record until the cache is first used (Notebook::cacheValuesFrom); the notebook's
+  // fillCache hands back what is left of it.
+  void loadNotebook();
 
   // Each time the Data screen is built: every cached name also gets the list entry under its own
   // name. Memory only; the file hears of it with the next added key.

@@ -147,7 +147,7 @@ TEST(FreshInstallTest, EarlierRunLeavesNothingInTheRecords) {
   }
   LaunchedApp second;
   EXPECT_EQ(locationRecord().timeStamp, "");
-  EXPECT_EQ(appState().userSettings.count("sample Key"), 1u);
+  EXPECT_EQ(appState().userSettings().count("sample Key"), 1u);
 }
 
 // debugMode as a file edited outside the app may hold it.

@@ -145,7 +145,7 @@ TEST_F(DataScreenTest, TypingOnlyCachesAndLeavingTheBoxSavesAndClosesTheKeyboard
   const std::string before = dataBytes();
   run("type \"first\\nsecond\"");
   EXPECT_EQ(dataBytes(), before) << "text changed writes nothing";
-  EXPECT_EQ(appState().valueText(appState().userSettings.at("Alpha")), "first\nsecond");
+  EXPECT_EQ(appState().valueText(appState().userSettings().at("Alpha")), "first\nsecond");
   EXPECT_EQ(shown("Alpha"), "Alpha : one") << "nor does it touch the row";
   run("endedit");
   EXPECT_EQ(dataFile()["Alpha"], "first\nsecond");
@@ -189,7 +189,7 @@ TEST_P(DataScreenNotSavedTest, AValueTheFileDoesNotTakeIsReportedAndStaysInTheBo
   EXPECT_EQ(shown("Alpha"), "Alpha : kept") << "the row shows what the cache holds";
   EXPECT_EQ(dataBytes(), before) << "the file stays whole";
   EXPECT_EQ(box().currentText(), "kept") << "to try again";
-  EXPECT_EQ(appState().valueText(appState().userSettings.at("Alpha")), "kept");
+  EXPECT_EQ(appState().valueText(appState().userSettings().at("Alpha")), "kept");
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, DataScreenNotSavedTest,
@@ -220,7 +220,7 @@ TEST_F(DataScreenTest, TheKeysRowIsBlankAndNothingThatFollowsStoresUnderKeys) {
   runAll({"edit valueBox", "type \"not a list\"", "submit", "endedit", "tap #saveValButton"});
   EXPECT_EQ(status(), "Veyrol Data");
   EXPECT_FALSE(dataFile().contains("keys")) << dataBytes();
-  EXPECT_TRUE(std::holds_alternative<store::KeyListLink>(appState().userSettings.at("keys"))) << "the cache still links the list";
+  EXPECT_TRUE(std::holds_alternative<store::KeyListLink>(appState().userSettings().at("keys"))) << "the cache still links the list";
   // The list still takes new keys, and the file keeps a readable list.
   addKey("Gamma");
   EXPECT_TRUE(dataFile()["keys"].is_object()) << dataBytes();

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -75,7 +77,7 @@ class UserDataStoreTest : public ::testing::Test {
   }
   std::set<std::string> cachedNames() const {
     std::set<std::string> names;
-    for (const auto& [name, value] : run->notebook.userSettings) names.insert(name);
+    for (const auto& [name, value] : run->notebook.userSettings()) names.insert(name);
     return names;
   }
 
@@ -87,7 +89,7 @@ class UserDataStoreTest : public ::testing::Test {
 
 TEST_F(UserDataStoreTest, BeforeLoading) {
   const Notebook notebook;
-  EXPECT_TRUE(notebook.userSettings.empty());
+  EXPECT_TRUE(notebook.userSettings().empty());
   EXPECT_EQ(notebook.keys.entries(), entriesOf({{KeyPosition{1}, "sample Key"}}));
   EXPECT_EQ(notebook.numKeys, 0);
 }
@@ -96,8 +98,8 @@ TEST_F(UserDataStoreTest, FreshInstall) {
   const Notebook& notebook = start().notebook;
   EXPECT_EQ(notebook.numKeys, 1);
   ASSERT_EQ(cachedNames(), (std::set<std::string>{"keys", "sample Key"}));
-  EXPECT_EQ(std::get<json>(notebook.userSettings.at("sample Key")), json("Sample Value"));
-  EXPECT_TRUE(std::holds_alternative<KeyListLink>(notebook.userSettings.at("keys")))
+  EXPECT_EQ(std::get<json>(notebook.userSettings().at("sample Key")), json("Sample Value"));
+  EXPECT_TRUE(std::holds_alternative<KeyListLink>(notebook.userSettings().at("keys")))
       << "the keys entry stands for the list itself";
   EXPECT_EQ(fileContent(),
             json({{"defaults", {{"keys", json::array({"sample Key"})}, {"sample Key", "Sample Value"}}}}));
@@ -174,11 +176,11 @@ TEST_F(UserDataStoreTest, AddedKeyIsListedBeforeTheRowAndStoredAfterIt) {
   app.data.addSettingsRow("Alpha", [&] {
     ++rowsAdded;
     EXPECT_TRUE(app.notebook.keys.containsName("Alpha"));
-    EXPECT_FALSE(app.notebook.userSettings.contains("Alpha"));
+    EXPECT_FALSE(app.notebook.userSettings().contains("Alpha"));
     EXPECT_FALSE(fileContent().contains("Alpha"));
   });
   EXPECT_EQ(rowsAdded, 1);
-  EXPECT_EQ(std::get<json>(app.notebook.userSettings.at("Alpha")), json(""));
+  EXPECT_EQ(std::get<json>(app.notebook.userSettings().at("Alpha")), json(""));
 }
 
 TEST_F(UserDataStoreTest, RefusedAndAcceptedNames) {
@@ -221,7 +223,7 @@ TEST_F(UserDataStoreTest, RefusedAndAcceptedNames) {
       EXPECT_EQ(app.notebook.keys, before);
       EXPECT_EQ(app.notebook.numKeys, numKeysBefore);
       EXPECT_EQ(fileBytes(caseDir / kData), bytesBefore);
-      EXPECT_TRUE(std::holds_alternative<KeyListLink>(app.notebook.userSettings.at("keys")));
+      EXPECT_TRUE(std::holds_alternative<KeyListLink>(app.notebook.userSettings().at("keys")));
     }
   }
 }
@@ -235,15 +237,15 @@ TEST_F(UserDataStoreTest, SavedValuesComeBackAsTypedAtTheNextStart) {
     const std::string key = "k" + std::to_string(i);
     app.data.addSettingsRow(key);
     app.data.saveValue(key, values[i]);
-    EXPECT_EQ(std::get<json>(app.notebook.userSettings.at(key)), json(values[i]));
+    EXPECT_EQ(std::get<json>(app.notebook.userSettings().at(key)), json(values[i]));
   }
   app.data.saveValue("sample Key", "edited");
 
   const Notebook& next = start().notebook;
   for (std::size_t i = 0; i < values.size(); ++i) {
-    EXPECT_EQ(std::get<json>(next.userSettings.at("k" + std::to_string(i))), json(values[i])) << values[i];
+    EXPECT_EQ(std::get<json>(next.userSettings().at("k" + std::to_string(i))), json(values[i])) << values[i];
   }
-  EXPECT_EQ(std::get<json>(next.userSettings.at("sample Key")), json("edited"));
+  EXPECT_EQ(std::get<json>(next.userSettings().at("sample Key")), json("edited"));
 }
 
 TEST_F(UserDataStoreTest, SavingUnderReservedNamesDoesNothing) {
@@ -254,8 +256,8 @@ TEST_F(UserDataStoreTest, SavingUnderReservedNamesDoesNothing) {
   app.data.saveValue("keys", "typed over the list");
   app.data.saveValue("defaults", "typed over the defaults");
   EXPECT_EQ(fileBytes(dir / kData), bytes);
-  EXPECT_TRUE(std::holds_alternative<KeyListLink>(app.notebook.userSettings.at("keys")));
-  EXPECT_FALSE(app.notebook.userSettings.contains("defaults"));
+  EXPECT_TRUE(std::holds_alternative<KeyListLink>(app.notebook.userSettings().at("keys")));
+  EXPECT_FALSE(app.notebook.userSettings().contains("defaults"));
 
   start();
   EXPECT_EQ(cachedNames(), (std::set<std::string>{"keys", "sample Key", "Alpha"}));
@@ -275,9 +277,9 @@ TEST_F(UserDataStoreTest, ArrayAndObjectListsGiveTheSameCache) {
     EXPECT_EQ(notebook.numKeys, 3) << "every entry counts, repeated names too";
     EXPECT_EQ(cachedNames(), (std::set<std::string>{"keys", "a", "b"}));
     if (first) {
-      EXPECT_EQ(notebook.userSettings, *first);
+      EXPECT_EQ(notebook.userSettings(), *first);
     }
-    first = notebook.userSettings;
+    first = notebook.userSettings();
   }
 }
 
@@ -309,12 +311,12 @@ TEST_F(UserDataStoreTest, LoadingAnswersWhatReadValueWouldForEveryName) {
     if (!value.is_null()) expected[name] = value;
   }
   expected["keys"] = KeyListLink{};
-  EXPECT_EQ(notebook.userSettings, expected);
-  EXPECT_FALSE(notebook.userSettings.contains("ghost")) << "neither member nor default";
-  EXPECT_FALSE(notebook.userSettings.contains("off")) << "a false default is not taken";
-  EXPECT_EQ(std::get<json>(notebook.userSettings.at("f")), json(false));
-  EXPECT_EQ(std::get<json>(notebook.userSettings.at("n")), json("default of n"));
-  EXPECT_EQ(std::get<json>(notebook.userSettings.at("s")), json("stored"));
+  EXPECT_EQ(notebook.userSettings(), expected);
+  EXPECT_FALSE(notebook.userSettings().contains("ghost")) << "neither member nor default";
+  EXPECT_FALSE(notebook.userSettings().contains("off")) << "a false default is not taken";
+  EXPECT_EQ(std::get<json>(notebook.userSettings().at("f")), json(false));
+  EXPECT_EQ(std::get<json>(notebook.userSettings().at("n")), json("default of n"));
+  EXPECT_EQ(std::get<json>(notebook.userSettings().at("s")), json("stored"));
   EXPECT_EQ(notebook.keys.entryCount(), 11u);
 }
 
@@ -330,17 +332,59 @@ TEST_F(UserDataStoreTest, DamagedKeyListFallsBackOnTheRegisteredDefaultList) {
   }
 }
 
+// The cache takes the loaded values at its first use; whatever comes first, a change made then
+// must win over the value loaded for the same name, and a key added then must not be taken for
+// a loaded one.
+TEST_F(UserDataStoreTest, TheFirstUseOfTheCacheKeepsTheLoadedValuesBeneathItsChange) {
+  const json content = {{"defaults", {{"d", "from default"}}},
+                        {"keys", json::array({"s", "d"})},
+                        {"s", "stored"},
+                        {"orphan", "not listed"}};
+  struct Case {
+    const char* name;
+    std::function<void(AppRun&)> firstUse;
+    std::map<std::string, json> values;
+  };
+  const std::vector<Case> cases = {
+      {"a listed value saved", [](AppRun& app) { app.data.saveValue("s", "edited"); },
+       {{"s", "edited"}, {"d", "from default"}}},
+      {"a key added that the file holds unlisted", [](AppRun& app) { app.data.addSettingsRow("orphan"); },
+       {{"s", "stored"}, {"d", "from default"}, {"orphan", ""}}},
+      {"the names gathered", [](AppRun& app) { app.data.gatherNames(); },
+       {{"s", "stored"}, {"d", "from default"}}},
+      {"the values taken, then one saved",
+       [](AppRun& app) {
+         EXPECT_TRUE(app.notebook.fillCache().is_object()) << "the rest of the record";
+         app.data.saveValue("d", "edited");
+       },
+       {{"s", "stored"}, {"d", "edited"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(dir / kData, content.dump());
+    AppRun& app = start();
+    c.firstUse(app);
+    NotebookCache expected;
+    for (const auto& [name, value] : c.values) expected[name] = value;
+    expected["keys"] = KeyListLink{};
+    EXPECT_EQ(app.notebook.userSettings(), expected);
+    app.notebook.fillCache();  // the rest of the record dropped, as after the first frame
+    EXPECT_EQ(app.notebook.userSettings(), expected);
+    EXPECT_TRUE(app.notebook.fillCache().is_null()) << "the rest is handed back once";
+  }
+}
+
 TEST_F(UserDataStoreTest, NoUsableFileStillGivesANotebook) {
   TempDir caseDir;
   AppRun app(KeyValueFileStore{caseDir / "missing"});
   app.data.loadNotebook();
   EXPECT_EQ(app.notebook.keys.entries(), entriesOf({{KeyPosition{1}, "sample Key"}}));
   EXPECT_EQ(app.notebook.numKeys, 1);
-  EXPECT_EQ(app.notebook.userSettings.size(), 1u);
+  EXPECT_EQ(app.notebook.userSettings().size(), 1u);
   app.data.gatherNames();
   app.data.addSettingsRow("Alpha");
   app.data.saveValue("Alpha", "only in memory");
-  EXPECT_EQ(std::get<json>(app.notebook.userSettings.at("Alpha")), json("only in memory"));
+  EXPECT_EQ(std::get<json>(app.notebook.userSettings().at("Alpha")), json("only in memory"));
 }
 
 TEST_F(UserDataStoreTest, NotebookOfAHundredThousandKeysOpensWellWithinTheValueBound) {
@@ -361,8 +405,8 @@ TEST_F(UserDataStoreTest, NotebookOfAHundredThousandKeysOpensWellWithinTheValueB
 
   const Notebook& notebook = start().notebook;
   EXPECT_EQ(notebook.numKeys, 2 * kKeys);
-  EXPECT_EQ(notebook.userSettings.size(), kKeys + 1u);
-  EXPECT_EQ(std::get<json>(notebook.userSettings.at("key 100000")), json("value number 100000"));
+  EXPECT_EQ(notebook.userSettings().size(), kKeys + 1u);
+  EXPECT_EQ(std::get<json>(notebook.userSettings().at("key 100000")), json("value number 100000"));
   EXPECT_EQ(fileBytes(dir / kData), bytes) << "the defaults were all registered: nothing rewritten";
   EXPECT_EQ(test::fileNames(dir.path()), std::set<std::string>{kData}) << "nothing set aside";
   EXPECT_EQ(console.size(), 2u) << "only the two loading lines";
@@ -423,7 +467,7 @@ TEST_F(UserDataStoreTest, ValueText) {
   EXPECT_EQ(notebook.valueText(json(12.5)), "12.5");
   EXPECT_EQ(notebook.valueText(json(true)), "true");
   EXPECT_EQ(notebook.valueText(json(nullptr)), "");
-  EXPECT_EQ(notebook.valueText(notebook.userSettings.at("keys")), R"(["sample Key"])");
+  EXPECT_EQ(notebook.valueText(notebook.userSettings().at("keys")), R"(["sample Key"])");
 }
 
 }  // namespace
