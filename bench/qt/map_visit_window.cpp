@@ -6,8 +6,11 @@
 // both side by side.
 //
 //   map_visit_window [--least] [--visits N]
-//   prints "first: MS" (the app: from the press, less the 250 ms cross-fade; least: from the
-//   request for the map) and "later: MS MS ..." (the app's later visits, the same way)
+//   prints a line a visit, the first and N later ones: "visit K: map MS tiles MS view MS pressed MS",
+//   the app's times from the end of the cross-fade (when the screen asks for its map) to the first
+//   frame with the map, to the first with its tiles there, to the map view made, and the first from
+//   the press; the least program's from its request for the map. MAP_VISIT_TRACE=1 prints every
+//   request the loopback server gets, with its time.
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
