@@ -70,3 +70,9 @@ target_link_libraries(notebook_parse_window PRIVATE Qt5::Gui Qt5::Qml Qt5::Quick
 add_executable(data_tab_window ${CMAKE_CURRENT_LIST_DIR}/data_tab_window.cpp)
 target_link_libraries(data_tab_window PRIVATE veyrol_qt veyrol_shell veyrol_headless Qt5::Test)
 target_compile_definitions(data_tab_window PRIVATE VEYROL_ASSET_DIR="${VEYROL_ASSET_DIR}")
+
+# The Map tab pressed to the first frame with tiles, first and later visits, or the least QML Map
+# made on demand (tools/bench-map.sh).
+add_executable(map_visit_window ${CMAKE_CURRENT_LIST_DIR}/map_visit_window.cpp)
+target_link_libraries(map_visit_window PRIVATE veyrol_qt veyrol_shell veyrol_headless Qt5::Test)
+target_compile_definitions(map_visit_window PRIVATE VEYROL_ASSET_DIR="${VEYROL_ASSET_DIR}")
