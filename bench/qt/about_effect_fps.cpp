@@ -14,6 +14,7 @@
 // percentile, longest), the render thread's time per frame from sync to swap (mean, p95), and
 // the process's CPU time (every thread) per frame drawn.
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -24,6 +25,7 @@
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <clocale>
@@ -58,6 +60,14 @@ double cpuMs() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Runs the event loop for ms as the app's own loop runs it. (QTest::qWait sleeps 10 ms between
+// its rounds of events, which would pace the frames at about 10 ms by itself.)
+void runFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 bool waitFor(const std::function<bool()>& done, int ms) {
@@ -137,7 +147,7 @@ int main(int argc, char** argv) {
   auto measure = [&](const char* name, bool forced) {
     ticker->setProperty("running", forced);
     view.update();
-    QTest::qWait(300);  // settle
+    runFor(300);  // settle
     {
       std::lock_guard<std::mutex> guard(lock);
       renders.clear();
@@ -145,7 +155,7 @@ int main(int argc, char** argv) {
     shown.clear();
     const double start = clock.nsecsElapsed() / 1e6;
     const double cpuStart = cpuMs();
-    QTest::qWait(static_cast<int>(seconds * 1000));
+    runFor(static_cast<int>(seconds * 1000));
     const double elapsed = clock.nsecsElapsed() / 1e6 - start;
     const double cpu = cpuMs() - cpuStart;
     ticker->setProperty("running", false);
