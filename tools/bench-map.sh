@@ -18,7 +18,7 @@ visits="${VISITS:-10}"
 bench="$build/bench/map_visit_window"
 [ -x "$bench" ] || { echo "bench-map: build $bench first" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "bench-map: Xvfb is missing (apt-get install xvfb)" >&2; exit 1; }
-work="$(mktemp -d /work/bench-map.XXXXXX 2>/dev/null || mktemp -d)"
+work="$(mktemp -d "${TMPDIR:-/tmp}/bench-map.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"

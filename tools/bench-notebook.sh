@@ -23,7 +23,7 @@ done
 if [ "${PLATFORM:-offscreen}" = xcb ] && [ -z "${DISPLAY:-}" ]; then
   exec tools/with-xvfb.sh "-screen 0 1024x768x24" "$0" "$@"
 fi
-work="$(mktemp -d -p "${BENCH_WORK:-/work}" bench-notebook.XXXXXX 2>/dev/null || mktemp -d)"
+work="$(mktemp -d "${TMPDIR:-/tmp}/bench-notebook.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" XDG_CACHE_HOME="$work/cache"
