@@ -298,7 +298,7 @@ heard.clear()
 key("Tab")
 if not wait_for(lambda: heard_focus(pyatspi.ROLE_PUSH_BUTTON, "OK")):
     fail("Tab to the alert's button was not announced (heard %s)" % heard[-20:])
-if not has(all_of(pyatspi.ROLE_PUSH_BUTTON, alert)[0], pyatspi.STATE_FOCUSED):
+if not wait_for(lambda: has(all_of(pyatspi.ROLE_PUSH_BUTTON, alert)[0], pyatspi.STATE_FOCUSED)):
     fail("the alert's button the keyboard is on is not focused")
 key("Escape")
 if not wait_for(lambda: within(pyatspi.ROLE_DIALOG) is None):
@@ -327,7 +327,10 @@ if not wait_for(lambda: "5551234" in within(pyatspi.ROLE_TABLE_ROW, "iotSimNo", 
 
 heard.clear()
 for _ in range(40):
-    focused = [c for c in all_of(pyatspi.ROLE_TABLE_ROW) if has(c, pyatspi.STATE_FOCUSED)]
+    try:
+        focused = [c for c in all_of(pyatspi.ROLE_TABLE_ROW) if has(c, pyatspi.STATE_FOCUSED)]
+    except Exception:  # a row left the tree while it was read: read again after the next key
+        focused = []
     if focused and focused[0].name.startswith("parkingUpdateNo"):
         break
     before = heard[:]
