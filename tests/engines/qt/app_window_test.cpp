@@ -42,6 +42,22 @@ class AppWindowTest : public test::AppWindow {
     ASSERT_TRUE(settlesOn("mySettings"));
     ASSERT_TRUE(run("row 1"));
   }
+  // The real number field, clicked in the middle as a finger would; it has the keyboard.
+  void clickIntoTheNumberField(QQuickItem*& item) {
+    qt::QtTextField* field = window_->engine().textField("numberField");
+    ASSERT_NE(field, nullptr);
+    item = field->item();
+    QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(&window_->view(), Qt::LeftButton, {}, centre.toPoint());
+    ASSERT_EVENTUALLY(item->hasActiveFocus());
+  }
+  // What settings.json holds as iotSimNo now (null while it is missing or unreadable).
+  nlohmann::json storedIotSimNo() const {
+    QFile file(data_.filePath("settings.json"));
+    if (!file.open(QIODevice::ReadOnly)) return nlohmann::json();
+    auto json = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+    return json.is_object() ? json.value("iotSimNo", nlohmann::json()) : nlohmann::json();
+  }
 };
 
 TEST_F(AppWindowTest, HomeIsDrawnWithItsTitleBarAndTheFirstTabSelected) {
@@ -71,22 +87,12 @@ TEST_F(AppWindowTest, AClickOnTheControlTabReachesTheCore) {
 
 TEST_F(AppWindowTest, ANumberTypedIntoTheSettingsFieldIsStored) {
   openTheIotSimNoRow();
-  qt::QtTextField* field = window_->engine().textField("numberField");
-  ASSERT_NE(field, nullptr);
-  QQuickItem* item = field->item();
-  QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-  QTest::mouseClick(&window_->view(), Qt::LeftButton, {}, centre.toPoint());
-  ASSERT_EVENTUALLY(item->hasActiveFocus());
+  QQuickItem* item = nullptr;
+  ASSERT_NO_FATAL_FAILURE(clickIntoTheNumberField(item));
   for (char c : std::string("+49 170 1234")) QTest::keyClick(&window_->view(), c);
   QTest::keyClick(&window_->view(), Qt::Key_Return);
 
-  auto stored = [this] {
-    QFile file(data_.filePath("settings.json"));
-    if (!file.open(QIODevice::ReadOnly)) return nlohmann::json();
-    auto json = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
-    return json.is_object() ? json.value("iotSimNo", nlohmann::json()) : nlohmann::json();
-  };
-  ASSERT_EVENTUALLY(stored() == nlohmann::json("+49 170 1234"));
+  ASSERT_EVENTUALLY(storedIotSimNo() == nlohmann::json("+49 170 1234"));
 }
 
 TEST_F(AppWindowTest, TheBackKeyClosesAnOpenAlertBeforeItReachesTheScreen) {
@@ -215,21 +221,12 @@ TEST_F(AppWindowTest, TabReachesTheControlTabAndSpacePressesIt) {
 
 TEST_F(AppWindowTest, EscapeWhileTypingEndsTheEditKeepingTheNumberAndStaysOnTheScreen) {
   openTheIotSimNoRow();
-  qt::QtTextField* field = window_->engine().textField("numberField");
-  ASSERT_NE(field, nullptr);
-  QQuickItem* item = field->item();
-  QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-  QTest::mouseClick(&window_->view(), Qt::LeftButton, {}, centre.toPoint());
-  ASSERT_EVENTUALLY(item->hasActiveFocus());
+  QQuickItem* item = nullptr;
+  ASSERT_NO_FATAL_FAILURE(clickIntoTheNumberField(item));
   for (char c : std::string("+49 170 99")) QTest::keyClick(&window_->view(), c);
   QTest::keyClick(&window_->view(), Qt::Key_Escape);
   ASSERT_EVENTUALLY(!item->hasActiveFocus());
-  auto storedNumber = [this] {
-    QFile file(data_.filePath("settings.json"));
-    if (!file.open(QIODevice::ReadOnly)) return nlohmann::json();
-    return nlohmann::json::parse(file.readAll().toStdString(), nullptr, false).value("iotSimNo", nlohmann::json());
-  };
-  ASSERT_EVENTUALLY(storedNumber() == nlohmann::json("+49 170 99"));
+  ASSERT_EVENTUALLY(storedIotSimNo() == nlohmann::json("+49 170 99"));
   EXPECT_EQ(app_->scenes().currentName(), "mySettings");
   EXPECT_EQ(window_->engine().alerts().openCount(), 0);
 
