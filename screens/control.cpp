@@ -62,6 +62,8 @@ Control::Control(Group& view, ScreenContext& context) : Scene(view), context_(co
   reallyPrint("Control : parkingUpdateNo = " + plainText(parkingUpdateNo_));
   reallyPrint("Control : locationSosNo = " + plainText(locationSosNo_));
   reallyPrint("Control : LocationRecord.timeStamp = " + locationRecord().timeStamp);
+  // The messages of this screen may go through a modem: let the sender find it now.
+  context_.runtime.sms().prepare();
   clockRow_ = &view.add<Group>();
   clock_ = std::make_unique<messaging::LiveClock>(
       context_.runtime.scheduler(), context_.runtime.displayContext(), *clockRow_, [](const std::string& text) { locationRecord().timeStamp = text; });

@@ -21,7 +21,7 @@ packages=(
   xauth libgl1-mesa-dri hyperfine
   qtwayland5 phoc grim squeekboard weston libwayland-dev matchbox-window-manager
   geoclue-2.0 python3-gi chatty
-  libglib2.0-dev clang locales zlib1g-dev strace time
+  libglib2.0-dev libmm-glib-dev modemmanager clang locales zlib1g-dev strace time
   dpkg-dev debhelper lintian
 )
 

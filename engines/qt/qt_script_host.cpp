@@ -55,7 +55,7 @@ QtScriptHost::QtScriptHost(QtWindow& window) : window_(window) {
 
 void QtScriptHost::addSteeringCommands(script::ScriptDriver& driver) {
   driver.addCommand("sms", [](const script::ScriptDriver::Args&) -> std::string {
-    return "sms on|off steers the headless engine's compose sheet; the window hands messages to the desktop's";
+    return "sms steers the headless engine's sending; the window sends through ModemManager or hands messages to the desktop's SMS app (--sms)";
   });
   // The map stand-ins are the headless engine's; the window has the real position and lookups.
   const std::pair<const char*, const char*> headlessOnly[] = {
@@ -161,6 +161,19 @@ void QtScriptHost::key(const std::string& name) {
 
 std::string QtScriptHost::pressAlertButton(const std::string& label) {
   if (!window_.engine().alerts().click(label)) return script::noAlertButton(label);
+  settle();
+  return "";
+}
+
+std::string QtScriptHost::editSheet(const std::string& text) {
+  auto* box = qobject_cast<QQuickItem*>(window_.engine().alerts().sheetText());
+  if (!box || box->property("readOnly").toBool()) return "no compose sheet takes text now";
+  // As a keyboard's input method types: the whole text replaced.
+  box->forceActiveFocus(Qt::MouseFocusReason);
+  QMetaObject::invokeMethod(box, "selectAll");
+  QInputMethodEvent event;
+  event.setCommitString(QString::fromStdString(text));
+  QCoreApplication::sendEvent(box, &event);
   settle();
   return "";
 }

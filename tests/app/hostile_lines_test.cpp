@@ -135,6 +135,8 @@ TEST_F(HostileLinesTest, StoredNumbers) {
     run("switch r1 on");
     EXPECT_TRUE(has(output(), "Saving switchState & Sending SMS r1on to: 1" + c.plain));
     EXPECT_TRUE(has(output(), "@sms shown=yes to=\"1" + c.escaped + "\" body=\"r1on\""));
+    EXPECT_TRUE(has(output(), "@sheet to=\"1" + c.escaped + "\" body=\"r1on\" status=\"\" buttons=\"Cancel|Send\""));
+    cancel();
     enter(3);
     EXPECT_TRUE(has(output(), "mySettings : iotSimNo = 1" + c.plain));
     expectCleanTranscript();

@@ -6,10 +6,14 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 #include "engines/qt/qt_window.h"
 #include "engines/qt/sms_uri.h"
@@ -69,8 +73,30 @@ class XdgTree {
     qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
     qputenv("XDG_DATA_DIRS", path("system").toUtf8());
     qputenv("XDG_CONFIG_DIRS", path("system").toUtf8());
+    startSessionBus();
+  }
+  ~XdgTree() {
+    if (bus_.state() != QProcess::NotRunning) {
+      bus_.kill();
+      bus_.waitForFinished(5000);
+    }
+  }
+  // A session bus of the program's own, on which no SMS app runs: GIO starts a D-Bus-activatable
+  // entry through it (org.freedesktop.Application.Open) unless told otherwise.
+  void startSessionBus() {
+    bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    if (!bus_.waitForStarted(10000)) return;
+    QByteArray address;
+    (void)QTest::qWaitFor(
+        [&] {
+          address += bus_.readAllStandardOutput();
+          return address.contains('\n');
+        },
+        10000);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address.trimmed());
   }
   QTemporaryDir root_;
+  QProcess bus_;
   int used_ = 0;
 };
 
@@ -84,7 +110,18 @@ class SmsHandOverTest : public testing::Test {
     // An earlier test's handler is gone once GIO has seen the folder emptied.
     expectHandler("");
   }
-  platform::SmsComposer& engine() { return window_->engine().sms(); }
+  qt::QtSms& sender() { return window_->engine().sms(); }
+  // Hands the message to the SMS app as the press on Send does where there is no modem, and
+  // answers whether the app took it.
+  bool handOver(const platform::SmsMessage& message) { return outcome(message).kind == platform::SmsOutcome::Kind::HandedOver; }
+  platform::SmsOutcome outcome(const platform::SmsMessage& message) {
+    sender().setPath(qt::SmsPath::Handler);
+    std::optional<platform::SmsOutcome> answer;
+    platform::Subscription sending = sender().send(message, [&answer](const platform::SmsOutcome& o) { answer = o; });
+    (void)QTest::qWaitFor([&] { return answer.has_value(); }, 10000);
+    EXPECT_TRUE(answer.has_value()) << "the sender did not answer";
+    return answer.value_or(platform::SmsOutcome{});
+  }
   qt::SmsHandler& handler() { return window_->engine().sms().handler(); }
   XdgTree& xdg() { return XdgTree::get(); }
   // GIO notices the change by its own file watch; the handler looks again when it says so.
@@ -126,7 +163,7 @@ TEST_F(SmsHandOverTest, RegisteredHandlerReceivesTheUriByteForByte) {
 
   const platform::SmsMessage message{{"+49 170 1234567"},
                                      "Parked at Level -2 at 09:05:00 hrs\nLocation : 1.5, 2 & 100% + \xf0\x9f\x9a\x97"};
-  EXPECT_TRUE(engine().compose(message));
+  EXPECT_TRUE(handOver(message));
   const std::string uri = qt::smsUri(message.recipients, message.body).toStdString();
   EXPECT_EQ(received(out, 10000), std::vector<std::string>{uri});
   EXPECT_EQ(uri.rfind("sms:+491701234567?body=", 0), 0u) << "the plus stays literal, the blanks go";
@@ -143,13 +180,13 @@ TEST_F(SmsHandOverTest, TheHandlerGetsNeitherTheScriptNorTheTranscript) {
   QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   xdg().registerEntry("veyrol-streams.desktop", "veyrol-streams.desktop", "Exec=" + script + " %u\n");
   expectHandler("veyrol-streams.desktop");
-  ASSERT_TRUE(engine().compose({{"1"}, "r1on"}));
+  ASSERT_TRUE(handOver({{"1"}, "r1on"}));
   EXPECT_EQ(received(out, 10000), (std::vector<std::string>{"/dev/null", "/dev/null"}));
 }
 
 TEST_F(SmsHandOverTest, NoHandlerAnswersFalse) {
   expectHandler("");
-  EXPECT_FALSE(engine().compose({{"123"}, "r1on"}));
+  EXPECT_FALSE(handOver({{"123"}, "r1on"}));
 }
 
 struct EntryCase {
@@ -171,7 +208,7 @@ TEST_P(HandlerEntryTest, FoundAsTheDesktopEntryRulesSay) {
   xdg().registerEntry(c.file, c.id, "Exec=" + xdg().recorder(out) + " %u\n" + c.extra);
   expectLookUpAfter(lookups);
   expectHandler(c.found ? c.id : "");
-  EXPECT_EQ(engine().compose({{"1"}, "r1on"}), c.found);
+  EXPECT_EQ(handOver({{"1"}, "r1on"}), c.found);
   EXPECT_EQ(received(out, c.found ? 10000 : 300).size(), c.found ? 1u : 0u);
 }
 
@@ -191,7 +228,7 @@ TEST_F(SmsHandOverTest, AnEntryThatGoesIsNoHandlerAnyMore) {
   expectHandler("veyrol-sms.desktop");
   QFile::remove(xdg().path("data/applications/veyrol-sms.desktop"));
   expectHandler("");
-  EXPECT_FALSE(engine().compose({{"123"}, "r1on"}));
+  EXPECT_FALSE(handOver({{"123"}, "r1on"}));
   EXPECT_TRUE(received(out, 300).empty());
 }
 
@@ -200,7 +237,7 @@ TEST_F(SmsHandOverTest, EntriesAreReadOncePerChangeNotPerMessage) {
   xdg().registerEntry("veyrol-sms.desktop", "veyrol-sms.desktop", "Exec=" + xdg().recorder(out) + " %u\n");
   expectHandler("veyrol-sms.desktop");
   const int looked = handler().lookups();
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(engine().compose({{"1"}, "r1on"}));
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(handOver({{"1"}, "r1on"}));
   EXPECT_EQ(handler().lookups(), looked) << "a message read the desktop entries";
 
   xdg().registerEntry("other.desktop", "other.desktop", "Exec=" + xdg().recorder(out) + " %u\n");
@@ -229,7 +266,7 @@ TEST_P(ExecLineTest, BecomesArguments) {
   expectHandler(id);
   const platform::SmsMessage message{{"+1 %u"}, "a&b"};
   const std::string uri = qt::smsUri(message.recipients, message.body).toStdString();
-  ASSERT_TRUE(engine().compose(message));
+  ASSERT_TRUE(handOver(message));
   std::vector<std::string> args = received(out, 10000);
   for (auto& a : args)
     if (a == uri) a = "URI";
@@ -251,8 +288,47 @@ TEST_F(SmsHandOverTest, ReplacedHandOverGetsTheUri) {
     seen = uri;
     return true;
   });
-  EXPECT_TRUE(engine().compose({{"+1"}, "a b"}));
+  EXPECT_TRUE(handOver({{"+1"}, "a b"}));
   EXPECT_EQ(seen, "sms:+1?body=a%20b");
 }
+
+// chatty and Plasma Mobile's SMS app open the conversation but drop the text of the link (the
+// Plasma app opens nothing at all for a link with a body): they get the bare number and the body
+// goes to the clipboard. chatty 0.8's entry is D-Bus-activatable and refuses Open: it is started
+// by its Exec line, as every D-Bus-activatable entry is.
+struct DropperCase {
+  const char* name;
+  const char* id;
+  const char* extra;
+  std::vector<std::string> args;
+  bool copied;
+};
+void PrintTo(const DropperCase& c, std::ostream* os) { *os << c.name; }
+
+class DropperTest : public SmsHandOverTest, public testing::WithParamInterface<DropperCase> {};
+
+TEST_P(DropperTest, GetsTheLinkByItsExecLineAndTheClipboardTheBody) {
+  const DropperCase& c = GetParam();
+  const QString out = xdg().fresh("received");
+  xdg().registerEntry(c.id, c.id, "Exec=" + xdg().recorder(out) + " %u\n" + c.extra);
+  expectHandler(c.id);
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  const platform::SmsMessage message{{"+44 7700 900001"}, "Parked at Level 2 at 09:05:00 hrs\nLocation : , "};
+  const platform::SmsOutcome got = outcome(message);
+  EXPECT_EQ(got.kind, platform::SmsOutcome::Kind::HandedOver) << got.reason;
+  EXPECT_EQ(got.copied, c.copied);
+  EXPECT_EQ(received(out, 10000), c.args);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.copied ? message.body : "before");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Apps, DropperTest,
+    testing::Values(DropperCase{"chatty_activatable", "sm.puri.Chatty.desktop", "DBusActivatable=true\n",
+                                {"sms:+447700900001"}, true},
+                    DropperCase{"plasma_sms", "org.kde.spacebar.desktop", "", {"sms:+447700900001"}, true},
+                    DropperCase{"other_activatable", "veyrol.test.Activatable.desktop", "DBusActivatable=true\n",
+                                {"sms:+447700900001?body=Parked%20at%20Level%202%20at%2009%3A05%3A00%20hrs%0ALocation%20%3A%20%2C%20"},
+                                false}),
+    [](const testing::TestParamInfo<DropperCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
