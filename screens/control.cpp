@@ -62,8 +62,6 @@ Control::Control(Group& view, ScreenContext& context) : Scene(view), context_(co
   reallyPrint("Control : parkingUpdateNo = " + plainText(parkingUpdateNo_));
   reallyPrint("Control : locationSosNo = " + plainText(locationSosNo_));
   reallyPrint("Control : LocationRecord.timeStamp = " + locationRecord().timeStamp);
-  // The messages of this screen may go through a modem: let the sender find it now.
-  context_.runtime.sms().prepare();
   clockRow_ = &view.add<Group>();
   clock_ = std::make_unique<messaging::LiveClock>(
       context_.runtime.scheduler(), context_.runtime.displayContext(), *clockRow_, [](const std::string& text) { locationRecord().timeStamp = text; });
@@ -89,6 +87,9 @@ void Control::create(const SceneParams&) {
 }
 
 void Control::show(Phase phase) {
+  // On display: the messages of this screen may go through a modem, which the sender may look
+  // for now, not on the owner's first tap.
+  if (phase == Phase::Did) context_.runtime.sms().prepare();
   if (phase != Phase::Will) return;
   Runtime& runtime = context_.runtime;
   const double w = runtime.contentWidth(), h = runtime.contentHeight();

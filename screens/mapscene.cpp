@@ -38,7 +38,6 @@ std::string currentLocationText(double latitude, double longitude) {
 MapScene::MapScene(Group& view, ScreenContext& context) : Scene(view), context_(context) {
   context_.runtime.displayContext().setTheme(appState().theme);
   locationSosNo_ = messaging::recipientText(context_.settings, "locationSosNo");
-  context_.runtime.sms().prepare();  // as on Control: the SOS message may go by modem
   clockRow_ = &view.add<Group>();
   // Until its first tick the clock holds what the Control screen's clock last said.
   clock_ = std::make_unique<messaging::LiveClock>(context_.runtime.scheduler(), context_.runtime.displayContext(),
@@ -98,6 +97,7 @@ void MapScene::create(const SceneParams& params) {
 
 void MapScene::show(Phase phase) {
   if (phase != Phase::Did) return;
+  context_.runtime.sms().prepare();  // as on Control: the SOS message may go by modem
   Runtime& runtime = context_.runtime;
   const double w = runtime.contentWidth();
 

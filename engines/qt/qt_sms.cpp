@@ -115,11 +115,11 @@ void QtSms::sendByModem(const SmsMessage& message, const std::shared_ptr<SmsAtte
   const mm::Modem modem = modems_.modem();
   if (!modem.found) return answer(engine_, *attempt, {SmsOutcome::Kind::Failed, modem.why, false});
   const std::string number = sms::sendableNumber(message.recipients.empty() ? "" : message.recipients.front());
-  std::weak_ptr<SmsAttempt> weak = attempt;
-  attempt->request = modems_.send(number, message.body, [this, weak](const mm::SendResult& result) {
-    if (auto a = weak.lock())
-      answer(engine_, *a, {result.sent ? SmsOutcome::Kind::Sent : SmsOutcome::Kind::Failed, result.reason, false});
+  // The request keeps the attempt until it answers or is cancelled (either drops this closure).
+  attempt->request = modems_.send(number, message.body, [this, attempt](const mm::SendResult& result) {
+    answer(engine_, *attempt, {result.sent ? SmsOutcome::Kind::Sent : SmsOutcome::Kind::Failed, result.reason, false});
   });
+  std::weak_ptr<SmsAttempt> weak = attempt;
   if (!attempt->request) return answer(engine_, *attempt, {SmsOutcome::Kind::Failed, "no modem", false});
   attempt->deadline = std::make_unique<QTimer>();
   attempt->deadline->setSingleShot(true);

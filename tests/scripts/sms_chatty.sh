@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The SMS app of Phosh, Debian's chatty, answering the app's sms: links: the handler lookup finds
+# The SMS app of Phosh, Debian's chatty, answering the app's sms: links (--sms=handler: with the
+# modem there the app would send through it itself): the handler lookup finds
 # its desktop entry (sm.puri.Chatty.desktop, x-scheme-handler/sms) among the machine's and starts
 # it with the URI; chatty, on a modem of the test's own (a stand-in for ModemManager on a system
 # bus of the test's own) and an X server of its own, opens the conversation with the number the
@@ -54,8 +55,8 @@ wait_for() {
   fail "no \"$2\" in $1: $(grep -v '^$' "$1" 2>/dev/null | tail -n 5)"
 }
 printf '%s\n' 'wait 1750' 'tab 3' 'wait 300' 'row 2' 'edit numberField' "type \"$NUMBER\"" 'submit' \
-  'tab 2' 'wait 300' 'tap "Lvl 3"' 'until "@sms"' 'quit' |
-  QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software G_MESSAGES_DEBUG=all "$VEYROL" --script --data-dir "$CASE/data" \
+  'tab 2' 'wait 300' 'tap "Lvl 3"' 'alert "Send"' 'until "Message copied"' 'quit' |
+  QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software G_MESSAGES_DEBUG=all "$VEYROL" --script --sms=handler --data-dir "$CASE/data" \
     >app.out 2>app.err || fail "veyrol ended with $?: $(tail -n 5 app.err)"
 # chatty has found the modem (the app gives it neither its input nor its output, so it is
 # watched from the modem's side); its conversation opens from the link.
