@@ -37,6 +37,7 @@ class ModemManager {
   // it was done before). It follows modems coming and going from then on.
   void lookUp(std::function<void()> ready);
   bool lookedUp() const { return state_ == State::Ready || state_ == State::Failed; }
+  bool looking() const { return state_ == State::Looking; }
   // The first modem with Messaging, as the last look saw them.
   Modem modem() const;
 

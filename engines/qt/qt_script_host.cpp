@@ -246,6 +246,12 @@ void QtScriptHost::settle() {
     if (!dialog || dialog->property("opened").toBool()) break;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
+  // A screen that sends started the look for a modem: the next message knows its way, as it
+  // would after the owner's first glance at the screen.
+  QElapsedTimer looking;
+  looking.start();
+  while (window_.engine().sms().looking() && looking.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   window_.tick();
 }
 

@@ -47,7 +47,11 @@ QtSms::~QtSms() = default;
 void QtSms::prepare() {
   if (path_ == SmsPath::Handler || modems_.lookedUp()) return;
   // After the event that showed the screen: the library is loaded while the owner reads it.
-  QTimer::singleShot(0, &context_, [this] { modems_.lookUp({}); });
+  lookUpDue_ = true;
+  QTimer::singleShot(0, &context_, [this] {
+    lookUpDue_ = false;
+    modems_.lookUp({});
+  });
 }
 
 bool QtSms::available() {
@@ -55,8 +59,8 @@ bool QtSms::available() {
     case SmsPath::Modem: return true;  // the sheet says what ModemManager lacks
     case SmsPath::Handler: return !handler_.desktopId().isEmpty();
     case SmsPath::Auto:
-      // Before the look is done a modem may still be found.
-      if (!modems_.lookedUp() || !modems_.modem().path.empty()) return true;
+      // Until the look is done only an SMS app is known to send (a phone has one anyway).
+      if (modems_.lookedUp() && !modems_.modem().path.empty()) return true;
       return !handler_.desktopId().isEmpty();
   }
   return false;

@@ -33,6 +33,8 @@ class QtSms : public platform::SmsSender {
   void prepare() override;
 
   void setPath(SmsPath path) { path_ = path; }
+  // Whether the look for a modem that prepare() started is still under way.
+  bool looking() const { return lookUpDue_ || modems_.looking(); }
   // Replaces the desktop hand-over of sms: URIs (tests).
   void setHandOver(std::function<bool(const QByteArray& uri)> handOver) { handOver_ = std::move(handOver); }
   SmsHandler& handler() { return handler_; }
@@ -51,6 +53,7 @@ class QtSms : public platform::SmsSender {
   mm::ModemManager modems_;
   QObject context_;  // the timers of sends under way die with the sender
   std::string told_;
+  bool lookUpDue_ = false;
 };
 
 }  // namespace veyrol::qt
