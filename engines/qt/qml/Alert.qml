@@ -78,6 +78,13 @@ Dialog {
                 inputMethodHints: Qt.ImhNoPredictiveText
                 font.pixelSize: Math.round(14 * alert.zoom)
                 onTextChanged: alert.textEdited(text)
+                // A box the owner can see to be editable; plain while the message is on its way.
+                background: Rectangle {
+                    color: sheetText.readOnly ? "transparent" : "white"
+                    border.width: sheetText.readOnly ? 0 : Math.max(1, Math.round(alert.zoom))
+                    border.color: sheetText.activeFocus ? "#1e88e5" : "#9e9e9e"
+                    radius: 3 * alert.zoom
+                }
                 // The text is the owner's: a Tab moves on, it is never typed.
                 KeyNavigation.priority: KeyNavigation.BeforeItem
             }
