@@ -99,8 +99,9 @@ struct Pending {
   std::weak_ptr<int> alive;
 };
 
-// Sends wait up to this long for ModemManager; the caller keeps its own deadline too.
-constexpr int kCallTimeoutMs = 30000;
+// GDBus gives up on a call after this long; the caller's own deadline (30 s for the whole
+// send) comes first and says so in its own words.
+constexpr int kCallTimeoutMs = 40000;
 
 // One SMS on its way: Create, then Send. It owns itself until the last callback.
 class Sending : public ModemManager::Request, public std::enable_shared_from_this<Sending> {
