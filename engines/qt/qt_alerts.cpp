@@ -65,6 +65,9 @@ void QtAlerts::present(int alertId, const AlertContent& content) {
   dialog->setProperty("zoom", engine_.scale());
   dialog->setProperty("font", fontFor(std::string(kSystemFont), 14, engine_.scale()));
   c.completeCreate();
+  // The sheet's text box is read as an editable text of its own.
+  if (QQuickItem* box = findItem(dialog->property("contentItem").value<QQuickItem*>(), QStringLiteral("sheetText")))
+    describeFieldItem(*box);
 
   auto alert = std::make_unique<Open>();
   alert->id = alertId;

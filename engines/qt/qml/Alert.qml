@@ -70,6 +70,8 @@ Dialog {
             TextArea {
                 id: sheetText
                 objectName: "sheetText"
+                property string accessibleName: "Message"
+                Accessible.name: accessibleName
                 text: alert.initialText
                 readOnly: !alert.editable
                 wrapMode: TextEdit.Wrap
