@@ -9,6 +9,7 @@
 # text=T" (Python reprs, as before) and "created path=P properties=J"; for each one sent
 # "send path=P number=N text=T" (JSON after the names: the text byte for byte).
 #
+# --times: each Send is preceded by "send at T", T in seconds of CLOCK_MONOTONIC.
 # --control FILE: a JSON object read again at every call, so a test can change the answers
 # between messages: {"create": ["org.freedesktop.ModemManager1.Error.Core.Failed", "why"],
 # "send": [NAME, MESSAGE], "send_delay": SECONDS, "state": MODEM_STATE, "sim": false}; a missing
@@ -16,6 +17,7 @@
 import json
 import os
 import sys
+import time
 
 from gi.repository import Gio, GLib
 
@@ -224,9 +226,12 @@ def call(connection, sender, path, interface, method, args, invocation):
             "Storage": GLib.Variant("u", STORAGE_ME)})
         bus.register_object(created, interfaces[SMS_IF], call, get, None)
         invocation.return_value(GLib.Variant("(o)", (created,)))
-        connection.emit_signal(None, MODEM, MESSAGING_IF, "Added", GLib.Variant("(ob)", (created, True)))
+        # As ModemManager says of a message a client made: added, not received.
+        connection.emit_signal(None, MODEM, MESSAGING_IF, "Added", GLib.Variant("(ob)", (created, False)))
     elif method == "Send" and path in messages:
         sms = messages[path]
+        if "--times" in sys.argv:  # when the call came, on the clock a measuring script reads too
+            print("send at %.6f" % time.monotonic(), flush=True)
         print("send path=%s number=%s text=%s" % (path, json.dumps(sms["Number"].unpack(), ensure_ascii=False),
                                                  json.dumps(sms["Text"].unpack(), ensure_ascii=False)), flush=True)
         if c.get("send"):
