@@ -24,7 +24,7 @@ app=$!
 exec 7>"$WORK/in"
 fail() { echo "$1"; echo "--- transcript:"; cat "$WORK/out"; echo "--- stderr:"; cat "$WORK/err"; kill "$app" 2>/dev/null || true; exit 1; }
 waitfor() {  # waitfor PATTERN: the transcript's line that the last command is done
-  for _ in $(seq 400); do
+  _until=$((SECONDS + 60)); while ((SECONDS < _until)); do
     grep -q -- "$1" "$WORK/out" && return 0
     kill -0 "$app" 2>/dev/null || fail "the app ended early"
     sleep 0.05
