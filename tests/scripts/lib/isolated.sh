@@ -21,6 +21,8 @@ mkdir -m 711 "$top/tmp"
 mkdir -m 700 "$top/cache" "$top/config" "$top/data" "$top/state"
 export XDG_CACHE_HOME=$top/cache XDG_CONFIG_HOME=$top/config XDG_DATA_HOME=$top/data XDG_STATE_HOME=$top/state
 export TMPDIR=$top/tmp
+# Python's byte code would land beside the helper modules in the source tree.
+export PYTHONDONTWRITEBYTECODE=1
 # A process group of its own, so that everything the test started can be listed and ended.
 setsid "$@" &
 test_pid=$!
