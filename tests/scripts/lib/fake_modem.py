@@ -5,7 +5,9 @@
 # libmm-glib to create and send messages. The interfaces are ModemManager's own introspection
 # files where they are installed, so every property a client reads is there.
 #
-# Prints "modem ready" once it owns ModemManager's name; for each SMS made "create number=N
+# Prints "modem ready" once it owns ModemManager's name, "sim read" once an app has read every
+# property of the SIM (chatty's account is ready for conversations from then on); for each SMS
+# made "create number=N
 # text=T" (Python reprs, as before) and "created path=P properties=J"; for each one sent
 # "send path=P number=N text=T" (JSON after the names: the text byte for byte).
 #
@@ -253,7 +255,15 @@ def call(connection, sender, path, interface, method, args, invocation):
         invocation.return_value(None)
 
 
+sim_read_by = {}
+
+
 def get(connection, sender, path, interface, name):
+    if interface == SIM_IF:
+        names = sim_read_by.setdefault(sender, set())
+        if name not in names and len(names | {name}) == len(interfaces[SIM_IF].properties):
+            print("sim read", flush=True)
+        names.add(name)
     if interface == SMS_IF:
         return messages[path][name]
     if interface == MODEM_IF:
