@@ -19,11 +19,10 @@ system_bus_pid= modem=
 trap '[[ -n $modem ]] && kill "$modem" 2>/dev/null; [[ -n $system_bus_pid ]] && kill "$system_bus_pid" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
 . tests/scripts/lib/system_bus.sh
+. tests/scripts/lib/modem.sh
 start_system_bus "$work" "<policy user=\"$(id -un)\"><allow own=\"org.freedesktop.ModemManager1\"/></policy>
   <policy context=\"default\"><allow send_destination=\"org.freedesktop.ModemManager1\"/></policy>"
-/usr/bin/python3 tests/scripts/lib/fake_modem.py --times >"$work/modem.log" 2>&1 &
-modem=$!
-for _ in $(seq 400); do grep -q 'modem ready' "$work/modem.log" && break; sleep 0.05; done
+start_fake_modem "$work/modem.log" --times
 
 VEYROL="$veyrol" WORK="$work" ROUNDS="$rounds" XDG_RUNTIME_DIR="$work/runtime" /usr/bin/python3 - <<'PY'
 import os, subprocess, sys, time

@@ -157,14 +157,12 @@ fi
 # The window sends through the modem of a stand-in ModemManager; Escape is Cancel there too.
 if command -v dbus-daemon >/dev/null && /usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null; then
   . "$here/lib/system_bus.sh"
+  . "$here/lib/modem.sh"
   system_bus_pid= modem=
   trap '[[ -n $modem ]] && kill "$modem" 2>/dev/null; [[ -n $system_bus_pid ]] && kill "$system_bus_pid" 2>/dev/null; rm -rf "$work"' EXIT
   start_system_bus "$work" "<policy user=\"$(id -un)\"><allow own=\"org.freedesktop.ModemManager1\"/></policy>
   <policy context=\"default\"><allow send_destination=\"org.freedesktop.ModemManager1\"/></policy>"
-  /usr/bin/python3 "$here/lib/fake_modem.py" >"$work/modem.log" 2>&1 &
-  modem=$!
-  for _ in $(seq 400); do grep -q 'modem ready' "$work/modem.log" && break; sleep 0.05; done
-  grep -q 'modem ready' "$work/modem.log" || { echo "the modem stand-in did not start: $(cat "$work/modem.log")"; exit 1; }
+  start_fake_modem "$work/modem.log" || exit 1
   offscreenSheet=$(printf '%s' "$sheet" | QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
     timeout 60 "$veyrol" --script --data-dir "$work/os" 2>"$work/os.err") || true
   compare "offscreen, sheet" "$offscreenSheet" "$headlessSheet"

@@ -11,6 +11,7 @@ veyrol=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/transcript.sh"
 . "$here/lib/system_bus.sh"
+. "$here/lib/modem.sh"
 need_tools dbus-daemon
 /usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null || { echo "skipped: python3-gi is missing"; exit 0; }
 work=$(mktemp -d)
@@ -38,11 +39,7 @@ mkdir -p "$no_handler"
 
 start_modem() {  # start_modem CONTROL_JSON
   printf '%s' "$1" >"$work/control.json"
-  : >"$work/modem.log"
-  /usr/bin/python3 "$here/lib/fake_modem.py" --control "$work/control.json" >"$work/modem.log" 2>&1 &
-  modem=$!
-  for _ in $(seq 400); do grep -q 'modem ready' "$work/modem.log" && break; sleep 0.05; done
-  grep -q 'modem ready' "$work/modem.log" || fail "the modem stand-in did not start: $(cat "$work/modem.log")"
+  start_fake_modem "$work/modem.log" --control "$work/control.json" || fail "no modem stand-in"
 }
 stop_modem() {
   if [[ -n $modem ]]; then kill "$modem"; wait "$modem" 2>/dev/null || true; modem=; fi

@@ -12,6 +12,7 @@ veyrol=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/transcript.sh"
 . "$here/lib/system_bus.sh"
+. "$here/lib/modem.sh"
 need_tools Xvfb xdotool dbus-daemon mmcli
 /usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null || { echo "skipped: python3-gi is missing"; exit 0; }
 work=$(mktemp -d)
@@ -22,10 +23,7 @@ need_window "$veyrol" "$work/runtime"
 
 start_system_bus "$work" "<policy user=\"$(id -un)\"><allow own=\"org.freedesktop.ModemManager1\"/></policy>
   <policy context=\"default\"><allow send_destination=\"org.freedesktop.ModemManager1\"/></policy>"
-/usr/bin/python3 "$here/lib/fake_modem.py" --control "$work/control.json" >"$work/modem.log" 2>&1 &
-modem=$!
-for _ in $(seq 400); do grep -q 'modem ready' "$work/modem.log" && break; sleep 0.05; done
-grep -q 'modem ready' "$work/modem.log" || fail "the modem stand-in did not start: $(cat "$work/modem.log")"
+start_fake_modem "$work/modem.log" --control "$work/control.json" || fail "no modem stand-in"
 
 mkdir -p "$work/data"
 printf '{"iotSimNo":"+44 (7700) 900.001","parkingUpdateNo":"0171 555","locationSosNo":"+44 7700 900123"}' \
@@ -42,21 +40,20 @@ exec 7>"$WORK/in"
 fail() { echo "FAIL: $1"; echo "--- transcript:"; grep '^@' "$out"; echo "--- modem:"; cat "$WORK/modem.log"; echo "--- stderr:"; tail -n 20 "$WORK/err"; kill "$app" 2>/dev/null || true; exit 1; }
 # wait_line TEXT [N]: the transcript holds at least N (1) lines with TEXT, within 30 s.
 wait_line() {
-  local n=${2:-1}
-  for _ in $(seq 600); do
-    [ "$(grep -cF -- "$1" "$out" || true)" -ge "$n" ] && return 0
+  local n=${2:-1} deadline=$((SECONDS + 30))
+  until [ "$(grep -cF -- "$1" "$out" || true)" -ge "$n" ]; do
+    ((SECONDS < deadline)) || fail "no line with $1 (x$n) within 30 s"
     kill -0 "$app" 2>/dev/null || fail "the app ended early"
     sleep 0.05
   done
-  fail "no line with $1 (x$n)"
 }
 # wait_modem TEXT N: the modem stand-in wrote N lines with TEXT, within 30 s.
 wait_modem() {
-  for _ in $(seq 600); do
-    [ "$(grep -cF -- "$1" "$WORK/modem.log" || true)" -ge "$2" ] && return 0
+  local deadline=$((SECONDS + 30))
+  until [ "$(grep -cF -- "$1" "$WORK/modem.log" || true)" -ge "$2" ]; do
+    ((SECONDS < deadline)) || fail "the modem has no $2 lines with $1 within 30 s"
     sleep 0.05
   done
-  fail "the modem has no $2 lines with $1"
 }
 sends() { grep -c '^send path=' "$WORK/modem.log" || true; }
 # The idle pause, then a real click at window pixels (scale 1, no window manager: at 0,0).
