@@ -42,7 +42,15 @@ bool dropsTheBody(const QString& desktopId) {
 
 QtSms::QtSms(QtEngine& engine) : engine_(engine) {}
 
-QtSms::~QtSms() = default;
+QtSms::~QtSms() {
+  // A send still under way answers no one: its request would call back into this sender.
+  for (auto& weak : attempts_)
+    if (auto attempt = weak.lock()) {
+      attempt->answered = true;
+      attempt->deadline.reset();
+      if (attempt->request) attempt->request->cancel();
+    }
+}
 
 void QtSms::prepare() {
   if (path_ == SmsPath::Handler || modems_.lookedUp()) return;
@@ -79,6 +87,8 @@ Subscription QtSms::send(const SmsMessage& message, Done done) {
   });
   attempt->token = token;
   attempt->done = std::move(done);
+  std::erase_if(attempts_, [](const std::weak_ptr<SmsAttempt>& a) { return a.expired(); });
+  attempts_.push_back(attempt);
   if (path_ == SmsPath::Handler) {
     handOver(message, attempt);
     return std::move(handle);

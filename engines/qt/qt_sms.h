@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engines/qt/modem_manager.h"
 #include "engines/qt/sms_uri.h"
@@ -54,6 +55,7 @@ class QtSms : public platform::SmsSender {
   QObject context_;  // the timers of sends under way die with the sender
   std::string told_;
   bool lookUpDue_ = false;
+  std::vector<std::weak_ptr<struct SmsAttempt>> attempts_;  // sends not yet answered
 };
 
 }  // namespace veyrol::qt

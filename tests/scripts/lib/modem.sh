@@ -8,7 +8,7 @@ start_fake_modem() {
   shift
   /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/fake_modem.py" "$@" >"$log" 2>&1 &
   modem=$!
-  until grep -q 'modem ready' "$log"; do
+  until grep -q 'modem ready' "$log" 2>/dev/null; do
     if ((SECONDS >= deadline)) || ! kill -0 "$modem" 2>/dev/null; then
       echo "the modem stand-in did not start within 60 s: $(cat "$log")" >&2
       return 1
