@@ -15,16 +15,17 @@ constexpr int kExitFolderInUse = 3;
 // is a folder now.
 bool prepareDataFolder(const std::filesystem::path& dir);
 
-// An flock on a file in the data folder, held for as long as this object lives. The kernel lets
-// it go when the process ends, however it ends, so a lock left by a process that has gone is
-// simply taken again.
+// An flock on the data folder itself, held for as long as this object lives. A file in the
+// folder could be deleted or have its mode taken away while the app runs, and the next start
+// would then lock a file of its own; the folder cannot go while it holds the owner's files. The
+// kernel lets the lock go when the process ends, however it ends. The lock file beside the
+// store files only tells a second start which process holds the folder.
 class DataFolderLock {
  public:
   enum class State {
     Held,        // this process holds the folder
     HeldByOther, // another running app holds it
-    Refused,     // the lock file is not one we may lock (a symlink, a directory): not starting
-    Unlockable,  // no lock file could be made (a read-only folder): run without one
+    Refused,     // the folder cannot be locked, or its lock file is a link or a folder: not starting
   };
 
   static constexpr const char* kFileName = ".veyrol.lock";
@@ -47,10 +48,10 @@ class DataFolderLock {
 
  private:
   std::filesystem::path dir_;
-  int fd_ = -1;
-  State state_ = State::Unlockable;
+  int folderFd_ = -1;
+  State state_ = State::Refused;
   long holder_ = 0;
-  std::string refusal_;  // with Refused: what is wrong with the lock file
+  std::string refusal_;  // with Refused: the whole line saying what is wrong
 };
 
 }  // namespace veyrol
