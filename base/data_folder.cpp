@@ -1,6 +1,9 @@
 #include "base/data_folder.h"
 
+#include "base/line_text.h"
+
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +15,50 @@
 #include <vector>
 
 namespace veyrol {
+
+std::filesystem::path homeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return home;
+  // getpwuid_r with a buffer of the size the system suggests.
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+  passwd entry {};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+      found->pw_dir[0] == '/')
+    return found->pw_dir;
+  return {};
+}
+
+ChosenFolder xdgAppFolder(const char* variable, const char* fallback) {
+  const char* base = std::getenv(variable);
+  if (base && base[0] == '/') return {std::filesystem::path(base) / "Veyrol", {}};
+  const std::filesystem::path home = homeFolder();
+  if (home.empty())
+    return {{},
+            std::string("no home folder: HOME is not an absolute path, the password database has none for user ") +
+                std::to_string(static_cast<long>(::geteuid())) + " and " + variable +
+                " is not an absolute path; start with --data-dir DIR"};
+  return {home / fallback / "Veyrol", {}};
+}
+
+std::string dataFolderPathProblem(const std::filesystem::path& dir) {
+  constexpr std::size_t kNameMax = 255, kPathMax = 4095;
+  const std::size_t length = dir.native().size();
+  if (length > kPathMax)
+    return "the data folder's path is " + std::to_string(length) + " bytes long, more than the " +
+           std::to_string(kPathMax) + " a path may have; start with a shorter --data-dir";
+  for (const auto& part : dir)
+    if (part.native().size() > kNameMax) {
+      const std::string start = plainText(part.native().substr(0, 24));
+      return "a name in the data folder's path is " + std::to_string(part.native().size()) + " bytes long (\"" +
+             start + "...\"), more than the " + std::to_string(kNameMax) +
+             " a name may have; start with a shorter --data-dir";
+    }
+  return {};
+}
+
+ChosenFolder defaultDataFolder() { return xdgAppFolder("XDG_DATA_HOME", ".local/share"); }
 
 bool prepareDataFolder(const std::filesystem::path& dir) {
   if (dir.empty()) return false;

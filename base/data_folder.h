@@ -7,8 +7,30 @@
 
 namespace veyrol {
 
+// A folder chosen by the XDG Base Directory rules, or why none could be.
+struct ChosenFolder {
+  std::filesystem::path path;  // empty with a problem
+  std::string problem;         // a line for the console
+};
+
+// The user's home: HOME when it is an absolute path, else the password database's home of the
+// effective user when that is one; else empty. A relative or empty HOME would put the owner's
+// files wherever the app was started from.
+std::filesystem::path homeFolder();
+
+// <base>/Veyrol where <base> is the variable's value when that is an absolute path (the XDG
+// rules say a relative one is ignored), else <home>/<fallback> (".local/share", ".cache").
+ChosenFolder xdgAppFolder(const char* variable, const char* fallback);
+
+// The data folder when no --data-dir is given: $XDG_DATA_HOME/Veyrol or ~/.local/share/Veyrol.
+ChosenFolder defaultDataFolder();
+
 // The exit status of an app that found its data folder held by another one.
 constexpr int kExitFolderInUse = 3;
+
+// What makes the path unusable as a data folder before anything is tried (a name over 255 bytes,
+// a path over 4095), as a line for the console; empty when nothing does.
+std::string dataFolderPathProblem(const std::filesystem::path& dir);
 
 // Makes a missing data folder (and any missing parents) readable by the owner alone; an existing
 // folder keeps its mode, since the owner or an administrator chose it. Answers whether the path
