@@ -7,6 +7,7 @@
 // behind it: a plugin short of one falls back to built-in hosts over plain HTTP.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QSet>
@@ -33,12 +34,20 @@ class TileGate : public QObject {
   ~TileGate() override;
 
   bool listen();
+  // The gate's own address, "http://127.0.0.1:<port>/<secret>": every path it answers lies
+  // under it. The secret is made anew for each run and given only to the app's own plugin, so
+  // another user on the machine who finds the port gets nothing from it.
+  QString base() const;
   // The repository address to give the plugin for a layer ("map" or "labels").
   QString repository(const QString& layer) const;
 
-  // Answers one request of the plugin ("/repo/..." or "/tile/..."), now or later. The returned
-  // function cancels it (the plugin gave up on it); it is safe to call after the answer.
+  // Answers one request of the plugin ("/repo/..." or "/tile/...", the path after the secret),
+  // now or later. The returned function cancels it (the plugin gave up on it); it is safe to
+  // call after the answer.
   std::function<void()> handle(const QByteArray& path, Reply reply);
+
+  // The path prefix every request must start with: "/<secret>".
+  const QByteArray& pathPrefix() const { return prefix_; }
 
   int droppedTiles() const { return dropped_; }
   // Told once a layer of a definition that cannot be used, with a line for the owner.
@@ -72,6 +81,10 @@ class TileGate : public QObject {
   QSet<QString> told_;  // layers whose problem was told
   int dropped_ = 0;
   int connections_ = 0;
+  QByteArray prefix_;
+  // Upstream fetches as a bucket of tokens: a burst for a new view, then a steady rate.
+  QElapsedTimer sinceRefill_;
+  double fetchTokens_ = 0;
 };
 
 }  // namespace veyrol::qt

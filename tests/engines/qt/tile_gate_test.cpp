@@ -8,8 +8,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -79,9 +81,7 @@ class TileGateTest : public testing::Test {
     gate_ = std::make_unique<TileGate>("Veyrol/test", base, base + "labels/");
     ASSERT_TRUE(gate_->listen());
   }
-  QString gateUrl(const QString& path) const {
-    return gate_->repository("map").section('/', 0, 2) + path;
-  }
+  QString gateUrl(const QString& path) const { return gate_->base() + path; }
   // Asks the gate as the plugin does and waits for the whole answer.
   Got get(const QString& path) {
     auto got = std::make_shared<Got>();
@@ -281,6 +281,78 @@ TEST_F(TileGateTest, OnlyTheGatesOwnPathsAreAnswered) {
   // A tile before its definition was asked for has nowhere to come from.
   EXPECT_EQ(get("/tile/map/street/1/2/3").status, 404);
   EXPECT_TRUE(upstream_.requests().empty());
+}
+
+// Another user on the machine can find the gate's port, but not the secret in its paths: a
+// request without it ends the connection unanswered, before the gate reads on or fetches.
+TEST_F(TileGateTest, ARequestWithoutTheSecretIsRefusedUnanswered) {
+  openGate();
+  const QByteArray secret = gate_->pathPrefix();
+  const QByteArray wrong = QByteArray(secret).replace(1, 1, secret[1] == 'a' ? "b" : "a");
+  const struct {
+    const char* name;
+    QByteArray request;
+  } cases[] = {
+      {"no secret", "GET /repo/map/street HTTP/1.1\r\nHost: x\r\n\r\n"},
+      {"a wrong secret", "GET " + wrong + "/repo/map/street HTTP/1.1\r\n\r\n"},
+      {"the secret as a prefix of a longer name", "GET " + secret + "x/repo/map/street HTTP/1.1\r\n\r\n"},
+      {"another method", "POST " + secret + "/repo/map/street HTTP/1.1\r\n\r\n"},
+      {"a flood without a line end", QByteArray(1 << 20, 'A')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, QUrl(gate_->base()).port());
+    ASSERT_TRUE(peer.waitForConnected(10000));
+    peer.write(c.request);
+    EXPECT_EVENTUALLY(peer.state() == QAbstractSocket::UnconnectedState);
+    EXPECT_TRUE(peer.readAll().isEmpty());
+  }
+  EXPECT_TRUE(upstream_.requests().empty());
+  EXPECT_EQ(get("/repo/map/street").status, 200) << "the plugin itself is still answered";
+}
+
+// Connections that say nothing, or stop halfway through a request, do not hold the plugin's
+// slots: each is closed after a few seconds.
+TEST_F(TileGateTest, AnIdleConnectionIsClosed) {
+  openGate();
+  for (const QByteArray& sent : {QByteArray(), "GET " + gate_->pathPrefix() + "/repo/map/str"}) {
+    SCOPED_TRACE(sent.isEmpty() ? "nothing sent" : "half a request");
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, QUrl(gate_->base()).port());
+    ASSERT_TRUE(peer.waitForConnected(10000));
+    peer.write(sent);
+    QElapsedTimer open;
+    open.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.state() == QAbstractSocket::UnconnectedState; }, 30000));
+    std::printf("an idle connection was closed after %lld ms\n", static_cast<long long>(open.elapsed()));
+  }
+}
+
+// However many tiles are asked for, the tile servers see a burst and then a steady rate; the
+// rest are answered 503 and asked for again later by the plugin.
+TEST_F(TileGateTest, UpstreamFetchesAreCapped) {
+  tile_ = {200, "image/png", image(256, 256)};
+  openGate();
+  ASSERT_EQ(get("/repo/map/street").status, 200);
+  QElapsedTimer since;
+  since.start();
+  int answered = 0, unavailable = 0;
+  constexpr int kAsked = 300;
+  for (int i = 0; i < kAsked; ++i) {
+    QNetworkReply* reply = client_.get(QNetworkRequest(QUrl(gateUrl(QStringLiteral("/tile/map/street/10/%1/7").arg(i)))));
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, &answered, &unavailable] {
+      if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 503) ++unavailable;
+      ++answered;
+      reply->deleteLater();
+    });
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answered == kAsked; }, 60000));
+  const double seconds = since.elapsed() / 1000.0;
+  std::printf("%d tiles asked for in %.2f s: %d fetched upstream, %d answered 503\n", kAsked, seconds,
+              upstreamTileRequests(), unavailable);
+  EXPECT_LE(upstreamTileRequests(), 64 + static_cast<int>(32 * seconds) + 1);
+  EXPECT_GT(unavailable, 0);
 }
 
 }  // namespace
