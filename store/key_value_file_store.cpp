@@ -138,6 +138,9 @@ std::optional<nlohmann::json> KeyValueFileStore::change(std::string_view file, E
     const bool hadDefaults = store::defaultsOf(loaded.record) != nullptr;
     if (!hadDefaults) loaded.record[std::string(store::kDefaultsMember)] = nlohmann::json::object();
     const bool edited = edit(loaded.record);
+    // A changed record is written whatever the file held: its bytes go before the new ones are
+    // made, so a save of a big file holds the record and one copy of its text, not two.
+    if (edited) std::string().swap(loaded.bytes);
 
     if (swept_->insert(name).second) store::removeStaleTempFiles(directory_, name);
     if (loaded.state == Loaded::State::Decoded && hadDefaults && !edited) return std::move(loaded.record);
@@ -150,7 +153,7 @@ std::optional<nlohmann::json> KeyValueFileStore::change(std::string_view file, E
     if (bytes.size() > bounds_.bytes)
       return notSaved(name + " would be larger than " + bytesText(bounds_.bytes) +
                       ", more than the app opens");
-    if (loaded.state == Loaded::State::Decoded && !loaded.repaired && bytes == loaded.bytes)
+    if (loaded.state == Loaded::State::Decoded && !loaded.repaired && !edited && bytes == loaded.bytes)
       return std::move(loaded.record);
 
     // A file that was not there and now holds only defaults, in less than a disk sector, goes
