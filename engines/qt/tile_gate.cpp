@@ -73,6 +73,9 @@ class GateConnection : public QObject {
     gone_();
   }
 
+  qint64 held() const { return buffer_.size() + socket_->bytesAvailable() + socket_->bytesToWrite(); }
+  bool waitingForPeer() const { return waitingForPeer_; }
+
  private:
   void read() {
     if (busy_ || closing_) return;
@@ -196,6 +199,18 @@ TileGate::~TileGate() {
   server_.close();
   // The connections cancel their fetches as they go, before the network manager does.
   for (auto* c : findChildren<GateConnection*>(QString(), Qt::FindDirectChildrenOnly)) delete c;
+}
+
+qint64 TileGate::heldBytes() const {
+  qint64 held = 0;
+  for (auto* c : findChildren<GateConnection*>(QString(), Qt::FindDirectChildrenOnly)) held += c->held();
+  return held;
+}
+
+int TileGate::connectionsWaitingForPeer() const {
+  int waiting = 0;
+  for (auto* c : findChildren<GateConnection*>(QString(), Qt::FindDirectChildrenOnly)) waiting += c->waitingForPeer();
+  return waiting;
 }
 
 bool TileGate::listen() { return server_.listen(QHostAddress::LocalHost, 0); }

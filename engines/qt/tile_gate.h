@@ -50,6 +50,10 @@ class TileGate : public QObject {
   const QByteArray& pathPrefix() const { return prefix_; }
 
   int droppedTiles() const { return dropped_; }
+  // What the plugin's connections hold in the app's memory (unread requests, unsent answers),
+  // and how many of them wait for their peer to take its answers before they read on.
+  qint64 heldBytes() const;
+  int connectionsWaitingForPeer() const;
   // Told once a layer of a definition that cannot be used, with a line for the owner.
   void setProblemListener(std::function<void(const std::string&)> listener) { problem_ = std::move(listener); }
 

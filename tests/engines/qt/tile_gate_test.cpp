@@ -10,12 +10,14 @@
 #include <QNetworkAccessManager>
 #include <QElapsedTimer>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "engines/qt/tile_gate.h"
+#include "maps/map_tiles.h"
 #include "tests/engines/qt/loopback_http.h"
 #include "tests/engines/qt/qt_wait.h"
 
@@ -353,6 +355,51 @@ TEST_F(TileGateTest, UpstreamFetchesAreCapped) {
               upstreamTileRequests(), unavailable);
   EXPECT_LE(upstreamTileRequests(), 64 + static_cast<int>(32 * seconds) + 1);
   EXPECT_GT(unavailable, 0);
+}
+
+// A peer that sends request after request and reads no answer: the gate stops reading once two
+// tiles wait unsent, so neither the requests nor the answers pile up in the app's memory, and it
+// goes on once the peer reads.
+TEST_F(TileGateTest, APeerThatReadsNothingHoldsOnlyAFewTilesInTheApp) {
+  // Noise does not compress: a tile of about a megabyte.
+  QImage noise(512, 512, QImage::Format_ARGB32);
+  QRandomGenerator random(29);
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x) noise.setPixel(x, y, random.generate());
+  tile_ = {200, "image/png", encoded(noise, "PNG")};
+  ASSERT_GT(tile_.body.size(), 500 * 1024);
+  openGate();
+  ASSERT_EQ(get("/repo/map/street").status, 200);
+  QTcpSocket peer;
+  peer.setReadBufferSize(4096);  // the peer's own side takes nothing more either
+  peer.connectToHost(QHostAddress::LocalHost, QUrl(gate_->base()).port());
+  ASSERT_TRUE(peer.waitForConnected(10000));
+  constexpr int kRequests = 40;
+  const QByteArray request = "GET " + gate_->pathPrefix() + "/tile/map/street/3/4/5 HTTP/1.1\r\nHost: x\r\n\r\n";
+  for (int i = 0; i < kRequests; ++i) peer.write(request);
+  ASSERT_EVENTUALLY(gate_->connectionsWaitingForPeer() == 1);
+  const qint64 bound = 3 * static_cast<qint64>(display::kMaxTileBytes) + 64 * 1024;
+  std::printf("held by the gate while its peer reads nothing: %lld bytes after %d tiles fetched\n",
+              static_cast<long long>(gate_->heldBytes()), upstreamTileRequests());
+  EXPECT_LE(gate_->heldBytes(), bound);
+  EXPECT_LT(upstreamTileRequests(), 20) << "no more tiles fetched than the peer can be sent";
+
+  QByteArray got;
+  int answers = 0;
+  peer.setReadBufferSize(0);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        got += peer.readAll();
+        // Count whole answer heads and drop what was counted, so the test holds little itself.
+        for (int at; (at = got.indexOf("HTTP/1.1 ")) >= 0;) {
+          ++answers;
+          got.remove(0, at + 9);
+        }
+        if (got.size() > (1 << 20)) got = got.right(16);
+        return answers == kRequests;
+      },
+      60000))
+      << answers << " answers";
 }
 
 }  // namespace
