@@ -27,8 +27,10 @@ constexpr int kIdleTimeoutMs = 5000;
 // The most answers a connection keeps unsent for a peer that does not read them: two tiles.
 // Past it, the gate reads no further request until the peer has taken some.
 constexpr qint64 kMaxUnsentBytes = 2 * static_cast<qint64>(veyrol::display::kMaxTileBytes);
-// Upstream tile fetches: a view of the Hybrid map asks for some fifty tiles at once.
-constexpr double kFetchBurst = 64;
+// Upstream tile fetches: a view of the Hybrid map asks for some fifty tiles at once, and the
+// plugin fetches the neighbouring ones ahead; a tile answered 503 may stay blank until the view
+// moves, so the bound is generous. Only the plugin can ask (the secret), so it bounds a runaway.
+constexpr double kFetchBurst = 256;
 constexpr double kFetchesPerSecond = 32;
 
 QByteArray reason(int status) {

@@ -331,8 +331,8 @@ TEST_F(TileGateTest, AnIdleConnectionIsClosed) {
   }
 }
 
-// However many tiles are asked for, the tile servers see a burst and then a steady rate; the
-// rest are answered 503 and asked for again later by the plugin.
+// However many tiles are asked for, the tile servers see a burst (256) and then a steady rate
+// (32 a second); the rest are answered 503 and asked for again later by the plugin.
 TEST_F(TileGateTest, UpstreamFetchesAreCapped) {
   tile_ = {200, "image/png", image(256, 256)};
   openGate();
@@ -340,7 +340,7 @@ TEST_F(TileGateTest, UpstreamFetchesAreCapped) {
   QElapsedTimer since;
   since.start();
   int answered = 0, unavailable = 0;
-  constexpr int kAsked = 300;
+  constexpr int kAsked = 600;
   for (int i = 0; i < kAsked; ++i) {
     QNetworkReply* reply = client_.get(QNetworkRequest(QUrl(gateUrl(QStringLiteral("/tile/map/street/10/%1/7").arg(i)))));
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, &answered, &unavailable] {
@@ -353,8 +353,13 @@ TEST_F(TileGateTest, UpstreamFetchesAreCapped) {
   const double seconds = since.elapsed() / 1000.0;
   std::printf("%d tiles asked for in %.2f s: %d fetched upstream, %d answered 503\n", kAsked, seconds,
               upstreamTileRequests(), unavailable);
-  EXPECT_LE(upstreamTileRequests(), 64 + static_cast<int>(32 * seconds) + 1);
-  EXPECT_GT(unavailable, 0);
+  const int bound = 256 + static_cast<int>(32 * seconds) + 1;
+  EXPECT_LE(upstreamTileRequests(), bound);
+  EXPECT_EQ(upstreamTileRequests() + unavailable, kAsked) << "each tile fetched or answered 503";
+  // On a machine so slow that the rate alone covers them all, none need be refused.
+  if (kAsked > bound) {
+    EXPECT_GT(unavailable, 0);
+  }
 }
 
 // A peer that sends request after request and reads no answer: the gate stops reading once two
