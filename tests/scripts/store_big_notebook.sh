@@ -32,15 +32,21 @@ run() {  # run DIR: the app on DIR, 3 GB of address space at most; its console o
   printf 'wait 1750\nquit\n' | prlimit --as=$((3 << 30)) -- "$veyrol" --headless --data-dir "$1" 2>&1
 }
 
-before=$(md5sum <"$work/big/data.json")
-out=$(run "$work/big") || fail "the app on a big notebook failed: $(tail -n 5 <<<"$out")"
-grep -qF $'Loaded user data from data.json, entries :\t1000001' <<<"$out" ||
-  fail "the big notebook did not load whole: $(grep -F 'Loaded user data' <<<"$out")"
-! ls "$work/big" | grep -q corrupt || fail "the big notebook was set aside: $(ls "$work/big")"
-[[ $(md5sum <"$work/big/data.json") == "$before" ]] || fail "the big notebook was rewritten"
+# A sanitizer build reserves more address space than the cap allows: the big notebook is left to
+# the plain pass there.
+if ldd "$veyrol" 2>/dev/null | grep -q libasan; then
+  echo "a sanitizer build: the big notebook is left to the plain build"
+else
+  before=$(md5sum <"$work/big/data.json")
+  out=$(run "$work/big") || fail "the app on a big notebook failed: $(tail -n 5 <<<"$out")"
+  grep -qF $'Loaded user data from data.json, entries :\t1000001' <<<"$out" ||
+    fail "the big notebook did not load whole: $(grep -F 'Loaded user data' <<<"$out")"
+  ! ls "$work/big" | grep -q corrupt || fail "the big notebook was set aside: $(ls "$work/big")"
+  [[ $(md5sum <"$work/big/data.json") == "$before" ]] || fail "the big notebook was rewritten"
+fi
 
 bad_before=$(md5sum <"$work/bad/data.json")
-out=$(run "$work/bad") || fail "the app on a bad byte failed: $out"
+out=$(printf 'wait 1750\nquit\n' | "$veyrol" --headless --data-dir "$work/bad" 2>&1) || fail "the app on a bad byte failed: $out"
 grep -qF 'data.json holds bytes that are not UTF-8, shown as' <<<"$out" || fail "no line for the bad byte: $out"
 grep -qF $'Loaded user data from data.json, entries :\t3' <<<"$out" || fail "the notebook did not load: $out"
 ! ls "$work/bad" | grep -q corrupt || fail "a read set the file aside: $(ls "$work/bad")"
