@@ -72,7 +72,16 @@ void endScriptOnSignals() {
 int runHeadless(const veyrol::CommandLine& cl) {
   using namespace veyrol;
   headless::HeadlessConfig config;
-  config.documentsDirectory = cl.dataDir.empty() ? defaultDocumentsDirectory() : cl.dataDir;
+  if (cl.dataDir.empty()) {
+    const ChosenFolder folder = defaultDataFolder();
+    if (folder.path.empty()) {
+      std::cerr << "veyrol: " << folder.problem << "\n";
+      return 2;
+    }
+    config.documentsDirectory = folder.path;
+  } else {
+    config.documentsDirectory = cl.dataDir;
+  }
   config.assetDirectory = assetDirectory(cl);
   if (cl.platformName) config.platformName = *cl.platformName;
   if (cl.buildText) config.buildText = *cl.buildText;
@@ -81,6 +90,10 @@ int runHeadless(const veyrol::CommandLine& cl) {
   config.clockAtLaunch = cl.clock ? *cl.clock : localTimeNow();
   config.smsAvailable = !cl.noSms;
   config.mapAvailable = !cl.noMap;
+  if (std::string problem = dataFolderPathProblem(config.documentsDirectory); !problem.empty()) {
+    std::cerr << "veyrol: " << problem << "\n";
+    return 2;
+  }
   if (!prepareDataFolder(config.documentsDirectory))
     std::cerr << "veyrol: cannot use the data directory " << config.documentsDirectory << "; nothing will be saved\n";
   // One app per data folder: a second one would lose the first one's writes.

@@ -358,8 +358,20 @@ int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const St
   std::setlocale(LC_NUMERIC, "C");
 
   QtWindowOptions resolved = options;
-  if (resolved.dataDir.empty())
-    resolved.dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+  // The XDG rules, as on the headless engine (Qt's own choice would use a relative
+  // XDG_DATA_HOME, or "/" without HOME).
+  if (resolved.dataDir.empty()) {
+    const ChosenFolder folder = defaultDataFolder();
+    if (folder.path.empty()) {
+      std::fprintf(stderr, "veyrol: %s\n", folder.problem.c_str());
+      return 2;
+    }
+    resolved.dataDir = folder.path;
+  }
+  if (std::string problem = dataFolderPathProblem(resolved.dataDir); !problem.empty()) {
+    std::fprintf(stderr, "veyrol: %s\n", problem.c_str());
+    return 2;
+  }
   if (!prepareDataFolder(resolved.dataDir))
     std::fprintf(stderr, "veyrol: cannot use the data directory %s; nothing will be saved\n", resolved.dataDir.c_str());
   // One app per data folder, as on the headless engine: a second window would lose the first

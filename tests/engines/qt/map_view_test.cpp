@@ -530,6 +530,23 @@ TEST_F(MapViewTest, QtLocationAndQtPositioningLoadWithTheFirstMapViewOnly) {
   EXPECT_TRUE(loaded("libQt5Positioning"));
 }
 
+// A relative XDG_CACHE_HOME is ignored, as the XDG rules have it: the cache goes under HOME.
+TEST(TileCacheFolder, ARelativeXdgCacheHomeIsIgnored) {
+  QTemporaryDir home;
+  const QByteArray before = qgetenv("XDG_CACHE_HOME"), beforeHome = qgetenv("HOME");
+  const bool wasSet = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+  qputenv("XDG_CACHE_HOME", "relative/cache");
+  qputenv("HOME", home.path().toUtf8());
+  qt::QtMapConfig config;
+  EXPECT_EQ(qt::tileCacheFolder(config, qt::providerAddresses("", VEYROL_ASSET_DIR)),
+            std::filesystem::path(home.path().toStdString()) / ".cache" / "Veyrol" / "tiles");
+  qputenv("HOME", beforeHome);
+  if (wasSet)
+    qputenv("XDG_CACHE_HOME", before);
+  else
+    qunsetenv("XDG_CACHE_HOME");
+}
+
 // Tiles of one provider never show for another: the cache folder is the provider's own.
 TEST(TileCacheFolder, TheAppsOwnProvidersKeepTheFolderAndOthersGetOneEach) {
   QTemporaryDir home;
