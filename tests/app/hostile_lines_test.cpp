@@ -109,6 +109,7 @@ TEST_F(HostileLinesTest, TypedAddressAndGeocoderAnswer) {
     EXPECT_TRUE(has(output(), "@sms shown=yes to=\"112\" body=\"" + address + "\\nat : 12:00:02 hrs\""));
     EXPECT_TRUE(has(output(), "Sending SMS \nLatitude: 5, Longitude: 6,\nAddress: 1 " + c.plain +
                                   ", Cork, T12\nat : 12:00:02 hrs\n"));
+    cancel();
 
     runAll({"edit addressField", "type " + script::quoteText(c.text), "submit"});
     EXPECT_TRUE(has(output(), "Begin editing\t" + c.plain));
