@@ -161,6 +161,7 @@ TEST_F(MapSosTest, OnlyPrintableTextFromTheGeocoderReachesTheMessageAlertAndStat
   run("gps none");
   mark();
   run("tap SoS");
+  send();
   EXPECT_EQ(sentBody(), address + "\nat : 12:00:02 hrs");
   EXPECT_EQ(status(), address);
 }
@@ -200,6 +201,7 @@ TEST_F(MapSosTest, ALongAddressPartIsCutWithAnEllipsis) {
   run("gps none");
   mark();
   run("tap SoS");
+  send();
   EXPECT_EQ(sentBody(), address + "\nat : 12:00:02 hrs");
 }
 
