@@ -237,9 +237,19 @@ TEST_F(SmsHandOverTest, EntriesAreReadOncePerChangeNotPerMessage) {
   const QString out = xdg().fresh("received");
   xdg().registerEntry("veyrol-sms.desktop", "veyrol-sms.desktop", "Exec=" + xdg().recorder(out) + " %u\n");
   expectHandler("veyrol-sms.desktop");
+  // Sent one after the other with no event between them (a late notice of the folders' change,
+  // which the event loop would deliver, is no read for a message), answered afterwards.
+  sender().setPath(qt::SmsPath::Handler);
   const int looked = handler().lookups();
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(handOver({{"1"}, "r1on"}));
+  int handedOver = 0;
+  std::vector<platform::Subscription> sends;
+  for (int i = 0; i < 5; ++i)
+    sends.push_back(sender().send({{"1"}, "r1on"}, [&handedOver](const platform::SmsOutcome& o) {
+      handedOver += o.kind == platform::SmsOutcome::Kind::HandedOver;
+    }));
   EXPECT_EQ(handler().lookups(), looked) << "a message read the desktop entries";
+  (void)QTest::qWaitFor([&] { return handedOver == 5; }, 10000);
+  EXPECT_EQ(handedOver, 5);
 
   // A recorder of its own: the first may still be starting for the messages above, and a script
   // under exec cannot be written (ETXTBSY).
