@@ -77,13 +77,15 @@ class XdgTree {
     startSessionBus();
   }
   ~XdgTree() {
-    if (bus_.state() != QProcess::NotRunning) {
-      bus_.kill();
-      bus_.waitForFinished(5000);
-    }
+    for (QProcess* p : {&refuser_, &bus_})
+      if (p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(5000);
+      }
   }
-  // A session bus of the program's own, on which no SMS app runs: GIO starts a D-Bus-activatable
-  // entry through it (org.freedesktop.Application.Open) unless told otherwise.
+  // A session bus of the program's own: GIO starts a D-Bus-activatable entry through it
+  // (org.freedesktop.Application.Open) unless told otherwise. On it the test's D-Bus-activatable
+  // SMS apps answer Open as chatty 0.8 does, with a refusal.
   void startSessionBus() {
     bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
     if (!bus_.waitForStarted(10000)) return;
@@ -95,9 +97,54 @@ class XdgTree {
         },
         10000);
     qputenv("DBUS_SESSION_BUS_ADDRESS", address.trimmed());
+    startRefuser();
   }
+  void startRefuser() {
+    static const char* script = R"(
+import sys
+from gi.repository import Gio, GLib
+XML = """<node><interface name="org.freedesktop.Application">
+ <method name="Activate"><arg type="a{sv}" direction="in"/></method>
+ <method name="Open"><arg type="as" direction="in"/><arg type="a{sv}" direction="in"/></method>
+ <method name="ActivateAction"><arg type="s" direction="in"/><arg type="av" direction="in"/><arg type="a{sv}" direction="in"/></method>
+</interface></node>"""
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+info = Gio.DBusNodeInfo.new_for_xml(XML).interfaces[0]
+def call(connection, sender, path, interface, method, args, invocation):
+    if method == "Open":
+        print("refused", args.unpack()[0][0], flush=True)
+        invocation.return_dbus_error("org.freedesktop.DBus.Error.NotSupported", "Application does not open files")
+    else:
+        invocation.return_value(None)
+names = sys.argv[1:]
+for name in names:
+    bus.register_object("/" + name.replace(".", "/"), info, call, None, None)
+owned = []
+def acquired(connection, name):
+    owned.append(name)
+    if len(owned) == len(names):
+        print("ready", flush=True)
+for name in names:
+    Gio.bus_own_name_on_connection(bus, name, Gio.BusNameOwnerFlags.NONE, acquired, None)
+GLib.MainLoop().run()
+)";
+    refuser_.start("/usr/bin/python3", {"-c", script, "sm.puri.Chatty", "veyrol.test.Activatable"});
+    if (!refuser_.waitForStarted(10000)) return;
+    (void)QTest::qWaitFor([&] { return refused_ += refuser_.readAllStandardOutput(), refused_.contains("ready"); },
+                          10000);
+  }
+ public:
+  // What the refusing apps were asked to open, line by line.
+  QByteArray refused() {
+    refused_ += refuser_.readAllStandardOutput();
+    return refused_;
+  }
+
+ private:
   QTemporaryDir root_;
   QProcess bus_;
+  QProcess refuser_;
+  QByteArray refused_;
   int used_ = 0;
 };
 
@@ -307,8 +354,9 @@ TEST_F(SmsHandOverTest, ReplacedHandOverGetsTheUri) {
 
 // chatty and Plasma Mobile's SMS app open the conversation but drop the text of the link (the
 // Plasma app opens nothing at all for a link with a body): they get the bare number and the body
-// goes to the clipboard. chatty 0.8's entry is D-Bus-activatable and refuses Open: it is started
-// by its Exec line, as every D-Bus-activatable entry is.
+// goes to the clipboard. chatty 0.8's entry is D-Bus-activatable and refuses Open (the test's
+// apps of that kind run on its session bus and refuse it too): it is started by its Exec line, as
+// every D-Bus-activatable entry is, and Open is never asked.
 struct DropperCase {
   const char* name;
   const char* id;
@@ -332,6 +380,7 @@ TEST_P(DropperTest, GetsTheLinkByItsExecLineAndTheClipboardTheBody) {
   EXPECT_EQ(got.copied, c.copied);
   EXPECT_EQ(received(out, 10000), c.args);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.copied ? message.body : "before");
+  EXPECT_FALSE(xdg().refused().contains("sms:")) << "Open was asked: " << xdg().refused().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
