@@ -111,6 +111,7 @@ void SceneManager::gotoScene(const std::string& name, GotoOptions options) {
   auto factory = factories_.find(name);
   if (factory == factories_.end()) return;
 
+  if (Scene* shown = currentScene()) shown->finishEdits();
   Scene* entering = loadedScene(name);
   if (!entering) {
     Group& view = layer_.add<Group>();

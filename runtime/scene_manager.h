@@ -28,6 +28,9 @@ class Scene {
   virtual void show(Phase phase) { (void)phase; }
   virtual void hide(Phase phase) { (void)phase; }
   virtual void destroy() {}
+  // The screen is about to be left: an edit under way is finished as the owner's end of it
+  // would finish it, before the next screen's set-up reads what it stored. Its hide follows.
+  virtual void finishEdits() {}
   // When the display changes size the screen on display is built again in place. What the
   // owner had under way (a field's text and keyboard, the selection, the status) is handed from
   // the old build, before its hide, to the new one, once it is fully shown.

@@ -1,5 +1,7 @@
 #include "screens/database.h"
 
+#include <utility>
+
 #include "base/console.h"
 #include "display/accessible_role.h"
 #include "screens/screens.h"
@@ -329,9 +331,20 @@ void Database::hide(Phase phase) {
     return;
   }
   if (phase != Phase::Will) return;
+  finishEdits();
+  valueBoxAnchor_.reset();
+  valueBox_.reset();
+  if (keyField_) {
+    keyField_->removeSelf();
+    keyField_ = nullptr;
+  }
+}
+
+void Database::finishEdits() {
   // Left while the box is being edited (a tab, the back key, a rebuild, the app ending): the
   // editing ends with the box, and what was typed is saved as its ended event saves it, so what
   // the screen showed is what the next start shows.
+  if (std::exchange(editsFinished_, true)) return;
   FieldRouter& fields = context_.runtime.fields();
   if (valueBox_ && fields.editing() == valueBox_.get() && editableKey() && fields.changedSinceBegan(*valueBox_))
     saveValueBox();
@@ -339,12 +352,6 @@ void Database::hide(Phase phase) {
   if (platform::NativeTextField* key = keyField_ ? keyField_->textField() : nullptr;
       key && fields.editing() == key && fields.changedSinceBegan(*key))
     addTypedKey(key->text());
-  valueBoxAnchor_.reset();
-  valueBox_.reset();
-  if (keyField_) {
-    keyField_->removeSelf();
-    keyField_ = nullptr;
-  }
 }
 
 bool Database::backKey(const KeyEvent& event) { return backToHome(event); }

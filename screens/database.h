@@ -46,6 +46,7 @@ class Database : public display::Scene {
   void show(display::Phase phase) override;
   void hide(display::Phase phase) override;
   bool backKey(const display::KeyEvent& event) override;
+  void finishEdits() override;
   std::any carryOver() override;
   void takeOver(const std::any& carried) override;
 
@@ -107,7 +108,8 @@ class Database : public display::Scene {
   widgets::NavigationBar* navigationBar_ = nullptr;
   display::TableView* table_ = nullptr;
   display::RectNode* panel_ = nullptr;
-  double panelHomeY_ = 0;  // where the panel's centre stood when it was made
+  double panelHomeY_ = 0;
+  bool editsFinished_ = false;  // where the panel's centre stood when it was made
   display::RectNode* valueBoxBackground_ = nullptr;
   widgets::LabelledTextField* keyField_ = nullptr;
   display::Button* saveButton_ = nullptr;

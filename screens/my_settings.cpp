@@ -1,6 +1,7 @@
 #include "screens/my_settings.h"
 
 #include <array>
+#include <utility>
 
 #include "base/console.h"
 #include "base/text_chars.h"
@@ -180,14 +181,19 @@ void MySettings::show(Phase phase) {
 
 void MySettings::hide(Phase phase) {
   if (phase != Phase::Will || !numberField_) return;
+  finishEdits();
+  numberField_->removeSelf();
+  numberField_ = nullptr;
+}
+
+void MySettings::finishEdits() {
   // Left while a number is being typed (a tab, a Home shortcut, the back key, a rebuild, the
   // app ending): the field goes without an ended event, and what was typed is stored as its
   // submit stores it, so the next message goes to the number the owner saw.
+  if (std::exchange(editsFinished_, true) || !numberField_) return;
   DisplayField* field = numberField_->textField();
   FieldRouter& fields = context_.runtime.fields();
   if (field && fields.editing() == field && fields.changedSinceBegan(*field)) storeNumber(field->text());
-  numberField_->removeSelf();
-  numberField_ = nullptr;
 }
 
 bool MySettings::backKey(const KeyEvent& event) { return backToHome(event); }

@@ -31,6 +31,7 @@ class MySettings : public display::Scene {
   void show(display::Phase phase) override;
   void hide(display::Phase phase) override;
   bool backKey(const display::KeyEvent& event) override;
+  void finishEdits() override;
   std::any carryOver() override;
   void takeOver(const std::any& carried) override;
 
@@ -56,6 +57,7 @@ class MySettings : public display::Scene {
   display::RectNode* panel_ = nullptr;
   display::TextNode* instruction_ = nullptr;
   widgets::LabelledTextField* numberField_ = nullptr;
+  bool editsFinished_ = false;
 };
 
 }  // namespace veyrol::screens
