@@ -85,7 +85,8 @@ bool FieldRouter::changedSinceBegan(const NativeTextInput& item) const {
 }
 
 FieldRouter::CarriedEdit FieldRouter::carry(const NativeTextInput& item) const {
-  CarriedEdit edit{item.text(), editing() == &item, item.text()};
+  // Being edited as the engine has it too: an edit whose end is still on its way is over.
+  CarriedEdit edit{item.text(), editing() == &item && engine_.keyboardFocus() == &item, item.text()};
   if (edit.editing && begun_.get() == &item) edit.begunText = begunText_;
   return edit;
 }

@@ -60,7 +60,7 @@ class QtWindow : public QObject {
   // shell's on-screen keyboard takes the bottom, and a new layout would end the edit it is for.
   void keepHeightWhile(std::function<bool()> keyboardUp) { keyboardUp_ = std::move(keyboardUp); }
   // The keyboard went: the size the window has now, if it did not grow back.
-  void keyboardGone() { resized(); }
+  void keyboardGone();
 
  signals:
   void firstFrameDrawn(double msSinceCreation);
@@ -80,6 +80,9 @@ class QtWindow : public QObject {
   QElapsedTimer sinceCreation_;
   std::unique_ptr<QQuickView> view_;
   std::function<bool()> keyboardUp_;
+  // From the keyboard's hiding until the window has had a while to grow back.
+  bool keyboardSettling_ = false;
+  QTimer keyboardSettled_;
   QSizeF laidOut_;
   StageItem* stage_ = nullptr;
   QQuickItem* overlay_ = nullptr;
@@ -98,6 +101,7 @@ class QtWindow : public QObject {
   } held_;
   bool shown_ = false;
   int framesDrawn_ = 0;
+  static constexpr int kKeyboardSettleMs = 1500;
 };
 
 }  // namespace veyrol::qt
