@@ -119,7 +119,11 @@ grep -q '"iotSimNo" *: *"+44 7"' data/settings.json || fail "the number was not 
 [[ -n ${VEYROL_SHOTS:-} ]] && cp shown.png typed.png data-keyboard.png "$VEYROL_SHOTS"/
 echo "under phoc: squeekboard shown for the field, typed \"+44 7\" into it, hidden after its Enter without a rebuild; Data's Save and a tap beside the box put it away, and the tab bar above it leaves the screen"
 INNER
-run_phoc "dbus-run-session -- bash $work/inner.sh" >"$work/phoc.log" 2>&1 || true
+# A home of the test's own: squeekboard shows at its start when the owner's settings ask for an
+# always-on keyboard, and settings other runs leave behind must not decide this one.
+mkdir -p "$work/home/config" "$work/home/data" "$work/home/cache"
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache" \
+  run_phoc "dbus-run-session -- bash $work/inner.sh" >"$work/phoc.log" 2>&1 || true
 grep -q '^under phoc:' "$work/phoc.log" || {
   echo "FAIL under phoc:"
   grep -v -e '^$' -e CRITICAL -e 'dbus-daemon' "$work/phoc.log" | tail -n 20
