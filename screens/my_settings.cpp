@@ -159,7 +159,8 @@ void MySettings::show(Phase phase) {
   field.labelFont = "HelveticaNeue";
   field.labelFontSize = 14;
   field.text = "";
-  field.inputType = platform::KeyboardType::Number;
+  // A phone number: digits, "+" and blanks, on the dial pad where the platform has one.
+  field.inputType = platform::KeyboardType::Phone;
   field.font = "HelveticaNeue-Light";
   field.fontSize = 14;
   field.width = w - 100;
