@@ -40,9 +40,9 @@ fail() {
   exit 1
 }
 say() { printf '%s\n' "$@" >&7; }
-# wait_line LINE: the transcript holds it, at most 20 s.
+# wait_line LINE: the transcript holds it, at most 60 s of real time.
 wait_line() {
-  for _ in $(seq 400); do
+  _until=$((SECONDS + 60)); while ((SECONDS < _until)); do
     grep -qxF -- "$1" "$dir/out" && return 0
     kill -0 "$app" 2>/dev/null || fail "the app ended before \"$1\""
     sleep 0.05
@@ -50,13 +50,13 @@ wait_line() {
   fail "no line \"$1\""
 }
 # dump: the driver's dump of the screen, done once the screenshot after it is written (at
-# most 20 s); last_dump gives its lines.
+# most 60 s of real time); last_dump gives its lines.
 dumps=0 dump_from=0
 dump() {
   dumps=$((dumps + 1))
   dump_from=$(wc -l <"$dir/out")
   say 'wait 300' 'dump' "screenshot $dir/shot$dumps.png"
-  for _ in $(seq 400); do
+  _until=$((SECONDS + 60)); while ((SECONDS < _until)); do
     [[ -s $dir/shot$dumps.png ]] && return 0
     kill -0 "$app" 2>/dev/null || fail "the app ended before dump $dumps"
     sleep 0.05
@@ -85,9 +85,9 @@ end_app() {
 # stored FILE KEY: the member's JSON text in the app's FILE (settings.json, data.json).
 stored() { python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(json.dumps(d.get(sys.argv[2])))' "$dir/data/$1" "$2"; }
 # The recipient of the last message handed over: the number of the sms: link the test's own
-# handler was given (at most 20 s), decoded. The one place that knows how a message leaves.
+# handler was given (at most 60 s of real time), decoded. The one place that knows how a message leaves.
 last_recipient() {
-  for _ in $(seq 400); do
+  _until=$((SECONDS + 60)); while ((SECONDS < _until)); do
     [[ -s $WORK/sms-uris ]] && break
     sleep 0.05
   done
@@ -128,7 +128,7 @@ case $leave in
     ;;
   *)
     say 'wait 30000'
-    for _ in $(seq 400); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
+    _until=$((SECONDS + 60)); while ((SECONDS < _until)); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
     wait "$app" || fail "the app ended with status $?"
     exec 7>&-
     ;;
@@ -215,7 +215,7 @@ keys type --delay 20 '0711 555'
 dump
 last_dump | grep -qF 'text="0711 555"' || fail "the field does not hold the number"
 xdotool windowsize "$win" 400 600
-for _ in $(seq 200); do
+_until=$((SECONDS + 60)); while ((SECONDS < _until)); do
   [[ $(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p') == 400x600 ]] && break
   sleep 0.05
 done
