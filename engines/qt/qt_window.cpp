@@ -120,12 +120,6 @@ QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
     // Home shows none, and compiling them ahead would hold megabytes it never uses.)
     QTimer::singleShot(0, this, [this] { view_->setIcon(appIcon(options_.assetDir)); });
   });
-  keyboardSettled_.setSingleShot(true);
-  keyboardSettled_.setInterval(kKeyboardSettleMs);
-  connect(&keyboardSettled_, &QTimer::timeout, this, [this] {
-    keyboardSettling_ = false;
-    resized();
-  });
   resized();
   view_->installEventFilter(this);
 
@@ -174,22 +168,18 @@ void QtWindow::schedule() {
   wakeTimer_.start(static_cast<int>(std::min(wait, 86400000.0)));
 }
 
-void QtWindow::keyboardGone() {
-  keyboardSettling_ = true;
-  keyboardSettled_.start();
-  resized();
-}
-
 void QtWindow::resized() {
   QSizeF size(view_->width(), view_->height());
-  // Showing or hiding the phone keyboard never builds a screen again: while it is up, or
-  // until the window has grown back after it went (a while at most), a shorter window only
-  // uncovers less of the screen, and the tab bar moves above the keyboard.
-  const bool keyboardMoving = keyboardUp_ && (keyboardUp_() || keyboardSettling_);
-  if (keyboardMoving && size.width() == laidOut_.width() && size.height() < laidOut_.height()) {
+  // Showing or hiding the phone keyboard never builds a screen again: while it is up, and
+  // after it went until the window has grown back, a shorter window only uncovers less of the
+  // screen, and the tab bar moves above the keyboard.
+  const bool shorter = size.width() == laidOut_.width() && size.height() < laidOut_.height();
+  if (keyboardUp_ && shorter && (keyboardUp_() || keyboardShrank_)) {
+    keyboardShrank_ = true;
     if (runtime_) runtime_->setKeyboardCover((laidOut_.height() - size.height()) / options_.scale);
     return;
   }
+  keyboardShrank_ = false;
   if (runtime_) runtime_->setKeyboardCover(0);
   laidOut_ = size;
   stage_->setSize(size);
