@@ -35,6 +35,7 @@
 #include "base/window_scale.h"
 #include "engines/qt/fonts.h"
 #include "engines/qt/qt_accessible.h"
+#include "engines/qt/qt_compat.h"
 #include "engines/qt/qt_script_host.h"
 #include "engines/qt/shell_keyboard.h"
 #include "engines/qt/stage_item.h"
@@ -308,7 +309,7 @@ void chooseSceneGraphBackend() {
     if (usable) context.doneCurrent();
   }
   if (usable) return;
-  QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+  QQuickWindow::setSceneGraphBackend(QStringLiteral("software"));
   std::fprintf(stderr, "veyrol: no OpenGL on this display; drawing with the software scene graph\n");
 }
 
@@ -345,7 +346,7 @@ std::unique_ptr<QSocketNotifier> endOnSignals(std::function<void()> onEnd) {
 int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const StartApp& startApp) {
   QElapsedTimer sinceStart;
   sinceStart.start();
-  QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+  enableHighDpiScaling();
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Veyrol"));
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Veyrol"));

@@ -10,6 +10,7 @@ veyrol=$(realpath "$1")
 source_dir=$2
 skip() { echo "skipped: $*"; exit 77; }
 fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/../scripts/lib/appstream.sh"
 
 [[ $(id -u) == 0 ]] || skip "installing a package needs root"
 for tool in apt-get dpkg dpkg-buildpackage lintian desktop-file-validate appstreamcli git; do
@@ -84,7 +85,7 @@ for f in "$desktop" "$metainfo" /usr/share/icons/hicolor/48x48/apps/veyrol.png \
   grep -qxF "$f" "$work/files" || fail "the package has no $f"
 done
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+appstream_validate "$metainfo" || fail "appstreamcli validate"
 grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "the metainfo launches another desktop id"
 [[ $(sed -n 's/^Exec=//p' "$desktop") == veyrol* ]] || fail "Exec does not start the installed binary"
 

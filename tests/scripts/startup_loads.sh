@@ -35,7 +35,9 @@ not_loaded() {
   done
 }
 gio=(libgio-2.0 libgobject-2.0 libgmodule-2.0 libmount libblkid libselinux libffi)
-controls=(libQt5QuickControls2 libQt5QuickTemplates2 libqtquickcontrols2plugin libqtquicktemplates2plugin)
+# The Qt release the app links (5 or 6) names its libraries.
+qt=$(ldd "$veyrol" | sed -n 's/.*libQt\([0-9]\)Core\.so.*/\1/p' | head -n 1)
+controls=("libQt${qt}QuickControls2" "libQt${qt}QuickTemplates2" libqtquickcontrols2plugin libqtquicktemplates2plugin)
 
 out=$(LD_DEBUG=files "$veyrol" --data-dir "$work/data" --exit-after-first-frame 2>&1) || fail "veyrol exited with $?"
 before=$(sed '/^first frame after /q' <<<"$out")

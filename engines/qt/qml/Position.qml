@@ -1,7 +1,7 @@
 // The device's position from the platform's default source (GeoClue on a phone); NMEA logs and
 // receivers go to our own reader. Keeps the last valid fix; QtPositioning loads with the first of these.
-import QtQuick 2.15
-import QtPositioning 5.15
+import QtQuick @VEYROL_QML_QUICK@
+import QtPositioning @VEYROL_QML_LOCATION@
 
 PositionSource {
     id: source
