@@ -31,7 +31,12 @@ trap cleanup EXIT
 deb=${VEYROL_DEB:-}
 if [[ -z $deb ]]; then
   git clone -q --no-hardlinks "$source_dir" "$work/src/veyrol"
-  (cd "$work/src/veyrol" && dpkg-buildpackage -us -uc -b -j"${JOBS:-$(nproc)}") >"$work/build.log" 2>&1 ||
+  # The package is built on the Qt release of the build under test (Qt 6: its build profile).
+  profiles=()
+  if grep -qx 'VEYROL_QT_MAJOR:INTERNAL=6' "$(dirname "$veyrol")/CMakeCache.txt" 2>/dev/null; then
+    profiles=(--build-profiles=pkg.veyrol.qt6)
+  fi
+  (cd "$work/src/veyrol" && dpkg-buildpackage -us -uc -b "${profiles[@]}" -j"${JOBS:-$(nproc)}") >"$work/build.log" 2>&1 ||
     { tail -n 40 "$work/build.log"; fail "dpkg-buildpackage"; }
   version=$(sed -n 's/^project(veyrol VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
   deb=$work/src/veyrol_${version}_$(dpkg --print-architecture).deb
