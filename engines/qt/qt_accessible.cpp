@@ -797,6 +797,10 @@ void announceAlert(QObject& dialog, const QString& title, const QString& message
   QQuickItem* popup = content ? content->parentItem() : nullptr;
   if (!popup) return;
   alertItems().insert(popup, AlertFacts{&dialog, title, message, buttons});
+  // Qt 6 makes the popup's own interface as the dialog is built, before this: drop it, so the
+  // next query asks our factory.
+  if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(popup); made && !dynamic_cast<AlertAccessible*>(made))
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
   QObject::connect(popup, &QObject::destroyed, [popup] {
     alertItems().remove(popup);
     // Before Qt drops the alert's interface (it listens after us).

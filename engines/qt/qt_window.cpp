@@ -56,7 +56,10 @@ QIcon appIcon(const std::filesystem::path& assets) {
   for (const char* name : {"Icon-mdpi.png", "Icon-mdpi@2x.png", "Icon-mdpi@3x.png"}) {
     QImageReader reader(QString::fromStdString((assets / name).string()), "png");
     reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
+    QImage image = reader.read();
+    // Each at its own size: Qt 6 reads "@2x" and "@3x" in the name as a device pixel ratio,
+    // and would offer the window manager three 48x48 icons.
+    image.setDevicePixelRatio(1);
     if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
   }
   return icon;
