@@ -60,6 +60,9 @@ rm -rf "${root:?}/tmp" && mkdir -m 1777 "$root/tmp"
 env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
   JOBS="${JOBS:-$(nproc)}" CI="${CI:-}" ROOT="$root" SRC="$source_dir" INNER="$inner" \
   unshare --mount --propagation private bash -euc '
+    # The root a mount of its own, as a booted system'"'"'s is: unshare --mount-proc inside (the
+    # screen reader test hides other Orcas so) changes the propagation of "/".
+    mount --bind "$ROOT" "$ROOT"
     mount --rbind /dev "$ROOT/dev"
     mount -t proc proc "$ROOT/proc"
     mount --rbind /sys "$ROOT/sys"
