@@ -79,15 +79,23 @@ class Orca:
         """The exceptions Orca logged, but that there is no synthesizer or braille display, and
         those about an object that had left the tree before Orca came to an event of it (Orca
         reads its events late, and a click changes the screen at once): (faults, late reads)."""
-        found, late, block = [], [], False
+        found, late, block, innermost = [], [], False, ""
         for line in self.read().splitlines():
             if line.startswith("Traceback"):
-                block = True
+                block, innermost = True, ""
+            elif block and line.lstrip().startswith('File "'):
+                innermost = line
             elif block and re.match(r"^[A-Za-z_.]+(Error|Exception)\b", line):
                 block = False
                 if "No such object path" in line:
                     late.append(line)
-                elif not re.match(r"^(speechd|brlapi)\.", line):
+                elif re.match(r"^(speechd|brlapi)\.", line):
+                    pass
+                # Orca 48 without a speech server: its factory is missing, and its fallback
+                # then fails inside Orca's own speech modules.
+                elif "No speech server for factory" in line or re.search(r"/orca/speech[a-z]*\.py", innermost):
+                    pass
+                else:
                     found.append(line)
         return found, late
 
