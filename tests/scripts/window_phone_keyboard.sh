@@ -28,8 +28,12 @@ wait_visible() {
     [[ $(keyboard_visible) == "$1" ]] && return 0
     sleep 0.1
   done
-  fail "squeekboard's Visible is $(keyboard_visible), not $1"
+  fail "squeekboard's Visible is $(keyboard_visible), not $1; it said: $(tail -n 5 squeekboard.out)"
 }
+# The phone's setting that lets squeekboard come up for a focused field by itself, as Phosh
+# sets it (kept in the test's own dconf database).
+export XDG_CONFIG_HOME=$WORK/config
+gsettings set org.gnome.desktop.a11y.applications screen-keyboard-enabled true
 # squeekboard needs the seat, which phoc makes for the first input device.
 start_pointer
 squeekboard >squeekboard.out 2>&1 &
