@@ -248,7 +248,8 @@ def tab(name, title=None):
         fail("a click on the %s tab did not bring its screen" % name)
     if not wait_for(lambda: heard_focus(pyatspi.ROLE_HEADING, title or "")):
         fail("the switch to %s was not announced (heard %s)" % (name, heard[-20:]))
-    if title and not within(pyatspi.ROLE_HEADING, title):
+    # The tree may come a moment after the focus event that announced it.
+    if title and not wait_for(lambda: within(pyatspi.ROLE_HEADING, title)):
         fail("no heading %r on %s" % (title, name))
     # As a heading: a reader that took it for something else had kept an old object's role.
     if orca and title and not wait_for(lambda: orca.spoke(title + " heading")):
