@@ -220,7 +220,6 @@ bool pickWindowPlatform(veyrol::qt::QtWindowOptions& options) {
   veyrol::InputMethodEnvironment input;
   input.qtPlatform = platform ? platform : "";
   input.imModule = environment("QT_IM_MODULE");
-  input.qtMajor = QT_VERSION_MAJOR;
   if (input.qtPlatform.rfind("wayland", 0) == 0 && input.imModule.value_or("").empty())
     input.waylandGlobals = waylandGlobals();
   options.shellKeyboard = veyrol::wantsShellKeyboard(input);

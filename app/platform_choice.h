@@ -39,7 +39,6 @@ struct InputMethodEnvironment {
   std::string qtPlatform;                   // QT_QPA_PLATFORM as Qt will start with it
   std::vector<std::string> waylandGlobals;  // the interfaces the compositor offers
   std::optional<std::string> imModule;      // QT_IM_MODULE
-  int qtMajor = 5;                          // the Qt release the window runs on
 };
 
 bool wantsShellKeyboard(const InputMethodEnvironment& env);

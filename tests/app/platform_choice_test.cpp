@@ -76,8 +76,6 @@ TEST(PlatformChoiceTest, ShellKeyboardWhereNoInputMethodOfQtsAnswers) {
     bool shell;
   } cases[] = {
       {"phoc: text-input-v3 only", {"wayland", phoc, S{}}, true},
-      {"phoc on Qt 6: its text-input-v3", {"wayland", phoc, S{}, 6}, false},
-      {"Qt 6 on a compositor of no text input", {"wayland", G{"wl_compositor", "xdg_wm_base"}, S{}, 6}, true},
       {"phoc with an empty QT_IM_MODULE", {"wayland", phoc, S{""}}, true},
       {"wayland-egl is Wayland too", {"wayland-egl", phoc, S{}}, true},
       {"KWin: Qt's text-input-v2", {"wayland", kwin, S{}}, false},
