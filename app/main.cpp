@@ -31,6 +31,7 @@
 #include <wayland-client.h>
 
 #include "engines/qt/headless_screenshot.h"
+#include "engines/qt/qt_compat.h"
 #include "engines/qt/window_runner.h"
 #endif
 
@@ -137,7 +138,7 @@ std::optional<std::string> environment(const char* name) {
 // Qt's Wayland platform plugin, where Qt itself would look for it.
 bool waylandPluginInstalled() {
   QStringList dirs = QString::fromLocal8Bit(qgetenv("QT_PLUGIN_PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-  dirs << QLibraryInfo::location(QLibraryInfo::PluginsPath);
+  dirs << veyrol::qt::qtPluginsPath();
   for (const QString& dir : dirs)
     if (QFileInfo::exists(dir + QStringLiteral("/platforms/libqwayland-egl.so"))) return true;
   return false;

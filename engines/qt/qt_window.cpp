@@ -35,6 +35,7 @@
 #include "base/window_scale.h"
 #include "engines/qt/fonts.h"
 #include "engines/qt/qt_accessible.h"
+#include "engines/qt/qt_compat.h"
 #include "engines/qt/qt_script_host.h"
 #include "engines/qt/shell_keyboard.h"
 #include "engines/qt/stage_item.h"
@@ -55,7 +56,10 @@ QIcon appIcon(const std::filesystem::path& assets) {
   for (const char* name : {"Icon-mdpi.png", "Icon-mdpi@2x.png", "Icon-mdpi@3x.png"}) {
     QImageReader reader(QString::fromStdString((assets / name).string()), "png");
     reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
+    QImage image = reader.read();
+    // Each at its own size: Qt 6 reads "@2x" and "@3x" in the name as a device pixel ratio,
+    // and would offer the window manager three 48x48 icons.
+    image.setDevicePixelRatio(1);
     if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
   }
   return icon;
@@ -171,7 +175,17 @@ void QtWindow::schedule() {
 
 void QtWindow::resized() {
   QSizeF size(view_->width(), view_->height());
-  if (keyboardUp_ && keyboardUp_() && size.width() == laidOut_.width() && size.height() < laidOut_.height()) return;
+  // Showing or hiding the phone keyboard never builds a screen again: while it is up, and
+  // after it went until the window has grown back, a shorter window only uncovers less of the
+  // screen, and the tab bar moves above the keyboard.
+  const bool shorter = size.width() == laidOut_.width() && size.height() < laidOut_.height();
+  if (keyboardUp_ && shorter && (keyboardUp_() || keyboardShrank_)) {
+    keyboardShrank_ = true;
+    if (runtime_) runtime_->setKeyboardCover((laidOut_.height() - size.height()) / options_.scale);
+    return;
+  }
+  keyboardShrank_ = false;
+  if (runtime_) runtime_->setKeyboardCover(0);
   laidOut_ = size;
   stage_->setSize(size);
   overlay_->setSize(size);
@@ -311,7 +325,7 @@ void chooseSceneGraphBackend() {
     if (usable) context.doneCurrent();
   }
   if (usable) return;
-  QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+  QQuickWindow::setSceneGraphBackend(QStringLiteral("software"));
   std::fprintf(stderr, "veyrol: no OpenGL on this display; drawing with the software scene graph\n");
 }
 
@@ -348,7 +362,7 @@ std::unique_ptr<QSocketNotifier> endOnSignals(std::function<void()> onEnd) {
 int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const StartApp& startApp) {
   QElapsedTimer sinceStart;
   sinceStart.start();
-  QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+  enableHighDpiScaling();
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Veyrol"));
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Veyrol"));

@@ -200,7 +200,9 @@ TileGate::TileGate(std::string userAgent, std::string mapRepository, std::string
 TileGate::~TileGate() {
   server_.close();
   // The connections cancel their fetches as they go, before the network manager does.
-  for (auto* c : findChildren<GateConnection*>(QString(), Qt::FindDirectChildrenOnly)) delete c;
+  // (dynamic_cast: findChildren needs a meta-object of its own in Qt 6.)
+  const QObjectList kids = children();
+  for (QObject* c : kids) delete dynamic_cast<GateConnection*>(c);
 }
 
 qint64 TileGate::heldBytes() const {

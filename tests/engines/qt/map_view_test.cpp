@@ -519,15 +519,15 @@ bool loaded(const char* library) {
 }
 
 TEST_F(MapViewTest, QtLocationAndQtPositioningLoadWithTheFirstMapViewOnly) {
-  if (loaded("libQt5Location")) GTEST_SKIP() << "an earlier test in this process made a map view";
+  if (loaded("libQt" QT_STRINGIFY(QT_VERSION_MAJOR) "Location")) GTEST_SKIP() << "an earlier test in this process made a map view";
   open(httpRepository());
   ASSERT_TRUE(window_->waitForFrame());
-  EXPECT_FALSE(loaded("libQt5Location"));
-  EXPECT_FALSE(loaded("libQt5Positioning"));
+  EXPECT_FALSE(loaded("libQt" QT_STRINGIFY(QT_VERSION_MAJOR) "Location"));
+  EXPECT_FALSE(loaded("libQt" QT_STRINGIFY(QT_VERSION_MAJOR) "Positioning"));
   auto view = maps().create({0, 0, 200, 200});
   ASSERT_NE(view, nullptr);
-  EXPECT_TRUE(loaded("libQt5Location"));
-  EXPECT_TRUE(loaded("libQt5Positioning"));
+  EXPECT_TRUE(loaded("libQt" QT_STRINGIFY(QT_VERSION_MAJOR) "Location"));
+  EXPECT_TRUE(loaded("libQt" QT_STRINGIFY(QT_VERSION_MAJOR) "Positioning"));
 }
 
 // A relative XDG_CACHE_HOME is ignored, as the XDG rules have it: the cache goes under HOME.
