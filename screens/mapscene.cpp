@@ -106,6 +106,7 @@ void MapScene::create(const SceneParams& params) {
 
 void MapScene::show(Phase phase) {
   if (phase != Phase::Did) return;
+  context_.runtime.sms().prepare();  // as on Control: the SOS message may go by modem
   Runtime& runtime = context_.runtime;
   const double w = runtime.contentWidth();
 

@@ -94,6 +94,7 @@ QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
   config.assetDirectory = options_.assetDir;
   config.scale = options_.scale;
   config.statusBarHeight = options_.statusBarHeight;
+  parseSmsPath(options_.smsPath, config.smsPath);
   config.map.providers = options_.mapProviders;
   config.map.offlineDirectory = options_.mapOffline;
   config.map.cacheDirectory = options_.mapCache;
@@ -253,10 +254,12 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
   // keyboard; otherwise, while a native field has it, Space, Return and the arrows are the
   // field's own.
   const bool alertOpen = !runtime_->alerts().empty();
+  // In the compose sheet's text box every key but Tab, Shift+Tab and Escape is the text's.
+  const bool typing = alertOpen && engine_->alerts().typing();
   const bool shift = key->modifiers() & Qt::ShiftModifier;
   if (code == Qt::Key_Tab && !shift) name = "focusNext";
   if (code == Qt::Key_Backtab || (code == Qt::Key_Tab && shift)) name = "focusPrevious";
-  if (alertOpen || !runtime_->input().keyboardFocus()) {
+  if ((alertOpen && !typing) || (!alertOpen && !runtime_->input().keyboardFocus())) {
     if (code == Qt::Key_Space || code == Qt::Key_Return || code == Qt::Key_Enter || code == Qt::Key_Select)
       name = "press";
     if (code == Qt::Key_Left) name = "focusLeft";

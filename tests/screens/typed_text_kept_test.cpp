@@ -28,11 +28,11 @@ class TypedTextKeptTest : public test::ScreenFixture {
     engine().setContentSize(w, h);
     runtime().setMetrics(engine().display().metrics());
   }
-  // The recipient of the last SMS request; "<none>" before any.
+  // The recipient of the last SMS sent; "<none>" before any.
   std::string lastRecipient() {
     const auto& all = h().sms();
-    if (all.empty() || all.back().message.recipients.empty()) return "<none>";
-    return all.back().message.recipients.front();
+    if (all.empty() || all.back().recipients.empty()) return "<none>";
+    return all.back().recipients.front();
   }
   // The texts of the address searches asked for.
   std::vector<std::string> searches() {
@@ -156,6 +156,7 @@ TEST_F(TypedTextKeptTest, ANumberTypedAndLeftIsStoredAndTheRelayCommandGoesToIt)
     }
     enter(2);
     run("switch r1 on");
+    send();
     EXPECT_EQ(lastRecipient(), "+44 7700 900001");
   }
 }

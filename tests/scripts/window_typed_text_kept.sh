@@ -120,7 +120,8 @@ esac
 case $leave in
   control | home | escape)
     rm -f "$WORK/sms-uris"
-    say 'wait 600' 'tab 2' 'wait 600' 'switch r1 on' 'wait 300'
+    # Send on the compose sheet hands the command to the SMS app (no modem here).
+    say 'wait 600' 'tab 2' 'wait 600' 'switch r1 on' 'alert "Send"' 'until "@sheet closed"' 'wait 300'
     wait_line '@scene "control"'
     # The link carries the number without its blanks.
     [[ $(last_recipient) == "+447700900001" ]] || fail "R1's command went to \"$(last_recipient)\""
