@@ -15,6 +15,7 @@
 #include "state/myapp.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/recording_canvas.h"
+#include "toolkit/button.h"
 #include "toolkit/table_view.h"
 
 namespace veyrol {
@@ -108,6 +109,23 @@ TEST_F(DataScreenTest, EntryShowsEveryEntryWithTheStoresOwnRowsBlank) {
   // Each named entry also stands in the key list under its own name, in memory only.
   EXPECT_NE(appState().keys.nameAt(std::string("Alpha")), nullptr);
   EXPECT_FALSE(dataFile()["keys"].is_object());
+}
+
+// "Save" and its blanks: the drawn word stands between the value box and the icon, never over
+// the icon, as the engine measures it.
+TEST_F(DataScreenTest, SavesWordStandsLeftOfItsIconClearOfTheBox) {
+  enterData();
+  auto* button = dynamic_cast<display::Button*>(h().find("#saveValButton"));
+  ASSERT_NE(button, nullptr);
+  display::TextNode* label = button->labelNode();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "Save           ");
+  // The button's centre is its icon's; the icon is 30 square.
+  const double iconLeft = button->contentX() - 15;
+  const double wordLeft = label->contentBounds().x;
+  const double wordRight = wordLeft + label->context()->measureText(label->style(), "Save", 0).width;
+  EXPECT_LE(wordRight, iconLeft) << "the word reaches into the icon";
+  EXPECT_GE(wordLeft, box().itemFrame().x + box().itemFrame().width) << "the word reaches into the value box";
 }
 
 TEST_F(DataScreenTest, NativeItemsLiveFromTheEndOfTheFadeToTheStartOfTheHide) {
