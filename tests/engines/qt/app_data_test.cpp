@@ -15,6 +15,7 @@
 #include "engines/qt/qt_engine.h"
 #include "engines/qt/qt_window.h"
 #include "tests/engines/qt/app_window.h"
+#include "toolkit/button.h"
 
 namespace {
 using namespace veyrol;
@@ -73,5 +74,43 @@ TEST_F(AppDataTest, CtrlReturnSubmitsTheBoxAndClosesTheKeyboard) {
   EXPECT_EQ(box()->property("text").toString(), "first\nsecond") << "no line added by the submit";
   ASSERT_EVENTUALLY((storedText("sample Key")) == (QString("first\nsecond")));
 }
+
+// "Save" and the blanks after it, drawn at every scale the window may take: no white pixel of the
+// word falls inside its icon's box (the icon is dark on the panel's blue-grey).
+class SaveLabelTest : public test::AppWindow, public ::testing::WithParamInterface<double> {
+ protected:
+  SaveLabelTest() { scale_ = GetParam(); }
+};
+
+TEST_P(SaveLabelTest, TheWordIsNeverDrawnOverItsIcon) {
+  ASSERT_TRUE(run("tab 5"));
+  ASSERT_TRUE(settlesOn("database"));
+  auto* save = dynamic_cast<display::Button*>(driver_->find("#saveValButton"));
+  ASSERT_NE(save, nullptr);
+  ASSERT_TRUE(window_->waitForFrame());
+  const QImage image = window_->grab();
+  ASSERT_FALSE(image.isNull());
+  const QPointF topLeft = window_->toWindow(save->contentX() - 15, save->contentY() - 15);
+  const QPointF bottomRight = window_->toWindow(save->contentX() + 15, save->contentY() + 15);
+  int white = 0;
+  for (int y = static_cast<int>(topLeft.y()); y < static_cast<int>(bottomRight.y()); ++y)
+    for (int x = static_cast<int>(topLeft.x()); x < static_cast<int>(bottomRight.x()); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() > 200 && c.green() > 200 && c.blue() > 200) ++white;
+    }
+  EXPECT_EQ(white, 0) << "white pixels of the label inside the icon's box at scale " << GetParam();
+  // The word is drawn at all: white pixels left of the icon, on its row.
+  int beside = 0;
+  const QPointF wordLeft = window_->toWindow(save->contentX() - 50, save->contentY() - 8);
+  for (int y = static_cast<int>(wordLeft.y()); y < static_cast<int>(topLeft.y() + 23 * GetParam()); ++y)
+    for (int x = static_cast<int>(wordLeft.x()); x < static_cast<int>(topLeft.x()); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() > 200 && c.green() > 200 && c.blue() > 200) ++beside;
+    }
+  EXPECT_GT(beside, 0) << "no word left of the icon";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, SaveLabelTest, ::testing::Values(1.0, 1.5, 2.0, 3.0),
+                         [](const auto& info) { return "Scale" + std::to_string(static_cast<int>(info.param * 10)); });
 
 }  // namespace
