@@ -21,46 +21,49 @@ bool stored(const SmsChannel& channel, const store::SettingsStore& settings, std
 
 }  // namespace
 
-bool sendParkingNotice(const SmsChannel& channel, store::SettingsStore& settings, int level,
-                       const NoticeContext& context, const std::string& recipient) {
+void sendParkingNotice(const SmsChannel& channel, store::SettingsStore& settings, int level,
+                       const NoticeContext& context, const std::string& recipient,
+                       platform::SmsComposer::Answer answered) {
   print("event.target.segmentNumber is : " + numberText(level));
   if (stored(channel, settings, "parkingLevel", settings.writeValue("parkingLevel", level),
              "Parking level " + numberText(level)))
     reallyPrint("Inside Segmented Control Listener : Parking Level Stored = " + numberText(level));
   std::string body = parkingNoticeBody(level, context.clock, context.latitude, context.longitude);
   print(body + "\n");
-  return SmsRequest(channel, recipient, body);
+  SmsRequest(channel, recipient, body, std::move(answered));
 }
 
-bool sendRelayCommand(const SmsChannel& channel, store::SettingsStore& settings, int relay, bool on,
-                      const std::string& recipient) {
+void sendRelayCommand(const SmsChannel& channel, store::SettingsStore& settings, int relay, bool on,
+                      const std::string& recipient, platform::SmsComposer::Answer answered) {
   const std::string key = "r" + std::to_string(relay);
   print("Inside onOffSwitchListener for switch : " + key);
   std::string body = relayCommandBody(relay, on);
   stored(channel, settings, key, settings.writeValue(key, on), "R" + std::to_string(relay) + (on ? " on" : " off"));
   reallyPrint("Saving switchState & Sending SMS " + body + " to: " + plainText(recipient));
-  return SmsRequest(channel, recipient, body);
+  SmsRequest(channel, recipient, body, std::move(answered));
 }
 
-bool sendStartingNotice(const SmsChannel& channel, store::SettingsStore& settings, bool on,
-                        const NoticeContext& context, const std::string& recipient) {
+void sendStartingNotice(const SmsChannel& channel, store::SettingsStore& settings, bool on,
+                        const NoticeContext& context, const std::string& recipient,
+                        platform::SmsComposer::Answer answered) {
   print(std::string("Inside onOffSwitchSListener\nswitch.isOn = ") + (on ? "true" : "false"));
   std::string body = startingNoticeBody(context.clock, context.latitude, context.longitude);
   stored(channel, settings, "S", settings.writeValue("S", on), on ? "Start on" : "Start off");
-  if (!on) return false;
+  if (!on) return;
   reallyPrint("Saving switchState & Sending SMS " + body + " to: " + plainText(recipient));
-  return SmsRequest(channel, recipient, body);
+  SmsRequest(channel, recipient, body, std::move(answered));
 }
 
-bool sendSosMessage(const SmsChannel& channel, const std::string& locationText, const std::string& clock,
-                    const std::string& recipient) {
-  return sendSosMessage(channel, locationText, clock, recipient, locationText);
+void sendSosMessage(const SmsChannel& channel, const std::string& locationText, const std::string& clock,
+                    const std::string& recipient, platform::SmsComposer::Answer answered) {
+  sendSosMessage(channel, locationText, clock, recipient, locationText, std::move(answered));
 }
 
-bool sendSosMessage(const SmsChannel& channel, const std::string& locationText, const std::string& clock,
-                    const std::string& recipient, const std::string& consoleLocationText) {
+void sendSosMessage(const SmsChannel& channel, const std::string& locationText, const std::string& clock,
+                    const std::string& recipient, const std::string& consoleLocationText,
+                    platform::SmsComposer::Answer answered) {
   print("Sending SMS \n" + sosMessageBody(consoleLocationText, clock) + "\n");
-  return SmsRequest(channel, recipient, sosMessageBody(locationText, clock));
+  SmsRequest(channel, recipient, sosMessageBody(locationText, clock), std::move(answered));
 }
 
 }  // namespace veyrol::messaging

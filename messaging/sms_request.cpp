@@ -5,13 +5,17 @@
 
 namespace veyrol::messaging {
 
-bool SmsRequest(const SmsChannel& channel, const std::string& recipient, const std::string& body) {
+void SmsRequest(const SmsChannel& channel, const std::string& recipient, const std::string& body,
+                platform::SmsComposer::Answer answered) {
   platform::SmsMessage message{{recipient}, body};
-  if (channel.sms.compose(message)) return true;
-  print("SMS Not supported/setup on this device");
-  // The owner only needs to read it: nothing waits for the answer.
-  channel.alerts.show({"Alert!", "SMS not supported/setup on this device.", {"OK"}, {}});
-  return false;
+  channel.sms.compose(message, [&alerts = channel.alerts, answered = std::move(answered)](bool shown) {
+    if (!shown) {
+      print("SMS Not supported/setup on this device");
+      // The owner only needs to read it: nothing waits for the answer.
+      alerts.show({"Alert!", "SMS not supported/setup on this device.", {"OK"}, {}});
+    }
+    if (answered) answered(shown);
+  });
 }
 
 std::string recipientText(const store::SettingsStore& settings, std::string_view key) {

@@ -17,8 +17,10 @@ struct SmsChannel {
 };
 
 // Opens the compose sheet with one recipient and the body; when it cannot be shown, tells the
-// owner with an alert. Answers whether the sheet was shown.
-bool SmsRequest(const SmsChannel& channel, const std::string& recipient, const std::string& body);
+// owner with an alert. `answered` (if set) hears whether the sheet was shown, when the engine
+// knows: at once, or later through the event sink (it must then still be safe to call).
+void SmsRequest(const SmsChannel& channel, const std::string& recipient, const std::string& body,
+                platform::SmsComposer::Answer answered = {});
 
 // The text stored under a phone-number key, exactly as the owner typed it ("" when unset).
 std::string recipientText(const store::SettingsStore& settings, std::string_view key);

@@ -2,10 +2,11 @@
 
 namespace veyrol::display {
 
-bool SmsHandOver::compose(const platform::SmsMessage& message) {
-  bool shown = engine_.compose(message);
-  trace_.report(SmsHandedOver{message.recipients, message.body, shown});
-  return shown;
+void SmsHandOver::compose(const platform::SmsMessage& message, Answer answered) {
+  engine_.compose(message, [&trace = trace_, message, answered = std::move(answered)](bool shown) {
+    trace.report(SmsHandedOver{message.recipients, message.body, shown});
+    if (answered) answered(shown);
+  });
 }
 
 }  // namespace veyrol::display

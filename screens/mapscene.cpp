@@ -256,8 +256,10 @@ bool MapScene::buttonSoSRelease() {
   print("\nInside buttonSoSRelease event handler\n");
   myGetUserLocation();
   messaging::SmsChannel channel{context_.runtime.sms(), context_.runtime.alerts()};
-  if (!messaging::sendSosMessage(channel, locationText_, clock_->text(), locationSosNo_, locationConsoleText_))
-    setStatus("msg");
+  messaging::sendSosMessage(channel, locationText_, clock_->text(), locationSosNo_, locationConsoleText_,
+                            [this, alive = std::weak_ptr<int>(life_)](bool shown) {
+                              if (!shown && !alive.expired()) setStatus("msg");
+                            });
   return true;
 }
 

@@ -77,6 +77,8 @@ class MapScene : public display::Scene {
   // that has gone.
   std::map<std::uint64_t, display::Subscription> requests_;
   std::uint64_t nextRequest_ = 1;
+  // An SMS answer may come after the screen has gone: it then changes nothing.
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 }  // namespace veyrol::screens

@@ -1,6 +1,7 @@
 #pragma once
 // The SMS compose sheet: the owner sends or discards the message there.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,13 @@ struct SmsMessage {
 
 class SmsComposer {
  public:
+  // Whether the sheet could be shown.
+  using Answer = std::function<void(bool shown)>;
   virtual ~SmsComposer() = default;
-  // Answers whether the sheet could be shown.
-  virtual bool compose(const SmsMessage& message) = 0;
+  // Hands the message to the sheet; `answered` (if set) hears once whether it could be shown:
+  // inside the call from an engine that knows at once, later, through the event sink, from one
+  // that finds and starts the SMS app away from the UI thread. The caller never waits for it.
+  virtual void compose(const SmsMessage& message, Answer answered) = 0;
 };
 
 }  // namespace veyrol::platform

@@ -4,10 +4,11 @@ namespace veyrol::headless {
 
 using namespace veyrol::platform;
 
-bool HeadlessSms::compose(const SmsMessage& message) {
+void HeadlessSms::compose(const SmsMessage& message, Answer answered) {
   if (observer_) observer_(message);
   requests_.push_back({message, available_});
-  return available_;
+  // The stand-in knows at once, and answers in the same virtual instant.
+  if (answered) answered(available_);
 }
 
 }  // namespace veyrol::headless

@@ -11,7 +11,7 @@ namespace veyrol::headless {
 class HeadlessSms : public platform::SmsComposer {
  public:
   explicit HeadlessSms(bool available) : available_(available) {}
-  bool compose(const platform::SmsMessage& message) override;
+  void compose(const platform::SmsMessage& message, Answer answered) override;
   void setAvailable(bool available) { available_ = available; }
   struct Record {
     platform::SmsMessage message;

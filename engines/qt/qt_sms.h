@@ -11,12 +11,15 @@ namespace veyrol::qt {
 
 class QtSms : public platform::SmsComposer {
  public:
-  bool compose(const platform::SmsMessage& message) override;
+  // Answers come through deliver (the engine's event queue, on to the core's event sink).
+  explicit QtSms(std::function<void(std::function<void()>)> deliver) : deliver_(std::move(deliver)) {}
+  void compose(const platform::SmsMessage& message, Answer answered) override;
   // Replaces the desktop hand-over of sms: URIs.
   void setHandOver(std::function<bool(const QByteArray& uri)> handOver) { handOver_ = std::move(handOver); }
   SmsHandler& handler() { return handler_; }
 
  private:
+  std::function<void(std::function<void()>)> deliver_;
   std::function<bool(const QByteArray&)> handOver_;
   SmsHandler handler_;
 };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -61,6 +63,14 @@ class SendersTest : public ::testing::Test {
   std::vector<json> settingsAtRequest;
 };
 
+// What a sender passed on of the sheet's answer (the headless sheet answers at once); none when
+// it asked for no sheet.
+std::optional<bool> answerOf(const std::function<void(platform::SmsComposer::Answer)>& send) {
+  std::optional<bool> shown;
+  send([&shown](bool s) { shown = s; });
+  return shown;
+}
+
 TEST_F(SendersTest, RecipientIsExactlyTheStoredText) {
   const struct {
     const char* name;
@@ -88,7 +98,7 @@ TEST_F(SendersTest, RequestCarriesOneRecipientAndTheBody) {
   for (const std::string recipient : {"+49 170 1234", ""}) {
     settingsAtRequest.clear();
     std::size_t before = engine.smsRequests().size();
-    EXPECT_TRUE(messaging::SmsRequest(channel, recipient, "r1on"));
+    EXPECT_EQ(answerOf([&](auto answered) { messaging::SmsRequest(channel, recipient, "r1on", answered); }), true);
     EXPECT_EQ(engine.smsRequests().size(), before + 1);
     if (engine.smsRequests().size() != before + 1) continue;  // the rest of this row depends on it
     const auto& sms = engine.smsRequests().back();
@@ -102,22 +112,22 @@ TEST_F(SendersTest, EachSenderStoresBeforeItAsksForTheSheet) {
   messaging::NoticeContext context{"09:05:00 hrs", "48.1374", "11.5755"};
   const struct {
     const char* name;
-    std::function<bool()> send;
+    std::function<void(platform::SmsComposer::Answer)> send;
     const char* key;
     json value;
     std::string recipient, body;
   } cases[] = {
-      {"parking notice", [&] { return sendParkingNotice(channel, settings, -2, context, "+49 1"); }, "parkingLevel",
+      {"parking notice", [&](auto answered) { sendParkingNotice(channel, settings, -2, context, "+49 1", answered); }, "parkingLevel",
        -2, "+49 1", "Parked at Level -2 at 09:05:00 hrs\nLocation : 48.1374, 11.5755"},
-      {"relay on", [&] { return sendRelayCommand(channel, settings, 2, true, "007"); }, "r2", true, "007", "r2on"},
-      {"relay off", [&] { return sendRelayCommand(channel, settings, 4, false, "007"); }, "r4", false, "007", "r4off"},
-      {"starting notice", [&] { return sendStartingNotice(channel, settings, true, context, "+49 1"); }, "S", true,
+      {"relay on", [&](auto answered) { sendRelayCommand(channel, settings, 2, true, "007", answered); }, "r2", true, "007", "r2on"},
+      {"relay off", [&](auto answered) { sendRelayCommand(channel, settings, 4, false, "007", answered); }, "r4", false, "007", "r4off"},
+      {"starting notice", [&](auto answered) { sendStartingNotice(channel, settings, true, context, "+49 1", answered); }, "S", true,
        "+49 1", "Starting at 09:05:00 hrs\nfrom Location : 48.1374 , 11.5755"},
   };
   for (const auto& c : cases) {
     settingsAtRequest.clear();
     std::size_t before = engine.smsRequests().size();
-    EXPECT_TRUE(c.send()) << c.name;
+    EXPECT_EQ(answerOf(c.send), true) << c.name;
     EXPECT_EQ(settingsAtRequest.size(), 1u) << c.name;
     if (settingsAtRequest.size() != 1u) continue;  // the rest of this row depends on it
     EXPECT_EQ(settingsAtRequest[0].value(c.key, json()), c.value) << c.name << ": stored before the request";
@@ -131,7 +141,8 @@ TEST_F(SendersTest, EachSenderStoresBeforeItAsksForTheSheet) {
 TEST_F(SendersTest, StartOffStoresFalseAndSendsNothing) {
   messaging::NoticeContext context{"09:05:00 hrs"};
   settings.writeValue("S", true);
-  EXPECT_FALSE(sendStartingNotice(channel, settings, false, context, "+49 1"));
+  EXPECT_EQ(answerOf([&](auto answered) { sendStartingNotice(channel, settings, false, context, "+49 1", answered); }),
+            std::nullopt);
   EXPECT_EQ(stored("S"), json(false));
   EXPECT_TRUE(engine.smsRequests().empty());
   EXPECT_TRUE(rig.openAlerts().empty());
@@ -144,7 +155,7 @@ TEST_F(SendersTest, SheetThatCannotBeShownGivesTheAlertAndKeepsWhatWasStored) {
     setDiagnosticOutput(diagnostics);
     engine.setSmsAvailable(false);
     std::size_t consoleBefore = console().size();
-    EXPECT_FALSE(sendRelayCommand(channel, settings, 3, true, "007"));
+    EXPECT_EQ(answerOf([&](auto answered) { sendRelayCommand(channel, settings, 3, true, "007", answered); }), false);
     EXPECT_EQ(stored("r3"), json(true)) << "the switch keeps the position the owner gave it";
 
     EXPECT_EQ(rig.openAlerts().size(), 1u);
@@ -168,7 +179,7 @@ TEST_F(SendersTest, SheetThatCannotBeShownGivesTheAlertAndKeepsWhatWasStored) {
 
 TEST_F(SendersTest, ParkingLevelStaysStoredWhenTheSheetFails) {
   engine.setSmsAvailable(false);
-  EXPECT_FALSE(sendParkingNotice(channel, settings, 5, {"09:05:00 hrs"}, ""));
+  EXPECT_EQ(answerOf([&](auto answered) { sendParkingNotice(channel, settings, 5, {"09:05:00 hrs"}, "", answered); }), false);
   EXPECT_EQ(stored("parkingLevel"), json(5));
   EXPECT_EQ(rig.openAlerts().size(), 1u);
 }
@@ -177,19 +188,19 @@ TEST_F(SendersTest, AStateTheFileDoesNotTakeIsSaidAndTheMessageStillGoes) {
   messaging::NoticeContext context{"09:05:00 hrs"};
   const struct {
     const char* name;
-    std::function<bool()> send;
+    std::function<void(platform::SmsComposer::Answer)> send;
     std::string line, message;
   } cases[] = {
-      {"parking level", [&] { return sendParkingNotice(channel, settings, -2, context, "+49 1"); },
+      {"parking level", [&](auto answered) { sendParkingNotice(channel, settings, -2, context, "+49 1", answered); },
        "Could not save parkingLevel in settings.json : settings.json is read-only",
        "Parking level -2 could not be saved: settings.json is read-only"},
-      {"relay on", [&] { return sendRelayCommand(channel, settings, 2, true, "007"); },
+      {"relay on", [&](auto answered) { sendRelayCommand(channel, settings, 2, true, "007", answered); },
        "Could not save r2 in settings.json : settings.json is read-only",
        "R2 on could not be saved: settings.json is read-only"},
-      {"relay off", [&] { return sendRelayCommand(channel, settings, 4, false, "007"); },
+      {"relay off", [&](auto answered) { sendRelayCommand(channel, settings, 4, false, "007", answered); },
        "Could not save r4 in settings.json : settings.json is read-only",
        "R4 off could not be saved: settings.json is read-only"},
-      {"starting notice", [&] { return sendStartingNotice(channel, settings, true, context, "+49 1"); },
+      {"starting notice", [&](auto answered) { sendStartingNotice(channel, settings, true, context, "+49 1", answered); },
        "Could not save S in settings.json : settings.json is read-only",
        "Start on could not be saved: settings.json is read-only"},
   };
@@ -201,7 +212,7 @@ TEST_F(SendersTest, AStateTheFileDoesNotTakeIsSaidAndTheMessageStillGoes) {
     SCOPED_TRACE(c.name);
     const std::size_t consoleBefore = console().size();
     const std::size_t smsBefore = engine.smsRequests().size();
-    EXPECT_TRUE(c.send()) << "the message is the owner's to send";
+    EXPECT_EQ(answerOf(c.send), true) << "the message is the owner's to send";
     EXPECT_EQ(engine.smsRequests().size(), smsBefore + 1);
     const std::vector<std::string> lines(console().begin() + static_cast<std::ptrdiff_t>(consoleBefore),
                                          console().end());

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 #include "engines/qt/qt_window.h"
 #include "engines/qt/sms_uri.h"
@@ -85,6 +86,16 @@ class SmsHandOverTest : public testing::Test {
     expectHandler("");
   }
   platform::SmsComposer& engine() { return window_->engine().sms(); }
+  // Hands the message over and waits (on the real clock, up to 10 s) for the answer, which
+  // comes on the event loop, never inside the call.
+  bool composed(const platform::SmsMessage& message) {
+    std::optional<bool> shown;
+    engine().compose(message, [&shown](bool s) { shown = s; });
+    EXPECT_FALSE(shown.has_value()) << "answered inside the call";
+    (void)QTest::qWaitFor([&] { return shown.has_value(); }, 10000);
+    EXPECT_TRUE(shown.has_value()) << "no answer within 10 s";
+    return shown.value_or(false);
+  }
   qt::SmsHandler& handler() { return window_->engine().sms().handler(); }
   XdgTree& xdg() { return XdgTree::get(); }
   // GIO notices the change by its own file watch; the handler looks again when it says so.
@@ -126,7 +137,7 @@ TEST_F(SmsHandOverTest, RegisteredHandlerReceivesTheUriByteForByte) {
 
   const platform::SmsMessage message{{"+49 170 1234567"},
                                      "Parked at Level -2 at 09:05:00 hrs\nLocation : 1.5, 2 & 100% + \xf0\x9f\x9a\x97"};
-  EXPECT_TRUE(engine().compose(message));
+  EXPECT_TRUE(composed(message));
   const std::string uri = qt::smsUri(message.recipients, message.body).toStdString();
   EXPECT_EQ(received(out, 10000), std::vector<std::string>{uri});
   EXPECT_EQ(uri.rfind("sms:+491701234567?body=", 0), 0u) << "the plus stays literal, the blanks go";
@@ -143,13 +154,13 @@ TEST_F(SmsHandOverTest, TheHandlerGetsNeitherTheScriptNorTheTranscript) {
   QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   xdg().registerEntry("veyrol-streams.desktop", "veyrol-streams.desktop", "Exec=" + script + " %u\n");
   expectHandler("veyrol-streams.desktop");
-  ASSERT_TRUE(engine().compose({{"1"}, "r1on"}));
+  ASSERT_TRUE(composed({{"1"}, "r1on"}));
   EXPECT_EQ(received(out, 10000), (std::vector<std::string>{"/dev/null", "/dev/null"}));
 }
 
 TEST_F(SmsHandOverTest, NoHandlerAnswersFalse) {
   expectHandler("");
-  EXPECT_FALSE(engine().compose({{"123"}, "r1on"}));
+  EXPECT_FALSE(composed({{"123"}, "r1on"}));
 }
 
 struct EntryCase {
@@ -171,7 +182,7 @@ TEST_P(HandlerEntryTest, FoundAsTheDesktopEntryRulesSay) {
   xdg().registerEntry(c.file, c.id, "Exec=" + xdg().recorder(out) + " %u\n" + c.extra);
   expectLookUpAfter(lookups);
   expectHandler(c.found ? c.id : "");
-  EXPECT_EQ(engine().compose({{"1"}, "r1on"}), c.found);
+  EXPECT_EQ(composed({{"1"}, "r1on"}), c.found);
   EXPECT_EQ(received(out, c.found ? 10000 : 300).size(), c.found ? 1u : 0u);
 }
 
@@ -191,7 +202,7 @@ TEST_F(SmsHandOverTest, AnEntryThatGoesIsNoHandlerAnyMore) {
   expectHandler("veyrol-sms.desktop");
   QFile::remove(xdg().path("data/applications/veyrol-sms.desktop"));
   expectHandler("");
-  EXPECT_FALSE(engine().compose({{"123"}, "r1on"}));
+  EXPECT_FALSE(composed({{"123"}, "r1on"}));
   EXPECT_TRUE(received(out, 300).empty());
 }
 
@@ -200,7 +211,7 @@ TEST_F(SmsHandOverTest, EntriesAreReadOncePerChangeNotPerMessage) {
   xdg().registerEntry("veyrol-sms.desktop", "veyrol-sms.desktop", "Exec=" + xdg().recorder(out) + " %u\n");
   expectHandler("veyrol-sms.desktop");
   const int looked = handler().lookups();
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(engine().compose({{"1"}, "r1on"}));
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(composed({{"1"}, "r1on"}));
   EXPECT_EQ(handler().lookups(), looked) << "a message read the desktop entries";
 
   xdg().registerEntry("other.desktop", "other.desktop", "Exec=" + xdg().recorder(out) + " %u\n");
@@ -229,7 +240,7 @@ TEST_P(ExecLineTest, BecomesArguments) {
   expectHandler(id);
   const platform::SmsMessage message{{"+1 %u"}, "a&b"};
   const std::string uri = qt::smsUri(message.recipients, message.body).toStdString();
-  ASSERT_TRUE(engine().compose(message));
+  ASSERT_TRUE(composed(message));
   std::vector<std::string> args = received(out, 10000);
   for (auto& a : args)
     if (a == uri) a = "URI";
@@ -251,7 +262,7 @@ TEST_F(SmsHandOverTest, ReplacedHandOverGetsTheUri) {
     seen = uri;
     return true;
   });
-  EXPECT_TRUE(engine().compose({{"+1"}, "a b"}));
+  EXPECT_TRUE(composed({{"+1"}, "a b"}));
   EXPECT_EQ(seen, "sms:+1?body=a%20b");
 }
 
