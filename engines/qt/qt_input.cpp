@@ -58,6 +58,7 @@ void QtTextItem::post(TextFieldEvent::Phase phase) {
 }
 
 std::string QtTextItem::currentText() const {
+  if (whole_) return *whole_;
   return item_ ? item_->property("text").toString().toStdString() : std::string();
 }
 
@@ -68,11 +69,19 @@ void QtTextItem::placeAt(const RectF& r) {
 
 void QtTextItem::putText(const std::string& text) {
   if (!item_) return;
-  const QString value = toQ(text);
+  QString value = toQ(text);
+  const bool cut = multiline_ && value.size() > kLongestEditable;
+  if (cut) {
+    whole_ = text;
+    value = value.left(kLongestEditable) + QChar(0x2026);
+  } else {
+    whole_.reset();
+  }
+  if (multiline_) item_->setProperty("readOnly", cut);
   // The same text again (a row's touch, then its editing) is not laid out again: for a long
   // value that is most of a touch's time.
   if (item_->property("text").toString() == value) {
-    item_->setProperty("cursorPosition", item_->property("length"));
+    item_->setProperty("cursorPosition", cut ? QVariant(0) : item_->property("length"));
     return;
   }
   // Qt wraps a line of a few hundred thousand characters in seconds, and no one reads such a
@@ -95,8 +104,9 @@ void QtTextItem::putText(const std::string& text) {
   item_->setProperty("text", value);
   bridge_->settingText = false;
   if (multiline_ && wrap) item_->setProperty("wrapMode", 4 /* Wrap */);
-  // Typing goes on after the text, in a box as in a single-line field.
-  item_->setProperty("cursorPosition", item_->property("length"));
+  // Typing goes on after the text, in a box as in a single-line field; a cut text is read from
+  // its start.
+  item_->setProperty("cursorPosition", cut ? QVariant(0) : item_->property("length"));
 }
 
 void QtTextItem::putFont(const std::string& font, double nativeSize) {
