@@ -44,11 +44,12 @@ def offscreen(size, line_length):
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", QT_QUICK_BACKEND="software")
     p = subprocess.Popen([veyrol, "--script", "--data-dir", folder], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                          stderr=subprocess.DEVNULL, env=env)
-    seen = {}
+    seen, sent = {}, threading.Event()
     def read():
         for line in p.stdout:
             for key, prefix in (("scene", b'@scene "database"'), ("touch", b'@title " Updating Big'), ("next", b"@tab 1")):
-                if key not in seen and line.startswith(prefix):
+                # "@tab 1" comes at start-up too: only the answer to the command sent counts.
+                if key not in seen and line.startswith(prefix) and (key == "scene" or sent.is_set()):
                     seen[key] = time.perf_counter()
     reader = threading.Thread(target=read, daemon=True)
     reader.start()
@@ -56,12 +57,13 @@ def offscreen(size, line_length):
     end = time.monotonic() + 60
     while "scene" not in seen and time.monotonic() < end: time.sleep(0.01)
     time.sleep(1.0)
-    sent = time.perf_counter()
+    sent.set()
+    start = time.perf_counter()
     p.stdin.write(b"row 1\ntab 1\n"); p.stdin.flush()
     end = time.monotonic() + deadline
     while "next" not in seen and time.monotonic() < end: time.sleep(0.005)
     p.kill(); p.wait()
-    got = lambda k: (seen[k] - sent) * 1000 if k in seen else None
+    got = lambda k: (seen[k] - start) * 1000 if k in seen else None
     return got("touch"), got("next")
 
 def xvfb(size, line_length):

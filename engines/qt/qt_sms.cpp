@@ -6,14 +6,15 @@ using namespace veyrol::platform;
 
 void QtSms::compose(const SmsMessage& message, Answer answered) {
   QByteArray uri = smsUri(message.recipients, message.body);
-  if (handOver_) {
-    const bool shown = handOver_(uri);
-    deliver_([answered = std::move(answered), shown] { if (answered) answered(shown); });
-    return;
-  }
-  handler_.open(uri, [this, answered = std::move(answered)](bool started) {
-    deliver_([answered, started] { if (answered) answered(started); });
-  });
+  ++pending_;
+  auto answer = [this, answered = std::move(answered)](bool shown) {
+    deliver_([this, answered, shown] {
+      --pending_;
+      if (answered) answered(shown);
+    });
+  };
+  if (handOver_) return answer(handOver_(uri));
+  handler_.open(uri, std::move(answer));
 }
 
 }  // namespace veyrol::qt

@@ -17,10 +17,13 @@ class QtSms : public platform::SmsComposer {
   // Replaces the desktop hand-over of sms: URIs.
   void setHandOver(std::function<bool(const QByteArray& uri)> handOver) { handOver_ = std::move(handOver); }
   SmsHandler& handler() { return handler_; }
+  // Messages handed over whose answer has not reached the core yet.
+  int pending() const { return pending_; }
 
  private:
   std::function<void(std::function<void()>)> deliver_;
   std::function<bool(const QByteArray&)> handOver_;
+  int pending_ = 0;
   SmsHandler handler_;
 };
 
