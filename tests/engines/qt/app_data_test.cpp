@@ -75,6 +75,36 @@ TEST_F(AppDataTest, CtrlReturnSubmitsTheBoxAndClosesTheKeyboard) {
   ASSERT_EVENTUALLY((storedText("sample Key")) == (QString("first\nsecond")));
 }
 
+// A value too long for the box to lay out in a frame: the box shows its beginning, read-only;
+// what the app reads back, and saves when the editing ends, is the whole value.
+class LongValueBoxTest : public AppDataTest {
+ protected:
+  void prepareData(const QTemporaryDir& dir) override {
+    nlohmann::json file = {{"Big", std::string(60000, 'x') + "end"},
+                           {"keys", {{"1", "sample Key"}, {"sample Key", "sample Key"}, {"2", "Big"}, {"Big", "Big"}}},
+                           {"defaults", {{"keys", {"sample Key"}}, {"sample Key", "Sample Value"}}}};
+    QFile f(dir.filePath("data.json"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(file.dump()));
+  }
+};
+
+TEST_F(LongValueBoxTest, ShowsTheBeginningReadOnlyAndKeepsTheWholeValue) {
+  ASSERT_TRUE(run("row 1"));  // Big's row comes first
+  ASSERT_EVENTUALLY(box()->hasActiveFocus());
+  const QString shown = box()->property("text").toString();
+  EXPECT_LT(shown.size(), 60003) << "the whole value was laid out";
+  EXPECT_TRUE(shown.startsWith("xxxx"));
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+  EXPECT_TRUE(box()->property("readOnly").toBool());
+  EXPECT_EQ(window_->engine().input().item("valueBox")->itemText(), std::string(60000, 'x') + "end");
+  // The sample's row: Big's editing ends and saves; the short value is editable again.
+  ASSERT_TRUE(run("row 3"));
+  ASSERT_EVENTUALLY((storedText("Big")) == (QString(60000, 'x') + "end"));
+  ASSERT_EVENTUALLY((box()->property("text").toString()) == (QString("Sample Value")));
+  EXPECT_FALSE(box()->property("readOnly").toBool());
+}
+
 // "Save" and the blanks after it, drawn at every scale the window may take: no white pixel of the
 // word falls inside its icon's box (the icon is dark on the panel's blue-grey).
 class SaveLabelTest : public test::AppWindow, public ::testing::WithParamInterface<double> {
