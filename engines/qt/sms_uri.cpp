@@ -72,10 +72,9 @@ SmsHandler::~SmsHandler() {
 
 void SmsHandler::lookUpIfStale() {
   if (!handler_) {
-    handler_ = std::make_unique<gio::SchemeHandler>("sms");
     // GIO says so on the main context, the UI thread's: the next job looks again. Several
     // folders change at once when a package installs: one lookup for them all.
-    handler_->setChangeListener([this] { stale_ = true; });
+    handler_ = std::make_unique<gio::SchemeHandler>("sms", [this] { stale_ = true; });
   }
   if (!stale_.exchange(false)) return;
   handler_->refresh();
