@@ -53,10 +53,11 @@ def offscreen(size, line_length):
                     seen[key] = time.perf_counter()
     reader = threading.Thread(target=read, daemon=True)
     reader.start()
-    p.stdin.write(b"wait 1800\ntab 5\n"); p.stdin.flush()
+    # The driver runs the window only inside its commands: the fade and the fields come in the wait.
+    p.stdin.write(b"wait 1800\ntab 5\nwait 1500\n"); p.stdin.flush()
     end = time.monotonic() + 60
     while "scene" not in seen and time.monotonic() < end: time.sleep(0.01)
-    time.sleep(1.0)
+    time.sleep(2.0)  # past the wait: the window then idles, waiting for the next line
     sent.set()
     start = time.perf_counter()
     p.stdin.write(b"row 1\ntab 1\n"); p.stdin.flush()
