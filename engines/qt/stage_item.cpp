@@ -1,6 +1,7 @@
 #include "engines/qt/stage_item.h"
 
 #include "base/text_chars.h"
+#include "engines/qt/qt_compat.h"
 #include "runtime/accessibility.h"
 
 #include <QHoverEvent>
@@ -84,19 +85,19 @@ void StageItem::send(display::TouchEvent::Phase phase, QPointF position) {
 void StageItem::mousePressEvent(QMouseEvent* event) {
   event->accept();
   pressed_ = true;
-  send(display::TouchEvent::Phase::Began, event->localPos());
+  send(display::TouchEvent::Phase::Began, eventPosition(event));
 }
 
 void StageItem::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
-  if (pressed_) send(display::TouchEvent::Phase::Moved, event->localPos());
+  if (pressed_) send(display::TouchEvent::Phase::Moved, eventPosition(event));
 }
 
 void StageItem::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
   if (!pressed_) return;
   pressed_ = false;
-  send(display::TouchEvent::Phase::Ended, event->localPos());
+  send(display::TouchEvent::Phase::Ended, eventPosition(event));
 }
 
 void StageItem::wheelEvent(QWheelEvent* event) {
@@ -123,7 +124,7 @@ constexpr std::size_t kTipLines = 12, kTipCharacters = 600;
 
 void StageItem::hoverMoveEvent(QHoverEvent* event) {
   if (!runtime_) return;
-  const QPointF at = event->posF();
+  const QPointF at = eventPosition(event);
   const display::TextNode* text = display::cutTextAt(runtime_->stage(), at.x() / scale_, at.y() / scale_,
                                                      {0, 0, runtime_->contentWidth(), runtime_->contentHeight()});
   // A tip shows a few lines: of a long value only its beginning is laid out.
