@@ -1,5 +1,7 @@
 #include "engines/qt/qt_input.h"
 
+#include "base/text_chars.h"
+
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QQmlComponent>
@@ -69,11 +71,12 @@ void QtTextItem::placeAt(const RectF& r) {
 
 void QtTextItem::putText(const std::string& text) {
   if (!item_) return;
-  QString value = toQ(text);
-  const bool cut = multiline_ && value.size() > kLongestEditable;
+  // Only the part shown is converted: a pass over megabytes is a good part of a frame.
+  const bool cut = multiline_ && text.size() > static_cast<std::size_t>(kLongestEditable) &&
+                   characterSlice(text, kLongestEditable, 1).size() > 0;
+  QString value = cut ? toQ(leadingText(text, std::string::npos, kLongestEditable)) : toQ(text);
   if (cut) {
     whole_ = text;
-    value = value.left(kLongestEditable) + QChar(0x2026);
   } else {
     whole_.reset();
   }
