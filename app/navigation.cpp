@@ -100,11 +100,15 @@ void Navigation::showSplash() {
   // The splash covers the tab bar too: touches during it go nowhere.
   cover.setTouchHandler([](const TouchEvent&) { return true; });
   splash_->add<ImageNode>("Splash.jpg", 320, 480).setPosition(w / 2, h / 2);
-  splashTimer_ = runtime_.after(1500, [this] {
-    splash_->removeSelf();
-    splash_ = nullptr;
-    auto& show = appState().showScreen1;
-    if (show) show();
+  // The owner sees it for the whole 1500 ms: a window shows nothing until its first frame is
+  // out, which can take a second or two of start-up.
+  splashShown_ = runtime_.whenOnScreen([this] {
+    splashTimer_ = runtime_.after(1500, [this] {
+      splash_->removeSelf();
+      splash_ = nullptr;
+      auto& show = appState().showScreen1;
+      if (show) show();
+    });
   });
 }
 

@@ -17,7 +17,7 @@ class Navigation {
 
   // Defines AppState's showScreen1..6 and builds its tab bar.
   void buildTabBar();
-  // The splash over everything for 1500 ms, then the Home screen.
+  // The splash over everything for 1500 ms from the first frame on screen, then the Home screen.
   void showSplash();
   bool splashUp() const { return splash_ != nullptr; }
   // Lays the tab bar and the splash out again for a new content size.
@@ -31,6 +31,7 @@ class Navigation {
   display::Group& tabLayer_;
   display::Group& overlay_;
   display::Group* splash_ = nullptr;
+  display::Subscription splashShown_;
   display::Subscription splashTimer_;
 };
 

@@ -52,6 +52,21 @@ std::string characterSlice(std::string_view text, std::size_t first, std::size_t
   return std::string(text.substr(i, end - i));
 }
 
+std::string leadingText(std::string_view text, std::size_t maxLines, std::size_t maxCharacters) {
+  std::size_t end = 0, lines = 1, characters = 0;
+  while (end < text.size()) {
+    if (characters == maxCharacters) break;
+    if (text[end] == '\n' && lines == maxLines) break;
+    if (text[end] == '\n') ++lines;
+    end += characterLength(text, end);
+    ++characters;
+  }
+  if (end >= text.size()) return std::string(text);
+  std::string kept(text.substr(0, end));
+  // The line break the cut stopped at is not kept: the mark ends the last line shown.
+  return kept + "\u2026";
+}
+
 std::string padToCharacters(std::string text, std::size_t length) {
   const std::size_t have = characterCount(text);
   if (have < length) text.append(length - have, ' ');

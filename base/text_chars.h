@@ -19,6 +19,10 @@ std::size_t characterCount(std::string_view text);
 // Up to count characters from the character at index first (0-based); empty past the end.
 std::string characterSlice(std::string_view text, std::size_t first, std::size_t count);
 
+// The beginning of text that a small box can show: at most maxLines lines and maxCharacters
+// characters (line breaks count), ended with "…" when anything was left out. Reads only as
+// far as it keeps, however long text is.
+std::string leadingText(std::string_view text, std::size_t maxLines, std::size_t maxCharacters);
 // text followed by blanks up to length characters; a longer text is kept whole.
 std::string padToCharacters(std::string text, std::size_t length);
 

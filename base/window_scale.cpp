@@ -5,6 +5,11 @@
 
 namespace veyrol::window {
 
+namespace {
+// The app's window is a phone's screen: beyond two pixels a unit it only grows on a desktop.
+constexpr double kLargestStep = 2;
+}  // namespace
+
 double windowScale(double requested, double contentWidth, double contentHeight, double availableWidth,
                    double availableHeight) {
   if (contentWidth <= 0 || contentHeight <= 0 || availableWidth <= 0 || availableHeight <= 0)
@@ -15,10 +20,10 @@ double windowScale(double requested, double contentWidth, double contentHeight, 
   // times an eighth are whole numbers) and layouts stay exactly as on the phone.
   const double fitsOnGrid = std::max(0.125, std::floor(fits * 8) / 8);
   if (requested > 0) return requested <= fits ? requested : fitsOnGrid;
-  double scale = 1;
-  for (double s = 1.25; s <= 2; s += 0.25)
-    if (s <= fits * 0.85) scale = s;
-  return scale <= fits ? scale : fitsOnGrid;
+  // Whole and half steps draw the images (made for 1, 2 and 3 pixels a unit) crisp; the largest
+  // one the area holds, as large as fits.
+  const double step = std::min(kLargestStep, std::floor(fits * 2) / 2);
+  return step >= 1 ? step : fitsOnGrid;
 }
 
 }  // namespace veyrol::window

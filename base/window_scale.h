@@ -5,8 +5,8 @@
 namespace veyrol::window {
 
 // Window pixels per content unit for a window of the content size on a screen whose free area
-// is available*: the owner's scale (requested > 0) or the largest of 1, 1.25 .. 2 that leaves a
-// margin, in either case no more than the area holds.
+// is available*: the owner's scale (requested > 0) or the largest whole or half scale up to 2
+// that the area holds, in either case no more than the area holds.
 double windowScale(double requested, double contentWidth, double contentHeight, double availableWidth,
                    double availableHeight);
 

@@ -48,16 +48,38 @@ void pressElement(InputRouter& input, const AccessibleElement& element) {
   input.touch(TouchEvent::Phase::Ended, x, y);
 }
 
+namespace {
+// The topmost text under the point within what its clips let show; `cut` says whether the text
+// reaches past that (the screen's edge, or its clip: a row's further lines).
+void findCutText(const Node& node, double ox, double oy, const RectF& visible, double x, double y,
+                 const TextNode*& found) {
+  if (!node.visible() || node.alpha() <= 0) return;
+  if (node.kind() == Node::Kind::Text) {
+    RectF b = node.bounds();
+    b.x += ox;
+    b.y += oy;
+    const RectF shown = intersect(b, visible);
+    if (shown.width <= 0 || shown.height <= 0 || !shown.contains(x, y)) return;
+    // Drawn later means drawn on top: the last one found wins.
+    const bool cut = b.x < shown.x - 0.5 || b.x + b.width > shown.x + shown.width + 0.5 || b.y < shown.y - 0.5 ||
+                     b.y + b.height > shown.y + shown.height + 0.5;
+    found = cut ? static_cast<const TextNode*>(&node) : nullptr;
+    return;
+  }
+  if (node.kind() != Node::Kind::Group) return;
+  const auto& group = static_cast<const Group&>(node);
+  const double gx = ox + group.x(), gy = oy + group.y();
+  RectF inside = visible;
+  if (group.clip())
+    inside = intersect(visible, {gx + group.clip()->x, gy + group.clip()->y, group.clip()->width, group.clip()->height});
+  if (inside.width <= 0 || inside.height <= 0) return;
+  for (auto& child : group.children()) findCutText(*child, gx, gy, inside, x, y, found);
+}
+}  // namespace
+
 const TextNode* cutTextAt(const Group& root, double x, double y, const RectF& screen) {
   const TextNode* found = nullptr;
-  forEachVisible(root, [&](const Node& n) {
-    if (n.kind() != Node::Kind::Text) return;
-    const RectF b = n.contentBounds();
-    if (!b.contains(x, y)) return;
-    // Drawn later means drawn on top: the last one found wins.
-    const bool cut = b.x < screen.x - 0.5 || b.x + b.width > screen.x + screen.width + 0.5;
-    found = cut ? static_cast<const TextNode*>(&n) : nullptr;
-  });
+  findCutText(root, 0, 0, screen, x, y, found);
   return found;
 }
 

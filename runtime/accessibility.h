@@ -35,8 +35,9 @@ std::vector<AccessibleElement> describeDisplay(const Group& root, const RectF& s
 // Presses the element as a touch does: a touch that begins and ends at the centre of its frame.
 void pressElement(InputRouter& input, const AccessibleElement& element);
 
-// The topmost visible text at a point that runs past the screen's edge (a long title, a long
-// row): its whole text, for a tooltip; nullptr when the text there shows whole.
+// The topmost visible text at a point, where its clips let it show, that runs past the screen's
+// edge or its clip (a long title, a long row): its whole text, for a tooltip; nullptr when the
+// text there shows whole.
 const TextNode* cutTextAt(const Group& root, double x, double y, const RectF& screen);
 
 }  // namespace veyrol::display

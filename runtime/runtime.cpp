@@ -1,5 +1,6 @@
 #include "runtime/runtime.h"
 
+#include <utility>
 
 #include "runtime/focus_ring.h"
 
@@ -82,6 +83,30 @@ void Runtime::deliver(std::function<void()> handler) {
   Handling handling(scheduler_);
   if (handler) handler();
   afterEvent();
+}
+
+void Runtime::firstFrameOnScreen() {
+  if (onScreen_) return;
+  catchUp();
+  Handling handling(scheduler_);
+  onScreen_ = true;
+  for (OnScreenWaiter& waiter : std::exchange(onScreenWaiters_, {}))
+    if (platform::deliverable(waiter.token)) {
+      waiter.token->finished = true;
+      waiter.fn();
+    }
+  afterEvent();
+}
+
+Subscription Runtime::whenOnScreen(std::function<void()> fn) {
+  auto [handle, token] = Subscription::make();
+  if (onScreen_) {
+    token->finished = true;
+    fn();
+    return std::move(handle);
+  }
+  onScreenWaiters_.push_back({token, std::move(fn)});
+  return std::move(handle);
 }
 
 void Runtime::deliverFieldEvent(platform::NativeTextInput& item, const platform::TextFieldEvent& event) {

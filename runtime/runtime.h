@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "display/node.h"
 #include "runtime/alert_stack.h"
@@ -114,6 +115,15 @@ class Runtime : public platform::EventSink {
   void deliver(std::function<void()> handler) override;
   // A native field's editing event: the field router passes it on in its order.
   void deliverFieldEvent(platform::NativeTextInput& item, const platform::TextFieldEvent& event) override;
+  // The display's first frame. The headless display shows from its first instant; a window is
+  // black until its first frame is out, so its engine says expectFirstFrame() before start-up and
+  // firstFrameOnScreen() once the frame is out. Counts meant for the owner's eyes (the splash's)
+  // start there.
+  void expectFirstFrame() { onScreen_ = false; }
+  void firstFrameOnScreen();
+  bool onScreen() const { return onScreen_; }
+  // Runs fn once the first frame is on screen: at once if it is already.
+  [[nodiscard]] Subscription whenOnScreen(std::function<void()> fn);
   // Runs when a timer, a frame listener or a transition is added, so a backend that sleeps
   // while nothing is due can wake up for it.
   void setWorkAddedListener(std::function<void()> listener) { scheduler_.setWorkAddedListener(std::move(listener)); }
@@ -145,6 +155,12 @@ class Runtime : public platform::EventSink {
   std::function<void()> coverChanged_;
   double keyboardCover_ = 0;
   std::function<void()> afterEventListener_;
+  bool onScreen_ = true;
+  struct OnScreenWaiter {
+    platform::SubscriptionToken token;
+    std::function<void()> fn;
+  };
+  std::vector<OnScreenWaiter> onScreenWaiters_;
 };
 
 }  // namespace veyrol::display

@@ -313,6 +313,7 @@ void Database::show(Phase phase) {
   save.labelStyle = {std::string(platform::kSystemFont), 14};
   save.labelColor = {1, 1, 1, 1};
   save.labelOverColor = {1, 1, 1, 0.6};
+  save.labelLeftOfImage = true;
   save.onRelease = [this](const ButtonEvent&) {
     saveValButton();
     return true;

@@ -24,6 +24,11 @@ Button::Button(ButtonOptions options) : options_(std::move(options)) {
     double ax = options_.labelAlign == TextAlign::Left ? 0 : options_.labelAlign == TextAlign::Right ? 1 : 0.5;
     label_->setAnchor(ax, 0.5);
     label_->setPosition(options_.labelOffsetX, options_.labelOffsetY);
+    if (options_.labelLeftOfImage) {
+      label_->setAlign(TextAlign::Left);
+      label_->setAnchor(0, 0.5);
+      placeLabel();
+    }
   }
   setTouchHandler([this](const TouchEvent& e) { return onTouch(e); });
 }
@@ -49,7 +54,18 @@ bool Button::accessibleParts(std::vector<AccessiblePart>& parts) const {
 }
 
 void Button::setLabel(const std::string& text) {
-  if (label_) label_->setText(text);
+  if (!label_) return;
+  label_->setText(text);
+  placeLabel();
+}
+
+void Button::placeLabel() {
+  if (!label_ || !options_.labelLeftOfImage) return;
+  // Measured without the trailing blanks: only the drawn words must keep clear of the image.
+  const std::string& text = label_->text();
+  const std::string words = text.substr(0, text.find_last_not_of(' ') + 1);
+  const double width = context() ? context()->measureText(label_->style(), words, 0).width : 0;
+  label_->setPosition(-options_.width / 2 - options_.labelGap - width, options_.labelOffsetY);
 }
 
 void Button::setPressedLook(bool pressed) {

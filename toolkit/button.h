@@ -29,6 +29,10 @@ struct ButtonOptions {
   TextAlign labelAlign = TextAlign::Center;
   // Where the label's anchor sits, from the button's centre.
   double labelOffsetX = 0, labelOffsetY = 0;
+  // Set: the label's visible words end labelGap left of the image, whatever the font measures
+  // at the window's scale (the blanks a label ends with are not drawn, so they may reach over it).
+  bool labelLeftOfImage = false;
+  double labelGap = 3;
   // Each answers whether it handled the event.
   std::function<bool(const ButtonEvent&)> onPress, onRelease, onEvent;
 };
@@ -44,6 +48,8 @@ class Button : public Group {
   bool accessibleParts(std::vector<AccessiblePart>& parts) const override;
 
  private:
+  void onContextChanged() override { placeLabel(); }
+  void placeLabel();
   bool onTouch(const TouchEvent& event);
   void setPressedLook(bool pressed);
   void fire(ButtonEvent::Phase phase);

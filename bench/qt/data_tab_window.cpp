@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
   setConsoleSink([](std::string_view) {});
   window.show();
   if (!QTest::qWaitForWindowExposed(&window.view())) return 1;
+  if (!window.waitForFirstFrame()) return 1;
   window.skipTime(1500);
   auto settled = [&](const char* scene) {
     return QTest::qWaitFor([&] { return lastScene == scene && !veyrolApp.scenes().transitioning(); }, 20000);

@@ -192,6 +192,7 @@ int runApp(qt::testing_http::LoopbackHttp& server, const QString& dir, int visit
   veyrolApp.start();
   window.show();
   if (!QTest::qWaitForWindowExposed(&window.view())) return 1;
+  if (!window.waitForFirstFrame()) return 1;
   window.skipTime(1500);
   auto settled = [&](const char* scene) {
     return QTest::qWaitFor([&] { return lastScene == scene && !veyrolApp.scenes().transitioning(); }, 10000);

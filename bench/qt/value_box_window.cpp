@@ -132,6 +132,7 @@ double appBoxMs(const std::string& text) {
   window.show();
   window.view().requestActivate();
   if (!QTest::qWaitForWindowExposed(&window.view())) return -1;
+  if (!window.waitForFirstFrame()) return -1;
   window.skipTime(1500);
   auto settled = [&](const char* scene) {
     return QTest::qWaitFor([&] { return lastScene == scene && !veyrolApp.scenes().transitioning(); }, 10000);

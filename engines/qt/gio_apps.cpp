@@ -92,7 +92,8 @@ bool loaded() {
   return true;
 }
 
-SchemeHandler::SchemeHandler(std::string scheme) : scheme_(std::move(scheme)) {
+SchemeHandler::SchemeHandler(std::string scheme, std::function<void()> onChange)
+    : scheme_(std::move(scheme)), listener_(std::move(onChange)) {
   const Library& gio = library();
   if (!gio.loaded) return;
   // GIO keeps its view of the desktop entries up to date itself and says so through the monitor.

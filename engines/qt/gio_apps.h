@@ -17,7 +17,8 @@ bool loaded();
 
 class SchemeHandler {
  public:
-  explicit SchemeHandler(std::string scheme);
+  // onChange: as setChangeListener, set before GIO can call it.
+  explicit SchemeHandler(std::string scheme, std::function<void()> onChange = {});
   ~SchemeHandler();
   SchemeHandler(const SchemeHandler&) = delete;
   SchemeHandler& operator=(const SchemeHandler&) = delete;

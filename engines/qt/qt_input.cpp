@@ -1,5 +1,7 @@
 #include "engines/qt/qt_input.h"
 
+#include "base/text_chars.h"
+
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QQmlComponent>
@@ -58,6 +60,7 @@ void QtTextItem::post(TextFieldEvent::Phase phase) {
 }
 
 std::string QtTextItem::currentText() const {
+  if (whole_) return *whole_;
   return item_ ? item_->property("text").toString().toStdString() : std::string();
 }
 
@@ -68,10 +71,28 @@ void QtTextItem::placeAt(const RectF& r) {
 
 void QtTextItem::putText(const std::string& text) {
   if (!item_) return;
-  const QString value = toQ(text);
+  // Only the part shown is converted: a pass over megabytes is a good part of a frame.
+  const bool cut = multiline_ && text.size() > static_cast<std::size_t>(kLongestEditable) &&
+                   characterSlice(text, kLongestEditable, 1).size() > 0;
+  QString value = cut ? toQ(leadingText(text, std::string::npos, kLongestEditable)) : toQ(text);
+  if (cut) {
+    whole_ = text;
+  } else {
+    whole_.reset();
+  }
+  if (multiline_) item_->setProperty("readOnly", cut);
+  // The same text again (a row's touch, then its editing) is not laid out again: for a long
+  // value that is most of a touch's time.
+  if (item_->property("text").toString() == value) {
+    item_->setProperty("cursorPosition", cut ? QVariant(0) : item_->property("length"));
+    return;
+  }
+  // Qt wraps a line of a few hundred thousand characters in seconds, and no one reads such a
+  // line wrapped: the box scrolls along it instead. A change of wrapping lays the text out again,
+  // so it is made while the box holds the shorter-lined text: before a long line comes in, after
+  // it has gone.
+  bool wrap = true;
   if (multiline_) {
-    // Qt wraps a line of a few hundred thousand characters in seconds, and no one reads such a
-    // line wrapped: the box scrolls along it instead.
     int longest = 0;
     for (int start = 0; start <= value.size();) {
       int end = value.indexOf(QLatin1Char('\n'), start);
@@ -79,13 +100,16 @@ void QtTextItem::putText(const std::string& text) {
       longest = std::max(longest, end - start);
       start = end + 1;
     }
-    item_->setProperty("wrapMode", longest > kLongestWrappedLine ? 0 /* NoWrap */ : 4 /* Wrap */);
+    wrap = longest <= kLongestWrappedLine;
+    if (!wrap) item_->setProperty("wrapMode", 0 /* NoWrap */);
   }
   bridge_->settingText = true;
   item_->setProperty("text", value);
   bridge_->settingText = false;
-  // Typing goes on after the text, in a box as in a single-line field.
-  item_->setProperty("cursorPosition", item_->property("length"));
+  if (multiline_ && wrap) item_->setProperty("wrapMode", 4 /* Wrap */);
+  // Typing goes on after the text, in a box as in a single-line field; a cut text is read from
+  // its start.
+  item_->setProperty("cursorPosition", cut ? QVariant(0) : item_->property("length"));
 }
 
 void QtTextItem::putFont(const std::string& font, double nativeSize) {

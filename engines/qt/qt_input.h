@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ class QtTextItem : public platform::TextInputItem {
   void post(platform::TextFieldEvent::Phase phase);
   // A box's text with a longer line is shown unwrapped.
   static constexpr int kLongestWrappedLine = 20000;
+  // A longer text takes Qt's text layout more than a frame's worth of time (a second for two
+  // megabytes): the box shows its beginning, read-only, and the text is kept whole here, so what
+  // the app reads back and saves is the whole value.
+  static constexpr int kLongestEditable = 50000;
+  std::optional<std::string> whole_;
   QtInput& input_;
   std::string id_;
   bool multiline_;

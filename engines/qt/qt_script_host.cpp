@@ -246,6 +246,12 @@ void QtScriptHost::settle() {
   QElapsedTimer waited;
   waited.start();
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  // A message handed over answers from the SMS app's thread: the script, as the headless engine
+  // does, goes on once the answer (and the alert it may bring) is in. 30 s for a loaded machine.
+  while (window_.engine().sms().pending() > 0 && waited.elapsed() < 30000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  waited.restart();
   while (waited.elapsed() < 1000) {
     QObject* dialog = window_.engine().alerts().topDialog();
     if (!dialog || dialog->property("opened").toBool()) break;

@@ -53,6 +53,8 @@ QtSms::~QtSms() {
 }
 
 void QtSms::prepare() {
+  // The SMS app is looked for on its own thread now, so a tap never waits for GIO.
+  if (path_ != SmsPath::Modem && !handOver_) handler_.lookUpSoon();
   if (path_ == SmsPath::Handler || modems_.lookedUp()) return;
   // After the event that showed the screen: the library is loaded while the owner reads it.
   lookUpDue_ = true;
@@ -65,13 +67,21 @@ void QtSms::prepare() {
 bool QtSms::available() {
   switch (path_) {
     case SmsPath::Modem: return true;  // the sheet says what ModemManager lacks
-    case SmsPath::Handler: return !handler_.desktopId().isEmpty();
+    case SmsPath::Handler: return hasHandler();
     case SmsPath::Auto:
       // Until the look is done only an SMS app is known to send (a phone has one anyway).
       if (modems_.lookedUp() && !modems_.modem().path.empty()) return true;
-      return !handler_.desktopId().isEmpty();
+      return hasHandler();
   }
   return false;
+}
+
+bool QtSms::hasHandler() {
+  // prepare() has usually looked already; only a question asked before that look ended waits
+  // for the handler's thread.
+  QString id;
+  if (!handler_.knownDesktopId(id)) id = handler_.desktopId();
+  return !id.isEmpty();
 }
 
 Subscription QtSms::send(const SmsMessage& message, Done done) {
@@ -147,21 +157,31 @@ void QtSms::sendByModem(const SmsMessage& message, const std::shared_ptr<SmsAtte
 }
 
 void QtSms::handOver(const SmsMessage& message, const std::shared_ptr<SmsAttempt>& attempt) {
-  const QString id = handOver_ ? QString() : handler_.desktopId();
-  const bool copy = dropsTheBody(id);
+  if (path_ == SmsPath::Handler) tell("veyrol: SMS handed to the SMS app (--sms=handler)");
   // Never a form that puts the text after the number some other way: the app would take it
   // for part of the number.
-  const QByteArray uri = smsUri(message.recipients, copy ? std::string() : message.body);
-  const QByteArray link = copy ? uri.left(uri.indexOf('?')) : uri;
-  if (path_ == SmsPath::Handler) tell("veyrol: SMS handed to the SMS app (--sms=handler)");
-  const bool started = handOver_ ? handOver_(link) : handler_.open(link);
-  if (!started) {
-    const std::string why = id.isEmpty() && !handOver_ ? "no SMS app is set up here"
-                                                       : "the SMS app could not be started";
-    return answer(engine_, *attempt, {SmsOutcome::Kind::Failed, why, false});
-  }
-  if (copy) QGuiApplication::clipboard()->setText(QString::fromStdString(message.body));
-  answer(engine_, *attempt, {SmsOutcome::Kind::HandedOver, "", copy});
+  auto linkFor = [recipients = message.recipients, body = message.body](const QString& id) {
+    const bool copy = dropsTheBody(id);
+    const QByteArray uri = smsUri(recipients, copy ? std::string() : body);
+    return copy ? uri.left(uri.indexOf('?')) : uri;
+  };
+  auto finish = [this, attempt, body = message.body](bool started, const QString& id) {
+    if (!started) {
+      const std::string why = id.isEmpty() && !handOver_ ? "no SMS app is set up here"
+                                                         : "the SMS app could not be started";
+      return answer(engine_, *attempt, {SmsOutcome::Kind::Failed, why, false});
+    }
+    const bool copy = dropsTheBody(id);
+    if (copy) QGuiApplication::clipboard()->setText(QString::fromStdString(body));
+    answer(engine_, *attempt, {SmsOutcome::Kind::HandedOver, "", copy});
+  };
+  if (handOver_) return finish(handOver_(linkFor(QString())), QString());
+  // GIO finds and starts the app on the handler's thread; the answer comes back on this one.
+  ++pending_;
+  handler_.open(std::move(linkFor), [this, finish = std::move(finish)](bool started, const QString& id) {
+    --pending_;
+    finish(started, id);
+  });
 }
 
 void QtSms::tell(const std::string& line) {

@@ -40,12 +40,15 @@ class QtSms : public platform::SmsSender {
   void setHandOver(std::function<bool(const QByteArray& uri)> handOver) { handOver_ = std::move(handOver); }
   SmsHandler& handler() { return handler_; }
   mm::ModemManager& modems() { return modems_; }
+  // Hand-overs to the SMS app whose answer has not come back from the handler's thread yet.
+  int pending() const { return pending_; }
 
  private:
   void sendByModem(const platform::SmsMessage& message, const std::shared_ptr<struct SmsAttempt>& attempt);
   void handOver(const platform::SmsMessage& message, const std::shared_ptr<struct SmsAttempt>& attempt);
   // Says on the console which way messages go and why, when that changes.
   void tell(const std::string& line);
+  bool hasHandler();
 
   QtEngine& engine_;
   SmsPath path_ = SmsPath::Auto;
@@ -55,6 +58,7 @@ class QtSms : public platform::SmsSender {
   QObject context_;  // the timers of sends under way die with the sender
   std::string told_;
   bool lookUpDue_ = false;
+  int pending_ = 0;
   std::vector<std::weak_ptr<struct SmsAttempt>> attempts_;  // sends not yet answered
 };
 

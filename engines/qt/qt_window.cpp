@@ -105,6 +105,8 @@ QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
   if (!options_.mapPlugin.empty()) config.map.pluginName = options_.mapPlugin;
   engine_ = std::make_unique<QtEngine>(*view_, *view_->engine(), *overlay_, config);
   runtime_ = std::make_unique<display::Runtime>(engine_->services());
+  // Black until the first frame is out: what counts for the owner's eyes waits for it.
+  runtime_->expectFirstFrame();
   engine_->attach(runtime_.get());
   // Every event the core finishes (a touch, a timer, a later result) shows what it changed.
   runtime_->setAfterEventListener([this] { refresh(); });
@@ -119,6 +121,7 @@ QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
   connect(view_.get(), &QWindow::heightChanged, this, &QtWindow::resized);
   connect(view_.get(), &QQuickWindow::frameSwapped, this, [this] {
     if (++framesDrawn_ != 1) return;
+    if (runtime_) runtime_->firstFrameOnScreen();
     emit firstFrameDrawn(sinceCreation_.nsecsElapsed() / 1e6);
     // The icon is for the task switcher, not the first frame: decoded once, set after it.
     // (Fields and alerts compile their QML, and load Quick Controls, when the first is shown:
@@ -283,6 +286,13 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
   if (handled && press && keyName.starts_with("focus")) announceFocus(*stage_);
   // A key the app leaves alone keeps the platform's own meaning.
   return handled || ownKey;
+}
+
+bool QtWindow::waitForFirstFrame(int timeoutMs) {
+  QElapsedTimer waited;
+  waited.start();
+  while (framesDrawn_ == 0 && waited.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return framesDrawn_ != 0;
 }
 
 bool QtWindow::waitForFrame(int timeoutMs) {

@@ -42,7 +42,8 @@ class QtWindow : public QObject {
   void show();
   // One frame now: due timers, frame listeners, and a repaint when the display list changed.
   void tick();
-  // The app's time jumps ms ahead, and what fell due runs (tests skip the splash so).
+  // The app's time jumps ms ahead, and what fell due runs (tests skip the splash so, once the
+  // first frame is out: the splash counts from there).
   void skipTime(double ms) {
     engine_->clock().skipAhead(ms);
     tick();
@@ -54,6 +55,8 @@ class QtWindow : public QObject {
   // A point in content units, in window coordinates.
   QPointF toWindow(double x, double y) const { return {x * options_.scale, y * options_.scale}; }
   int framesDrawn() const { return framesDrawn_; }
+  // Runs the event loop until the first frame is out (at most timeoutMs); whether it is.
+  bool waitForFirstFrame(int timeoutMs = 10000);
   // The tooltip with a long text's whole text, or nullptr before the first.
   QObject* tip() const { return tip_; }
   // While this answers true, the window growing shorter only uncovers less of the screen: the

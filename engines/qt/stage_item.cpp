@@ -1,5 +1,6 @@
 #include "engines/qt/stage_item.h"
 
+#include "base/text_chars.h"
 #include "engines/qt/qt_compat.h"
 #include "runtime/accessibility.h"
 
@@ -116,12 +117,19 @@ void StageItem::wheelEvent(QWheelEvent* event) {
   emit touched();
 }
 
+namespace {
+// What a tooltip holds before it stops being a tip.
+constexpr std::size_t kTipLines = 12, kTipCharacters = 600;
+}  // namespace
+
 void StageItem::hoverMoveEvent(QHoverEvent* event) {
   if (!runtime_) return;
   const QPointF at = eventPosition(event);
   const display::TextNode* text = display::cutTextAt(runtime_->stage(), at.x() / scale_, at.y() / scale_,
                                                      {0, 0, runtime_->contentWidth(), runtime_->contentHeight()});
-  QString whole = text ? QString::fromStdString(display::visibleText(*text)) : QString();
+  // A tip shows a few lines: of a long value only its beginning is laid out.
+  QString whole = text ? QString::fromStdString(leadingText(display::visibleText(*text), kTipLines, kTipCharacters))
+                       : QString();
   if (whole == hovered_) return;
   hovered_ = whole;
   emit cutTextHovered(whole, at);

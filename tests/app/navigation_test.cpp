@@ -70,6 +70,40 @@ class NavigationTest : public ::testing::Test {
   }
 };
 
+// The owner sees the splash for 1500 ms however long the window took to show its first frame:
+// the count starts with that frame.
+struct FirstFrameCase {
+  const char* name;
+  double firstFrameAtMs;  // when the first frame is on screen; < 0: shown from the start
+  double splashGoesAtMs;
+};
+void PrintTo(const FirstFrameCase& c, std::ostream* os) { *os << c.name; }
+
+class SplashFirstFrameTest : public ::testing::TestWithParam<FirstFrameCase> {};
+
+TEST_P(SplashFirstFrameTest, SplashStaysFifteenHundredMillisecondsFromTheFirstFrame) {
+  const FirstFrameCase& c = GetParam();
+  LaunchedApp app({.firstFrameLate = c.firstFrameAtMs >= 0});
+  if (c.firstFrameAtMs >= 0) {
+    app.advance(c.firstFrameAtMs);
+    EXPECT_NE(findImage(app.runtime().stage(), "Splash.jpg"), nullptr) << "gone before it was ever seen";
+    app.runtime().firstFrameOnScreen();
+  }
+  app.advance(c.splashGoesAtMs - 1 - std::max(0.0, c.firstFrameAtMs));
+  EXPECT_NE(findImage(app.runtime().stage(), "Splash.jpg"), nullptr) << "gone a millisecond early";
+  EXPECT_TRUE(app.loadedScenes().empty());
+  app.advance(1);
+  EXPECT_EQ(findImage(app.runtime().stage(), "Splash.jpg"), nullptr) << "still up when its time was over";
+  EXPECT_EQ(app.loadedScenes(), std::vector<std::string>{"menu"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Launches, SplashFirstFrameTest,
+                         ::testing::Values(FirstFrameCase{"ShownFromTheStart", -1, 1500},
+                                           FirstFrameCase{"FirstFrameAtOnce", 0, 1500},
+                                           FirstFrameCase{"FirstFrameAfterNineHundred", 900, 2400},
+                                           FirstFrameCase{"FirstFrameAfterThreeSeconds", 3000, 4500}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(NavigationTest, SplashCoversEverythingForFifteenHundredMilliseconds) {
   const double w = app.runtime().contentWidth(), h = app.runtime().contentHeight();
   const display::ImageNode* splash = findImage(app.runtime().stage(), "Splash.jpg");

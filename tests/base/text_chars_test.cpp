@@ -52,6 +52,28 @@ TEST(TextCharsTest, SlicesAndPadsByCharacters) {
   EXPECT_EQ(padToCharacters(std::string(31, 'x'), 30), std::string(31, 'x')) << "a longer text stays whole";
 }
 
+TEST(TextCharsTest, LeadingTextKeepsWhatASmallBoxShows) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t lines, characters;
+    std::string kept;
+  } cases[] = {
+      {"short text whole", "a\nb", 3, 10, "a\nb"},
+      {"exactly at both caps", "ab\ncd", 2, 5, "ab\ncd"},
+      {"cut by characters", "abcdef", 3, 4, "abcd\u2026"},
+      {"cut by lines, break dropped", "a\nb\nc", 2, 10, "a\nb\u2026"},
+      {"characters not bytes", "日本語ab", 3, 2, "日本\u2026"},
+      {"malformed byte counts as one", "\xFF" "bcd", 1, 2, "\xFF" "b\u2026"},
+      {"one long line of a megabyte", std::string(1 << 20, 'x'), 12, 600, std::string(600, 'x') + "\u2026"},
+      {"many lines", std::string(100000, '\n'), 12, 600, std::string(11, '\n') + "\u2026"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(leadingText(c.text, c.lines, c.characters), c.kept);
+  }
+}
+
 TEST(TextCharsTest, DropsBidiControlsAndKeepsEverythingElse) {
   const struct {
     const char* name;

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "display/render.h"
+#include "runtime/accessibility.h"
 #include "screens/database.h"
 #include "state/myapp.h"
 #include "tests/support/app_harness.h"
 #include "tests/support/recording_canvas.h"
+#include "toolkit/button.h"
 #include "toolkit/table_view.h"
 
 namespace veyrol {
@@ -108,6 +110,40 @@ TEST_F(DataScreenTest, EntryShowsEveryEntryWithTheStoresOwnRowsBlank) {
   // Each named entry also stands in the key list under its own name, in memory only.
   EXPECT_NE(appState().keys.nameAt(std::string("Alpha")), nullptr);
   EXPECT_FALSE(dataFile()["keys"].is_object());
+}
+
+// "Save" and its blanks: the drawn word stands between the value box and the icon, never over
+// the icon, as the engine measures it.
+TEST_F(DataScreenTest, SavesWordStandsLeftOfItsIconClearOfTheBox) {
+  enterData();
+  auto* button = dynamic_cast<display::Button*>(h().find("#saveValButton"));
+  ASSERT_NE(button, nullptr);
+  display::TextNode* label = button->labelNode();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "Save           ");
+  // The button's centre is its icon's; the icon is 30 square.
+  const double iconLeft = button->contentX() - 15;
+  const double wordLeft = label->contentBounds().x;
+  const double wordRight = wordLeft + label->context()->measureText(label->style(), "Save", 0).width;
+  EXPECT_LE(wordRight, iconLeft) << "the word reaches into the icon";
+  EXPECT_GE(wordLeft, box().itemFrame().x + box().itemFrame().width) << "the word reaches into the value box";
+}
+
+// A value's row shows its first line only: its further lines, clipped away, are no cut text for
+// a tooltip below the row, while the row's own line is (it runs past the row).
+TEST_F(DataScreenTest, ALongValuesRowIsACutTextOnlyWhereItShows) {
+  std::string lines;
+  for (int i = 0; i < 400; ++i) lines += "line " + std::to_string(i) + std::string(80, 'x') + "\n";
+  enterData({.prepare = notebookFile({{"Big", lines}})});
+  ASSERT_TRUE(screen().table().row(rowOf("Big"))->isDrawn());
+  display::TextNode* text = rowData("Big").text.get();
+  ASSERT_NE(text, nullptr);
+  const display::RectF screenArea{0, 0, h().runtime().contentWidth(), h().runtime().contentHeight()};
+  const double rowY = text->contentY() + 5;
+  EXPECT_EQ(display::cutTextAt(h().runtime().stage(), 40, rowY, screenArea), text) << "its own line";
+  // Well below the row, over the help texts: the value's hidden lines are not there.
+  const display::TextNode* below = display::cutTextAt(h().runtime().stage(), 40, 500, screenArea);
+  EXPECT_NE(below, text) << "a clipped line counted as shown";
 }
 
 TEST_F(DataScreenTest, NativeItemsLiveFromTheEndOfTheFadeToTheStartOfTheHide) {

@@ -35,6 +35,7 @@ AppHarness::AppHarness(const std::filesystem::path& dir, const LaunchOptions& op
     for (auto& [key, value] : options.stored.items()) seed.writeValue(key, value);
   }
   if (options.prepare) options.prepare(dir_);
+  if (options.firstFrameLate) runtime_.expectFirstFrame();
   app_ = std::make_unique<App>(runtime_);
   app_->start();
 }

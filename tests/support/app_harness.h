@@ -34,6 +34,9 @@ struct LaunchOptions {
   std::string buildText = "2026.3001";
   // The app's asset folder; the source tree's when empty.
   std::filesystem::path assetDirectory = {};
+  // The display shows nothing until the test says runtime().firstFrameOnScreen(), as a window
+  // is black until its first frame is out.
+  bool firstFrameLate = false;
   // Runs on the empty documents directory before start-up (to plant store files).
   std::function<void(const std::filesystem::path&)> prepare = {};
 };

@@ -129,6 +129,7 @@ class AppMapTest : public testing::Test {
     app_->start();
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view(), 30000));
+    ASSERT_TRUE(window_->waitForFirstFrame(30000));
     window_->skipTime(1500);  // past the splash
     ASSERT_TRUE(QTest::qWaitFor([&] { return seen("@scene \"menu\""); }, 30000));
     run("tab 4");

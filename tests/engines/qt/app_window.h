@@ -37,7 +37,8 @@ class AppWindow : public ::testing::Test {
     window_->show();
     window_->view().requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view()));
-    // Past the splash on the app's clock, then the fade to Home.
+    // Past the splash on the app's clock (it counts from the first frame), then the fade to Home.
+    ASSERT_TRUE(window_->waitForFirstFrame());
     window_->skipTime(1500);
     ASSERT_TRUE(settlesOn("menu"));
   }

@@ -166,6 +166,7 @@ class SmsHandOverTest : public testing::Test {
     sender().setPath(qt::SmsPath::Handler);
     std::optional<platform::SmsOutcome> answer;
     platform::Subscription sending = sender().send(message, [&answer](const platform::SmsOutcome& o) { answer = o; });
+    EXPECT_FALSE(answer.has_value()) << "answered inside the call";
     (void)QTest::qWaitFor([&] { return answer.has_value(); }, 10000);
     EXPECT_TRUE(answer.has_value()) << "the sender did not answer";
     return answer.value_or(platform::SmsOutcome{});
