@@ -38,25 +38,33 @@ PY
   printf '{"debugMode": false}' >"$1/settings.json"
 }
 
-# The resident set in kB of the app 2 s after its start (past the notebook's load), and 2 s
-# after the Data tab's screen came on display: "START DATA".
+# The resident set in kB of the app 2 s after Home came on display (past the notebook's load and
+# the caching of its values), and 2 s after the Data tab's screen did: "START DATA". The driver
+# waits on the app's own clock, so the same script serves the headless app and the window.
 resident() {  # folder, then the app's mode options
   local dir=$1
   shift
   local fifo="$work/fifo" out="$work/out"
-  rm -f "$fifo"
+  rm -f "$fifo" "$out"
   mkfifo "$fifo"
   "$app" "$@" --data-dir "$dir" <"$fifo" >"$out" 2>&1 &
   local pid=$!
   exec 3>"$fifo"
+  shown() {  # scene: polls the transcript for it, for at most 60 s
+    for _ in $(seq 1200); do
+      grep -q "@scene \"$1\"" "$out" && return 0
+      sleep 0.05
+    done
+    echo "bench-notebook-memory: no $1 screen in $dir" >&2
+    return 1
+  }
+  printf 'until "@scene \\"menu\\"" 60000\nwait 1000\n' >&3
+  shown menu
   sleep 2
   local start data
   start=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
-  printf 'tab 5\nuntil "@scene \\"database\\"" 20000\nwait 500\n' >&3
-  for _ in $(seq 400); do
-    grep -q '@scene "database"' "$out" && break
-    sleep 0.05
-  done
+  printf 'tab 5\nuntil "@scene \\"database\\"" 60000\nwait 1000\n' >&3
+  shown database
   sleep 2
   data=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
   exec 3>&-
