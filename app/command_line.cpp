@@ -71,6 +71,9 @@ std::string usage() {
          "                            serial device\n"
          "  --geocoder URL            a Nominatim-compatible server for addresses\n"
          "                            (default: https://nominatim.openstreetmap.org)\n"
+         "  --sms modem|handler|auto  (or --sms=...) send through ModemManager's modem, hand\n"
+         "                            messages to the desktop's SMS app, or the modem when\n"
+         "                            ModemManager offers one (default: auto)\n"
          "\n"
          "The headless driver (no display needed):\n"
          "  --headless                run on the in-memory engine, one command per line from\n"
@@ -113,6 +116,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, std::string& 
       cl.version = true;
     } else if (a == "--no-sms") {
       cl.noSms = true;
+    } else if (a == "--sms" || a.rfind("--sms=", 0) == 0) {
+      std::optional<std::string> v = a == "--sms" ? value("--sms") : std::optional<std::string>(a.substr(6));
+      if (v) {
+        if (*v != "modem" && *v != "handler" && *v != "auto")
+          error = "--sms needs modem, handler or auto";
+        else
+          cl.smsPath = *v;
+      }
     } else if (a == "--no-map") {
       cl.noMap = true;
     } else if (a == "--exit-after-first-frame") {

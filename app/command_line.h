@@ -16,6 +16,7 @@ struct CommandLine {
   std::string dataDir;  // empty: the app's documents directory
   std::optional<std::string> platformName, buildText;
   bool noSms = false;
+  std::string smsPath = "auto";  // the window: modem, handler or auto
   bool noMap = false;  // headless: no map view can be made (as `map off`)
   double width = 320, height = 568;
   std::optional<platform::TimeOfDay> clock;

@@ -274,6 +274,7 @@ int main(int argc, char** argv) {
   options.mapOffline = cl.mapOffline;
   options.nmeaFile = cl.nmeaFile;
   options.geocoderUrl = cl.geocoderUrl;
+  options.smsPath = cl.smsPath;
   std::unique_ptr<veyrol::App> app;
   // Qt takes its own options (-platform, -style, ...) out of argv; ours were read above.
   int qtArgc = 1;

@@ -27,9 +27,9 @@ void appendEncoded(std::string& out, const std::string& text, bool keepPlus) {
 // Dashes are RFC 3966's separators, unreserved, and chatty reads them.
 bool isDroppedSeparator(char c) { return c == ' ' || c == '.' || c == '(' || c == ')'; }
 
-// The number as the URI carries it: without the separators above when the recipient is a phone
-// number written with them (digits, a plus, dashes and those), else the recipient as it is.
-std::string uriNumber(const std::string& recipient) {
+}  // namespace
+
+std::string sendableNumber(const std::string& recipient) {
   bool digit = false;
   for (char c : recipient) {
     if (c >= '0' && c <= '9') {
@@ -44,13 +44,12 @@ std::string uriNumber(const std::string& recipient) {
     if (!isDroppedSeparator(c)) number += c;
   return number;
 }
-}  // namespace
 
 std::string smsUri(const std::vector<std::string>& recipients, const std::string& body) {
   std::string uri = "sms:";
   for (std::size_t i = 0; i < recipients.size(); ++i) {
     if (i) uri += ',';
-    appendEncoded(uri, uriNumber(recipients[i]), true);
+    appendEncoded(uri, sendableNumber(recipients[i]), true);
   }
   uri += "?body=";
   appendEncoded(uri, body, false);

@@ -16,4 +16,9 @@ namespace veyrol::sms {
 std::string smsUri(const std::vector<std::string>& recipients, const std::string& body);
 std::string smsUri(const std::string& recipient, const std::string& body);
 
+// The number a message goes to, for the URI and the modem alike: a phone number written with
+// blanks, dots or parentheses (digits, a plus, dashes and those) without them; any other
+// recipient as it is.
+std::string sendableNumber(const std::string& recipient);
+
 }  // namespace veyrol::sms

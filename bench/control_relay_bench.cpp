@@ -1,5 +1,5 @@
 // A relay flip on the Control screen, timed from the owner's release of the switch to the
-// hand-over to the compose sheet, beside the least the same job needs: one atomic rewrite of a
+// compose sheet open with the command, beside the least the same job needs: one atomic rewrite of a
 // settings.json of the same size (temp file, fsync, rename, fsync of the directory). The flip
 // should take at most 1.2x the bare rewrite.
 //
@@ -52,11 +52,6 @@ class ControlOnScreen {
     config.assetDirectory = dir_.path();
     config.clockAtLaunch = {10, 0, 0};
     stack_ = std::make_unique<headless::Stack>(config);
-    // Notes when the compose sheet was asked for.
-    stack_->engine.sms().setObserver([this](const platform::SmsMessage&) {
-      handedOver_ = Clock::now();
-      ++requests_;
-    });
     app_ = std::make_unique<App>(stack_->runtime);
     app_->start();
     stack_->advance(1750);
@@ -72,24 +67,27 @@ class ControlOnScreen {
     stack_.reset();
   }
 
-  // One tap on the switch; answers the time from the release to the hand-over.
+  // One tap on the switch; answers the time from the release to the sheet open (the release's
+  // handler stores the state and opens the sheet before it returns).
   Clock::duration flip() {
-    const long before = requests_;
     stack_->runtime.touch(display::TouchEvent::Phase::Began, x_, y_);
     const Clock::time_point released = Clock::now();
     stack_->runtime.touch(display::TouchEvent::Phase::Ended, x_, y_);
-    if (requests_ != before + 1) throw std::runtime_error("the flip sent no relay command");
-    return handedOver_ - released;
+    const Clock::time_point shown = Clock::now();
+    const platform::AlertContent* sheet = stack_->runtime.alerts().top();
+    if (!sheet || !sheet->sheet) throw std::runtime_error("the flip opened no compose sheet");
+    return shown - released;
   }
-  // Time passes between two flips by hand: the knob's animation ends.
-  void pause() { stack_->advance(250); }
+  // Time passes between two flips by hand: the sheet is cancelled, the knob's animation ends.
+  void pause() {
+    stack_->engine.alerts().press("Cancel");
+    stack_->advance(250);
+  }
   std::filesystem::path settingsPath() const { return dir_.path() / "settings.json"; }
 
  private:
   BenchDirectory dir_;
   std::unique_ptr<headless::Stack> stack_;
-  Clock::time_point handedOver_;
-  long requests_ = 0;
   std::unique_ptr<App> app_;
   double x_ = 0, y_ = 0;
 };

@@ -378,6 +378,13 @@ void ScriptDriver::builtins() {
       return noAlertButton(a[0]);
     return host_.pressAlertButton(a[0]);
   });
+  addCommand("compose", [this](const Args& a) -> std::string {
+    if (a.size() != 1) return "compose needs the message's new text";
+    const platform::AlertContent* top = runtime_.alerts().top();
+    if (!top || !top->sheet) return "no compose sheet is open";
+    if (!top->editable) return "the compose sheet's text cannot be changed now";
+    return host_.editSheet(a[0]);
+  });
   addCommand("back", [this](const Args&) -> std::string {
     host_.key("back");
     return "";

@@ -44,6 +44,14 @@ struct Line {
     return std::string("@sms shown=") + (e.shown ? "yes" : "no") + " to=" + quoteText(joined(e.recipients, ",")) +
            " body=" + quoteText(e.body);
   }
+  std::string operator()(const display::SheetShown& e) const {
+    return "@sheet to=" + quoteText(e.recipient) + " body=" + quoteText(e.body) + " status=" + quoteText(e.status) +
+           " buttons=" + quoteText(joined(e.buttons, "|"));
+  }
+  std::string operator()(const display::SheetClosed&) const { return "@sheet closed"; }
+  std::string operator()(const display::SmsSending& e) const {
+    return "@send to=" + quoteText(joined(e.recipients, ",")) + " body=" + quoteText(e.body);
+  }
   std::string operator()(const display::MapEvent& e) const { return mapLine(e); }
   std::string operator()(const display::LookupRequested& e) const {
     if (e.kind == display::LookupRequested::Kind::Search) return "@lookup kind=search text=" + quoteText(e.text);

@@ -17,7 +17,9 @@ std::string quoteText(const std::string& text);
 std::string noAlertButton(const std::string& label);
 
 // The "@..." line of an event: @scene "Control", @tab 2, @alert title="..." message="..."
-// buttons="A|B", @sms shown=yes to="..." body="...", @map ..., @marker ..., @lookup ...
+// buttons="A|B", @sms shown=yes to="..." body="..." (a message asked for: whether the compose
+// sheet was shown), @sheet to="..." body="..." status="..." buttons="..." and @sheet closed (the
+// sheet as it opens and changes), @send to="..." body="..." (Send pressed), @map ..., @marker ..., @lookup ...
 std::string eventLine(const display::TraceEvent& event);
 
 // A widget's state in one dump line ("switch onOffSwitchR1 on"); empty for other objects.

@@ -42,6 +42,9 @@ class ScriptHost {
   virtual std::string submit() = 0;
   virtual std::string endEditing() = 0;
 
+  // Replaces the text of the compose sheet on top as the owner's typing would.
+  virtual std::string editSheet(const std::string& text) = 0;
+
   // Taps the nth marker added to the map view on display (from 1); answers "" or why not.
   virtual std::string tapMarker(int n) {
     (void)n;

@@ -7,8 +7,7 @@
 namespace veyrol::messaging {
 
 bool SmsRequest(const SmsChannel& channel, const std::string& recipient, const std::string& body) {
-  platform::SmsMessage message{{recipient}, body};
-  if (channel.sms.compose(message)) return true;
+  if (channel.sms.open(recipient, body)) return true;
   print("SMS Not supported/setup on this device");
   // The owner only needs to read it: nothing waits for the answer.
   channel.alerts.show({"Alert!", "SMS not supported/setup on this device.", {"OK"}, {}});

@@ -1,23 +1,23 @@
 #pragma once
-// The one hand-over of a message to the SMS compose sheet.
+// The one way a message is asked for: the compose sheet, where the owner sends it.
 
 #include <string>
 #include <string_view>
 
 #include "runtime/alert_stack.h"
-#include "services/sms.h"
+#include "runtime/compose_sheet.h"
 #include "store/settings_store.h"
 
 namespace veyrol::messaging {
 
 // What sending needs: the compose sheet, and the alerts that tell the owner what went wrong.
 struct SmsChannel {
-  platform::SmsComposer& sms;
+  display::ComposeSheet& sms;
   display::AlertStack& alerts;
 };
 
-// Opens the compose sheet with one recipient and the body; when it cannot be shown, tells the
-// owner with an alert. Answers whether the sheet was shown.
+// Opens the compose sheet with one recipient and the body; when nothing here can send a
+// message, tells the owner with an alert instead. Answers whether the sheet was shown.
 bool SmsRequest(const SmsChannel& channel, const std::string& recipient, const std::string& body);
 
 // The text stored under a phone-number key, exactly as the owner typed it ("" when unset).

@@ -31,6 +31,19 @@ struct SmsHandedOver {
   std::string body;
   bool shown = false;
 };
+// The compose sheet as it opens and as its status changes.
+struct SheetShown {
+  std::string recipient;
+  std::string body;
+  std::string status;
+  std::vector<std::string> buttons;
+};
+struct SheetClosed {};
+// The owner pressed Send: what goes out, the body as edited.
+struct SmsSending {
+  std::vector<std::string> recipients;
+  std::string body;
+};
 struct MapEvent {
   enum class Kind { Shown, Removed, TypeSet, Centred, MarkerAdded } kind = Kind::Shown;
   platform::MapType type = platform::MapType::Standard;  // TypeSet
@@ -43,8 +56,8 @@ struct LookupRequested {
 };
 struct KeyboardReleased {};
 
-using TraceEvent = std::variant<SceneShown, TabSelected, TitleShown, AlertShown, SmsHandedOver, MapEvent,
-                                LookupRequested, KeyboardReleased>;
+using TraceEvent = std::variant<SceneShown, TabSelected, TitleShown, AlertShown, SmsHandedOver, SheetShown, SheetClosed,
+                                SmsSending, MapEvent, LookupRequested, KeyboardReleased>;
 
 // Where the events go: one listener, or none.
 class EventTrace {

@@ -7,7 +7,6 @@ namespace veyrol::display {
 
 Runtime::Runtime(const platform::Services& services)
     : services_(services),
-      sms_(*services.sms, events_),
       scheduler_(*services.clock),
       animator_(scheduler_),
       context_([display = services.display](const TextStyle& style, std::string_view text, double wrap) {
@@ -17,6 +16,7 @@ Runtime::Runtime(const platform::Services& services)
   stage_->setRootContext(&context_);
   fields_ = std::make_unique<FieldRouter>(*services_.input);
   alerts_ = std::make_unique<AlertStack>(events_, *services_.alerts);
+  sheet_ = std::make_unique<ComposeSheet>(*alerts_, *services_.sms, events_);
   focus_ = std::make_unique<FocusRing>(*this);
   router_ = std::make_unique<InputRouter>(scheduler_, *stage_, *alerts_, *fields_, *focus_);
   scheduler_.setEventEndListeners([this] { context_.flushRemoved(); },
@@ -29,13 +29,19 @@ Runtime::Runtime(const platform::Services& services)
     if (alive.expired()) return;
     deliver([this, alertId, buttonIndex] { alerts_->press(alertId, buttonIndex); });
   });
+  services_.alerts->setTextListener([this, alive](int alertId, const std::string& text) {
+    if (alive.expired()) return;
+    deliver([this, alertId, text] { alerts_->textEdited(alertId, text); });
+  });
 }
 
 Runtime::~Runtime() {
   services_.alerts->setButtonListener({});
+  services_.alerts->setTextListener({});
   scheduler_.setEventEndListeners({}, {});
   router_.reset();
   focus_.reset();
+  sheet_.reset();
   alerts_.reset();
   stage_.reset();
   context_.flushRemoved();
@@ -52,6 +58,16 @@ void Runtime::setMetrics(const platform::DisplayMetrics& metrics) {
     resized_();
     afterEvent();
   }
+}
+
+void Runtime::setKeyboardCover(double units) {
+  units = std::max(0.0, units);
+  if (units == keyboardCover_) return;
+  catchUp();
+  Handling handling(scheduler_);
+  keyboardCover_ = units;
+  if (coverChanged_) coverChanged_();
+  afterEvent();
 }
 
 void Runtime::frame() {

@@ -1,7 +1,7 @@
 #pragma once
 // The core's machinery, wired together: the scheduler (timers, posted work, frames), the
 // animator, the input router, the alert stack, the keyboard's focus ring, the field router and
-// the stage with its display context, plus the event trace and the traced SMS hand-over. A
+// the stage with its display context, plus the event trace and the compose sheet. A
 // backend owns one Runtime and drives it: advanceTo() with the engine's time, frame() 60 times a
 // second, touch() and key() with input, deliver() with every result that comes later. Input and
 // results happen at the clock's time: the scheduler comes up to it before they are handled.
@@ -20,7 +20,7 @@
 #include "runtime/field_router.h"
 #include "runtime/input_router.h"
 #include "runtime/scheduler.h"
-#include "runtime/sms_hand_over.h"
+#include "runtime/compose_sheet.h"
 #include "services/event_sink.h"
 #include "services/services.h"
 #include "services/subscription.h"
@@ -46,8 +46,8 @@ class Runtime : public platform::EventSink {
   // Native fields and boxes, and the keyboard: through the router, which orders their events.
   platform::NativeInput& input() const { return *fields_; }
   FieldRouter& fields() const { return *fields_; }
-  // The compose sheet; each hand-over is reported to events().
-  platform::SmsComposer& sms() { return sms_; }
+  // The compose sheet; each request, its states and what is sent are reported to events().
+  ComposeSheet& sms() { return *sheet_; }
   platform::SystemFacts& facts() const { return *services_.facts; }
   AlertStack& alerts() { return *alerts_; }
   // What the core reports as it happens (scenes, alerts, hand-overs, map requests).
@@ -60,6 +60,12 @@ class Runtime : public platform::EventSink {
   // The window was resized: new content size. The listener hears of a changed content size.
   void setMetrics(const platform::DisplayMetrics& metrics);
   void setResizeListener(std::function<void()> listener) { resized_ = std::move(listener); }
+  // How much of the content's bottom a phone keyboard covers, in content units: the window got
+  // shorter for it, and the screens keep their layout (a new one would end the edit the
+  // keyboard is for); what must stay in reach (the tab bar) moves above it.
+  void setKeyboardCover(double units);
+  double keyboardCover() const { return keyboardCover_; }
+  void setKeyboardCoverListener(std::function<void()> listener) { coverChanged_ = std::move(listener); }
 
   // The display list's shared state.
   DisplayContext& displayContext() { return context_; }
@@ -124,7 +130,6 @@ class Runtime : public platform::EventSink {
 
   platform::Services services_;
   EventTrace events_;
-  SmsHandOver sms_;
   Scheduler scheduler_;
   Animator animator_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);  // subscriptions outliving the runtime
@@ -132,10 +137,13 @@ class Runtime : public platform::EventSink {
   platform::DisplayMetrics metrics_;
   std::unique_ptr<Group> stage_;
   std::unique_ptr<AlertStack> alerts_;
+  std::unique_ptr<ComposeSheet> sheet_;
   std::unique_ptr<FocusRing> focus_;
   std::unique_ptr<FieldRouter> fields_;
   std::unique_ptr<InputRouter> router_;
   std::function<void()> resized_;
+  std::function<void()> coverChanged_;
+  double keyboardCover_ = 0;
   std::function<void()> afterEventListener_;
 };
 

@@ -87,6 +87,9 @@ void Control::create(const SceneParams&) {
 }
 
 void Control::show(Phase phase) {
+  // On display: the messages of this screen may go through a modem, which the sender may look
+  // for now, not on the owner's first tap.
+  if (phase == Phase::Did) context_.runtime.sms().prepare();
   if (phase != Phase::Will) return;
   Runtime& runtime = context_.runtime;
   const double w = runtime.contentWidth(), h = runtime.contentHeight();

@@ -106,6 +106,7 @@ void MapScene::create(const SceneParams& params) {
 
 void MapScene::show(Phase phase) {
   if (phase != Phase::Did) return;
+  context_.runtime.sms().prepare();  // as on Control: the SOS message may go by modem
   Runtime& runtime = context_.runtime;
   const double w = runtime.contentWidth();
 
@@ -204,6 +205,18 @@ void MapScene::hide(Phase phase) {
 }
 
 bool MapScene::backKey(const KeyEvent& event) { return backToHome(event); }
+
+std::any MapScene::carryOver() {
+  platform::NativeTextField* field = addressField_ ? addressField_->textField() : nullptr;
+  if (!field) return {};
+  return context_.runtime.fields().carry(*field);
+}
+
+void MapScene::takeOver(const std::any& carried) {
+  const auto* edit = std::any_cast<FieldRouter::CarriedEdit>(&carried);
+  platform::NativeTextField* field = addressField_ ? addressField_->textField() : nullptr;
+  if (edit && field) context_.runtime.fields().resume(*field, *edit);
+}
 
 std::size_t MapScene::waitingRequests() const { return requests_.size(); }
 
@@ -306,6 +319,8 @@ void MapScene::addressFieldHandler(const platform::TextFieldEvent& event) {
     case Phase::Editing: print("Begin editing", plainText(text)); break;
     case Phase::Ended:
     case Phase::Submitted: {
+      // The keyboard only passed through (a Tab, a tap elsewhere): nothing to look up.
+      if (event.phase == Phase::Ended && field && !context_.runtime.fields().changedSinceBegan(*field)) break;
       setStatus(text);
       if (myMap_) {
         const std::uint64_t id = nextRequest_++;

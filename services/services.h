@@ -25,7 +25,7 @@ struct Services {
   Files* files = nullptr;
   Display* display = nullptr;
   AlertPresenter* alerts = nullptr;
-  SmsComposer* sms = nullptr;
+  SmsSender* sms = nullptr;
   NativeInput* input = nullptr;
   SystemFacts* facts = nullptr;
   Lifecycle* lifecycle = nullptr;

@@ -28,7 +28,7 @@ if ((${#missing[@]})); then
 fi
 
 # What the build, the tests and the app load on arm64.
-target=(libc6-dev libstdc++-12-dev nlohmann-json3-dev libgtest-dev libgmock-dev libglib2.0-dev libglib2.0-bin libwayland-dev
+target=(libc6-dev libstdc++-12-dev nlohmann-json3-dev libgtest-dev libgmock-dev libglib2.0-dev libglib2.0-bin libmm-glib-dev libwayland-dev
         qtbase5-dev qtdeclarative5-dev qtlocation5-dev qtpositioning5-dev qtquickcontrols2-5-dev
         qml-module-qtlocation qml-module-qtpositioning qml-module-qtquick2 qml-module-qtquick-controls2
         qml-module-qtquick-window2 qml-module-qtquick-particles2 qml-module-qtquick-layouts

@@ -46,7 +46,7 @@ packages=(
   xauth libgl1-mesa-dri hyperfine
   phoc grim squeekboard weston libwayland-dev matchbox-window-manager
   geoclue-2.0 python3-gi chatty
-  libglib2.0-dev clang locales zlib1g-dev strace time iproute2
+  libglib2.0-dev libmm-glib-dev modemmanager clang locales zlib1g-dev strace time iproute2
   dpkg-dev debhelper lintian
 )
 # `tools/dev.sh packages` prints the list (tools/debian13-root.sh makes its root with it).

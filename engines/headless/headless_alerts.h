@@ -12,7 +12,9 @@ namespace veyrol::headless {
 class HeadlessAlerts : public platform::AlertPresenter {
  public:
   void setButtonListener(ButtonListener listener) override { listener_ = std::move(listener); }
+  void setTextListener(TextListener listener) override { textListener_ = std::move(listener); }
   void present(int alertId, const platform::AlertContent& content) override { shown_.push_back({alertId, content}); }
+  void update(int alertId, const platform::AlertContent& content) override;
   void dismiss(int alertId) override;
   void focusButton(int alertId, int buttonIndex) override;
   struct Shown {
@@ -23,9 +25,13 @@ class HeadlessAlerts : public platform::AlertPresenter {
   const std::vector<Shown>& shown() const { return shown_; }
   // Presses the labelled button of the alert drawn on top; false when there is none.
   bool press(const std::string& label);
+  // Types into the text box of the sheet drawn on top (the whole text replaced); false when
+  // there is none or it is not editable.
+  bool type(const std::string& text);
 
  private:
   ButtonListener listener_;
+  TextListener textListener_;
   std::vector<Shown> shown_;
 };
 

@@ -31,6 +31,7 @@ HeadlessEngine::HeadlessEngine(HeadlessConfig config)
 void HeadlessEngine::attach(display::Runtime& runtime) {
   input_.attach(&runtime);
   geocoder_.attach(&runtime);
+  sms_.attach(&runtime);
   maps_.attach(&runtime);
 }
 

@@ -78,7 +78,8 @@ class HeadlessEngine {
 
   // Shorthands for tests.
   const std::vector<std::string>& consoleLines() const { return console_.lines(); }
-  const std::vector<HeadlessSms::Record>& smsRequests() const { return sms_.requests(); }
+  // Every message the owner sent from the compose sheet.
+  const std::vector<platform::SmsMessage>& smsSent() const { return sms_.sent(); }
   bool exitRequested() const { return lifecycle_.exitRequested(); }
   HeadlessTextField* textField(const std::string& id) const { return input_.textField(id); }
   platform::NativeItem* keyboardFocus() const { return input_.keyboardFocus(); }

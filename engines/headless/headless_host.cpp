@@ -21,9 +21,25 @@ bool toDegrees(const std::string& s, double& out) {
 HeadlessHost::HeadlessHost(HeadlessEngine& engine, display::Runtime& runtime) : engine_(engine), runtime_(runtime) {}
 
 void HeadlessHost::addSteeringCommands(script::ScriptDriver& driver) {
+  // The sending service: none at all, or one that sends, hands over (with the body copied), or
+  // refuses with a reason.
   driver.addCommand("sms", [this](const script::ScriptDriver::Args& a) -> std::string {
-    if (a.size() != 1 || (a[0] != "on" && a[0] != "off")) return "sms needs on or off";
-    engine_.setSmsAvailable(a[0] == "on");
+    HeadlessSms& sms = engine_.sms();
+    if (a.size() == 1 && (a[0] == "on" || a[0] == "off")) {
+      sms.setAvailable(a[0] == "on");
+      if (a[0] == "on") sms.setOutcome({SmsOutcome::Kind::Sent, "", false});
+    } else if (a.size() == 1 && a[0] == "handover") {
+      sms.setAvailable(true);
+      sms.setOutcome({SmsOutcome::Kind::HandedOver, "", false});
+    } else if (a.size() == 1 && a[0] == "copied") {
+      sms.setAvailable(true);
+      sms.setOutcome({SmsOutcome::Kind::HandedOver, "", true});
+    } else if (a.size() == 2 && a[0] == "fail") {
+      sms.setAvailable(true);
+      sms.setOutcome({SmsOutcome::Kind::Failed, a[1], false});
+    } else {
+      return "sms needs on, off, handover, copied or fail \"REASON\"";
+    }
     return "";
   });
   driver.addCommand("map", [this](const script::ScriptDriver::Args& a) -> std::string {
@@ -111,6 +127,10 @@ bool HeadlessHost::waitUntil(const std::function<bool()>& met, double maxMs) {
 
 std::string HeadlessHost::pressAlertButton(const std::string& label) {
   return engine_.alerts().press(label) ? "" : script::noAlertButton(label);
+}
+
+std::string HeadlessHost::editSheet(const std::string& text) {
+  return engine_.alerts().type(text) ? "" : "no compose sheet takes text now";
 }
 
 HeadlessTextItem* HeadlessHost::editing() const {

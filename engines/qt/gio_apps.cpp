@@ -34,6 +34,14 @@ struct Library {
   decltype(&g_desktop_app_info_launch_uris_as_manager_with_fds) desktopAppInfoLaunchWithFds = nullptr;
   decltype(&g_list_free_full) listFreeFull = nullptr;
   decltype(&g_error_free) errorFree = nullptr;
+  // An entry started through D-Bus, made anew to start by its Exec line.
+  decltype(&g_desktop_app_info_get_boolean) desktopAppInfoGetBoolean = nullptr;
+  decltype(&g_desktop_app_info_get_filename) desktopAppInfoGetFilename = nullptr;
+  decltype(&g_desktop_app_info_new_from_keyfile) desktopAppInfoNewFromKeyfile = nullptr;
+  decltype(&g_key_file_new) keyFileNew = nullptr;
+  decltype(&g_key_file_load_from_file) keyFileLoadFromFile = nullptr;
+  decltype(&g_key_file_set_boolean) keyFileSetBoolean = nullptr;
+  decltype(&g_key_file_unref) keyFileUnref = nullptr;
 };
 
 template <typename Function>
@@ -63,7 +71,12 @@ const Library& library() {
                find(handle, "g_app_info_get_id", l.appInfoGetId) &&
                find(handle, "g_app_info_launch_uris", l.appInfoLaunchUris) &&
                find(handle, "g_desktop_app_info_launch_uris_as_manager_with_fds", l.desktopAppInfoLaunchWithFds) &&
-               find(handle, "g_list_free_full", l.listFreeFull) && find(handle, "g_error_free", l.errorFree);
+               find(handle, "g_list_free_full", l.listFreeFull) && find(handle, "g_error_free", l.errorFree) &&
+               find(handle, "g_desktop_app_info_get_boolean", l.desktopAppInfoGetBoolean) &&
+               find(handle, "g_desktop_app_info_get_filename", l.desktopAppInfoGetFilename) &&
+               find(handle, "g_desktop_app_info_new_from_keyfile", l.desktopAppInfoNewFromKeyfile) &&
+               find(handle, "g_key_file_new", l.keyFileNew) && find(handle, "g_key_file_load_from_file", l.keyFileLoadFromFile) &&
+               find(handle, "g_key_file_set_boolean", l.keyFileSetBoolean) && find(handle, "g_key_file_unref", l.keyFileUnref);
     if (!l.loaded) std::fprintf(stderr, "veyrol: the GIO found lacks functions to find the SMS app with\n");
     return l;
   }();
@@ -137,6 +150,31 @@ void SchemeHandler::refresh() {
   app_ = found;
 }
 
+namespace {
+
+// An entry with DBusActivatable=true is started by GIO through org.freedesktop.Application.Open,
+// which some SMS apps refuse ("Application does not open files"; chatty 0.8) without GIO's
+// launch learning of it. The same entry read with DBusActivatable=false starts by its Exec line,
+// which they all take; a running app then opens the conversation itself. Null when the entry
+// is not D-Bus-activatable or cannot be read again.
+GAppInfo* startedByExec(GAppInfo* app) {
+  const Library& gio = library();
+  if (!gio.typeCheckInstanceIsA(reinterpret_cast<GTypeInstance*>(app), gio.desktopAppInfoGetType())) return nullptr;
+  auto* entry = reinterpret_cast<GDesktopAppInfo*>(app);
+  const char* file = gio.desktopAppInfoGetFilename(entry);
+  if (!file || !gio.desktopAppInfoGetBoolean(entry, "DBusActivatable")) return nullptr;
+  GKeyFile* keys = gio.keyFileNew();
+  GAppInfo* byExec = nullptr;
+  if (gio.keyFileLoadFromFile(keys, file, G_KEY_FILE_KEEP_TRANSLATIONS, nullptr)) {
+    gio.keyFileSetBoolean(keys, G_KEY_FILE_DESKTOP_GROUP, "DBusActivatable", FALSE);
+    byExec = reinterpret_cast<GAppInfo*>(gio.desktopAppInfoNewFromKeyfile(keys));
+  }
+  gio.keyFileUnref(keys);
+  return byExec;
+}
+
+}  // namespace
+
 std::string SchemeHandler::desktopId() const {
   if (!app_) return {};
   const char* id = library().appInfoGetId(app_);
@@ -145,6 +183,8 @@ std::string SchemeHandler::desktopId() const {
 
 bool SchemeHandler::launch(const std::string& uri) const {
   if (!app_) return false;
+  GAppInfo* byExec = startedByExec(app_);
+  GAppInfo* const app = byExec ? byExec : app_;
   GList uris{};
   uris.data = const_cast<char*>(uri.c_str());
   GError* error = nullptr;
@@ -153,20 +193,21 @@ bool SchemeHandler::launch(const std::string& uri) const {
   // Under the script driver standard input holds the commands and standard output is the
   // transcript: the SMS app started from here gets neither (its errors still reach the console).
   const bool desktopEntry =
-      gio.typeCheckInstanceIsA(reinterpret_cast<GTypeInstance*>(app_), gio.desktopAppInfoGetType());
+      gio.typeCheckInstanceIsA(reinterpret_cast<GTypeInstance*>(app), gio.desktopAppInfoGetType());
   const int nothing = desktopEntry ? open("/dev/null", O_RDWR | O_CLOEXEC) : -1;
   if (nothing >= 0) {
-    started = gio.desktopAppInfoLaunchWithFds(reinterpret_cast<GDesktopAppInfo*>(app_), &uris, nullptr,
+    started = gio.desktopAppInfoLaunchWithFds(reinterpret_cast<GDesktopAppInfo*>(app), &uris, nullptr,
                                               G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr, nothing,
                                               nothing, -1, &error);
     close(nothing);
   } else {
-    started = gio.appInfoLaunchUris(app_, &uris, nullptr, &error);
+    started = gio.appInfoLaunchUris(app, &uris, nullptr, &error);
   }
   if (error) {
     std::fprintf(stderr, "veyrol: could not start %s: %s\n", desktopId().c_str(), error->message);
     library().errorFree(error);
   }
+  if (byExec) gio.objectUnref(byExec);
   return started;
 }
 

@@ -26,8 +26,17 @@ bool screenshotHeadless(const headless::HeadlessEngine& engine, display::Runtime
     }
     overlay.fields.push_back(std::move(field));
   }
-  for (const auto& shown : engine.alerts().shown())
-    overlay.alerts.push_back({shown.content.title, shown.content.message, shown.content.buttons});
+  for (const auto& shown : engine.alerts().shown()) {
+    // A compose sheet's text and status, as lines under its message (indented as its box is).
+    std::string message = shown.content.message;
+    if (shown.content.sheet) {
+      std::string text = "  " + shown.content.text;
+      for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 3))
+        text.replace(at, 1, "\n  ");
+      message += "\n" + text + (shown.content.status.empty() ? "" : "\n" + shown.content.status);
+    }
+    overlay.alerts.push_back({shown.content.title, message, shown.content.buttons});
+  }
   return renderToPng(runtime.stage(), overlay, runtime.metrics(), scale, assetDir, path);
 }
 

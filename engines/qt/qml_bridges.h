@@ -36,12 +36,17 @@ class FieldBridge : public QObject {
 class AlertBridge : public QObject {
   Q_OBJECT
  public:
-  explicit AlertBridge(std::function<void(int)> pressed) : pressed_(std::move(pressed)) {}
+  explicit AlertBridge(std::function<void(int)> pressed, std::function<void(const QString&)> edited = {})
+      : pressed_(std::move(pressed)), edited_(std::move(edited)) {}
  public slots:
   void pressed(int index) { pressed_(index); }
+  void edited(const QString& text) {
+    if (edited_) edited_(text);
+  }
 
  private:
   std::function<void(int)> pressed_;
+  std::function<void(const QString&)> edited_;
 };
 
 // Set as the map view's "bridge" property; a tap on a marker comes in here.

@@ -467,7 +467,10 @@ class FieldAccessible : public QAccessibleObject, public QAccessibleTextInterfac
   QString text(QAccessible::Text t) const override {
     const auto described = description();
     switch (t) {
-      case QAccessible::Name: return described ? QString::fromStdString(described->name) : QString();
+      case QAccessible::Name:
+        // A box of no screen (the compose sheet's) is named by its item.
+        return described ? QString::fromStdString(described->name)
+                         : (item_ ? item_->property("accessibleName").toString() : QString());
       case QAccessible::Description: return described ? QString::fromStdString(described->hint) : QString();
       case QAccessible::Value: return value();
       default: return QString();
@@ -592,6 +595,8 @@ QHash<QObject*, AlertFacts>& alertItems() {
 }
 
 class AlertAccessible;
+QQuickItem* findItemIn(QQuickItem* root, const QString& name);
+QAccessibleInterface* fieldInterface(QObject* object);
 
 // The alert's message (a text) or one of its buttons (a push button that presses it).
 class AlertPartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
@@ -633,6 +638,12 @@ class AlertAccessible : public QAccessibleObject {
     for (int i = 0; i < facts_.buttons.size(); ++i) parts_.push_back(new AlertPartAccessible(this, i));
     for (auto* p : parts_) QAccessible::registerAccessibleInterface(p);
   }
+  // A compose sheet's text box, read as the editable text it is, after the message.
+  QAccessibleInterface* textBox() const {
+    QQuickItem* box = findItemIn(popup_, QStringLiteral("sheetText"));
+    return box && box->isVisible() ? fieldInterface(box) : nullptr;
+  }
+  int textAt() const { return facts_.message.isEmpty() ? 0 : 1; }
   ~AlertAccessible() override {
     keepIdsUnique();
     for (auto* p : parts_) {
@@ -645,12 +656,15 @@ class AlertAccessible : public QAccessibleObject {
     return window() ? QAccessible::queryAccessibleInterface(window()) : nullptr;
   }
   QAccessibleInterface* child(int index) const override {
+    QAccessibleInterface* box = textBox();
+    if (box && index == textAt()) return box;
+    if (box && index > textAt()) --index;
     return index >= 0 && index < static_cast<int>(parts_.size()) ? parts_[index] : nullptr;
   }
-  int childCount() const override { return static_cast<int>(parts_.size()); }
+  int childCount() const override { return static_cast<int>(parts_.size()) + (textBox() ? 1 : 0); }
   int indexOfChild(const QAccessibleInterface* child) const override {
-    for (std::size_t i = 0; i < parts_.size(); ++i)
-      if (parts_[i] == child) return static_cast<int>(i);
+    for (int i = 0; i < childCount(); ++i)
+      if (this->child(i) == child) return i;
     return -1;
   }
   QAccessibleInterface* childAt(int x, int y) const override {
@@ -702,6 +716,8 @@ QQuickItem* findItem(QQuickItem* root, const QString& name) {
   }
   return nullptr;
 }
+
+QQuickItem* findItemIn(QQuickItem* root, const QString& name) { return findItem(root, name); }
 
 QQuickItem* alertButtonItem(QQuickItem* popup, int index) {
   return findItem(popup, QStringLiteral("alertButton%1").arg(index));
@@ -791,6 +807,11 @@ QAccessibleInterface* freshInterface(QObject* object, bool (*ours)(QAccessibleIn
     iface = QAccessible::queryAccessibleInterface(object);
   }
   return iface;
+}
+
+// A field's own interface, made anew where Qt made its default one before the item was marked.
+QAccessibleInterface* fieldInterface(QObject* object) {
+  return freshInterface(object, [](QAccessibleInterface* i) { return dynamic_cast<FieldAccessible*>(i) != nullptr; });
 }
 }  // namespace
 

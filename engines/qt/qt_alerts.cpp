@@ -60,19 +60,23 @@ void QtAlerts::present(int alertId, const AlertContent& content) {
   QQmlEngine::setObjectOwnership(dialog, QQmlEngine::CppOwnership);
   dialog->setParent(root);
   dialog->setProperty("parent", QVariant::fromValue<QQuickItem*>(root));
-  dialog->setProperty("title", toQ(content.title));
-  dialog->setProperty("message", toQ(content.message));
-  dialog->setProperty("buttons", buttons);
+  setContent(*dialog, content);
+  dialog->setProperty("initialText", toQ(content.text));
   dialog->setProperty("zoom", engine_.scale());
   dialog->setProperty("font", fontFor(std::string(kSystemFont), 14, engine_.scale()));
   c.completeCreate();
+  // The sheet's text box is read as an editable text of its own.
+  if (QQuickItem* box = findItem(dialog->property("contentItem").value<QQuickItem*>(), QStringLiteral("sheetText")))
+    describeFieldItem(*box);
 
   auto alert = std::make_unique<Open>();
   alert->id = alertId;
   alert->content = content;
   alert->dialog = dialog;
-  alert->bridge = std::make_unique<AlertBridge>([this, alertId](int index) { pressed(alertId, index); });
+  alert->bridge = std::make_unique<AlertBridge>([this, alertId](int index) { pressed(alertId, index); },
+                                                [this, alertId](const QString& text) { edited(alertId, text.toStdString()); });
   QObject::connect(dialog, SIGNAL(buttonPressed(int)), alert->bridge.get(), SLOT(pressed(int)));
+  QObject::connect(dialog, SIGNAL(textEdited(QString)), alert->bridge.get(), SLOT(edited(QString)));
   QMetaObject::invokeMethod(dialog, "open");
   announceAlert(*dialog, toQ(content.title), toQ(content.message), buttons);
   open_.push_back(std::move(alert));
@@ -83,6 +87,59 @@ void QtAlerts::pressed(int alertId, int index) {
   engine_.deliver([this, alertId, index] {
     if (listener_) listener_(alertId, index);
   });
+}
+
+void QtAlerts::setContent(QObject& dialog, const AlertContent& content) {
+  QStringList buttons;
+  for (const auto& b : content.buttons) buttons << toQ(b);
+  dialog.setProperty("title", toQ(content.title));
+  dialog.setProperty("message", toQ(content.message));
+  dialog.setProperty("buttons", buttons);
+  dialog.setProperty("sheet", content.sheet);
+  dialog.setProperty("editable", content.editable);
+  dialog.setProperty("status", toQ(content.status));
+}
+
+void QtAlerts::update(int alertId, const AlertContent& content) {
+  auto it = std::find_if(open_.begin(), open_.end(), [alertId](const auto& a) { return a->id == alertId; });
+  if (it == open_.end()) return;
+  const std::string text = (*it)->content.text;
+  (*it)->content = content;
+  (*it)->content.text = text;
+  (*it)->focused = -1;
+  if (!(*it)->dialog) return;
+  setContent(*(*it)->dialog, content);
+  QStringList buttons;
+  for (const auto& b : content.buttons) buttons << toQ(b);
+  QString message = toQ(content.message);
+  if (!content.status.empty()) message += QLatin1Char('\n') + toQ(content.status);
+  announceAlert(*(*it)->dialog, toQ(content.title), message, buttons);
+}
+
+void QtAlerts::edited(int alertId, const std::string& text) {
+  // An edit reaches the core from the event loop, as a press does.
+  for (auto& alert : open_)
+    if (alert->id == alertId) alert->content.text = text;
+  engine_.deliver([this, alertId, text] {
+    if (textListener_) textListener_(alertId, text);
+  });
+}
+
+QObject* QtAlerts::sheetText() const {
+  QObject* dialog = topDialog();
+  if (!dialog || !open_.back()->content.sheet) return nullptr;
+  return findItem(dialog->property("contentItem").value<QQuickItem*>(), QStringLiteral("sheetText"));
+}
+
+bool QtAlerts::typing() const {
+  auto* text = qobject_cast<QQuickItem*>(sheetText());
+  return text && text->hasActiveFocus() && open_.back()->content.editable;
+}
+
+void QtAlerts::focusText(int alertId) {
+  if (open_.empty() || open_.back()->id != alertId) return;
+  open_.back()->focused = -1;
+  if (auto* text = qobject_cast<QQuickItem*>(sheetText())) text->forceActiveFocus(Qt::TabFocusReason);
 }
 
 void QtAlerts::dismiss(int alertId) {

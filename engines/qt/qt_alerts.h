@@ -20,6 +20,12 @@ class QtAlerts : public platform::AlertPresenter {
   explicit QtAlerts(QtEngine& engine);
   ~QtAlerts() override;
   void setButtonListener(ButtonListener listener) override { listener_ = std::move(listener); }
+  void setTextListener(TextListener listener) override { textListener_ = std::move(listener); }
+  void update(int alertId, const platform::AlertContent& content) override;
+  void focusText(int alertId) override;
+  // The sheet's text box on top, or nullptr; whether it has the keyboard.
+  QObject* sheetText() const;
+  bool typing() const;
   void present(int alertId, const platform::AlertContent& content) override;
   void dismiss(int alertId) override;
   void focusButton(int alertId, int buttonIndex) override;
@@ -34,8 +40,11 @@ class QtAlerts : public platform::AlertPresenter {
  private:
   struct Open;
   void pressed(int alertId, int index);
+  void edited(int alertId, const std::string& text);
+  void setContent(QObject& dialog, const platform::AlertContent& content);
   QtEngine& engine_;
   ButtonListener listener_;
+  TextListener textListener_;
   std::vector<std::unique_ptr<Open>> open_;
 };
 

@@ -30,7 +30,7 @@ std::filesystem::path chooseDocuments(const std::filesystem::path& given) {
 QtEngine::QtEngine(QQuickWindow& window, QQmlEngine& qml, QQuickItem& overlay, QtEngineConfig config)
     : window_(window), qml_(qml), overlay_(overlay), config_(std::move(config)),
       files_(chooseDocuments(config_.documentsDirectory), config_.assetDirectory),
-      display_(window, config_.scale, config_.statusBarHeight), alerts_(*this), input_(*this), facts_(window),
+      display_(window, config_.scale, config_.statusBarHeight), alerts_(*this), sms_(*this), input_(*this), facts_(window),
       effects_(*this), location_(*this, config_.map.nmeaFile),
       geocoder_(*this, config_.map.geocoderUrl, config_.map.userAgent, config_.map.geocoderDeadlineMs), maps_(*this, config_.map) {
   // The app's name as the platform reports it, whatever the binary is called.
@@ -41,6 +41,7 @@ QtEngine::QtEngine(QQuickWindow& window, QQmlEngine& qml, QQuickItem& overlay, Q
   services_.files = &files_;
   services_.display = &display_;
   services_.alerts = &alerts_;
+  sms_.setPath(config_.smsPath);
   services_.sms = &sms_;
   services_.input = &input_;
   services_.facts = &facts_;

@@ -38,6 +38,7 @@ struct QtEngineConfig {
   double scale = 1;             // window pixels per content unit
   double statusBarHeight = 20;  // content units; a desktop has none, the layouts expect a phone's
   QtMapConfig map;              // the map view, the position source and the geocoder
+  SmsPath smsPath = SmsPath::Auto;  // how messages are sent
 };
 
 class QtEngine {

@@ -55,7 +55,7 @@ QtScriptHost::QtScriptHost(QtWindow& window) : window_(window) {
 
 void QtScriptHost::addSteeringCommands(script::ScriptDriver& driver) {
   driver.addCommand("sms", [](const script::ScriptDriver::Args&) -> std::string {
-    return "sms on|off steers the headless engine's compose sheet; the window hands messages to the desktop's";
+    return "sms steers the headless engine's sending; the window sends through ModemManager or hands messages to the desktop's SMS app (--sms)";
   });
   // The map stand-ins are the headless engine's; the window has the real position and lookups.
   const std::pair<const char*, const char*> headlessOnly[] = {
@@ -170,6 +170,19 @@ std::string QtScriptHost::pressAlertButton(const std::string& label) {
   return "";
 }
 
+std::string QtScriptHost::editSheet(const std::string& text) {
+  auto* box = qobject_cast<QQuickItem*>(window_.engine().alerts().sheetText());
+  if (!box || box->property("readOnly").toBool()) return "no compose sheet takes text now";
+  // As a keyboard's input method types: the whole text replaced.
+  box->forceActiveFocus(Qt::MouseFocusReason);
+  QMetaObject::invokeMethod(box, "selectAll");
+  QInputMethodEvent event;
+  event.setCommitString(QString::fromStdString(text));
+  QCoreApplication::sendEvent(box, &event);
+  settle();
+  return "";
+}
+
 std::string QtScriptHost::beginEditing(const std::string& id) {
   QtTextItem* item = window_.engine().input().item(id);
   if (!item || !item->item()) return "no field " + id + " on the screen";
@@ -238,6 +251,12 @@ void QtScriptHost::settle() {
     if (!dialog || dialog->property("opened").toBool()) break;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
+  // A screen that sends started the look for a modem: the next message knows its way, as it
+  // would after the owner's first glance at the screen.
+  QElapsedTimer looking;
+  looking.start();
+  while (window_.engine().sms().looking() && looking.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   window_.tick();
 }
 

@@ -25,6 +25,7 @@ class QtScriptHost : public script::ScriptHost {
   void touch(display::TouchEvent::Phase phase, double x, double y) override;
   void key(const std::string& name) override;
   std::string pressAlertButton(const std::string& label) override;
+  std::string editSheet(const std::string& text) override;
   std::string beginEditing(const std::string& id) override;
   std::string type(const std::string& text) override;
   std::string submit() override;

@@ -94,6 +94,7 @@ QtWindow::QtWindow(const QtWindowOptions& options) : options_(options) {
   config.assetDirectory = options_.assetDir;
   config.scale = options_.scale;
   config.statusBarHeight = options_.statusBarHeight;
+  parseSmsPath(options_.smsPath, config.smsPath);
   config.map.providers = options_.mapProviders;
   config.map.offlineDirectory = options_.mapOffline;
   config.map.cacheDirectory = options_.mapCache;
@@ -174,7 +175,17 @@ void QtWindow::schedule() {
 
 void QtWindow::resized() {
   QSizeF size(view_->width(), view_->height());
-  if (keyboardUp_ && keyboardUp_() && size.width() == laidOut_.width() && size.height() < laidOut_.height()) return;
+  // Showing or hiding the phone keyboard never builds a screen again: while it is up, and
+  // after it went until the window has grown back, a shorter window only uncovers less of the
+  // screen, and the tab bar moves above the keyboard.
+  const bool shorter = size.width() == laidOut_.width() && size.height() < laidOut_.height();
+  if (keyboardUp_ && shorter && (keyboardUp_() || keyboardShrank_)) {
+    keyboardShrank_ = true;
+    if (runtime_) runtime_->setKeyboardCover((laidOut_.height() - size.height()) / options_.scale);
+    return;
+  }
+  keyboardShrank_ = false;
+  if (runtime_) runtime_->setKeyboardCover(0);
   laidOut_ = size;
   stage_->setSize(size);
   overlay_->setSize(size);
@@ -243,10 +254,12 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
   // keyboard; otherwise, while a native field has it, Space, Return and the arrows are the
   // field's own.
   const bool alertOpen = !runtime_->alerts().empty();
+  // In the compose sheet's text box every key but Tab, Shift+Tab and Escape is the text's.
+  const bool typing = alertOpen && engine_->alerts().typing();
   const bool shift = key->modifiers() & Qt::ShiftModifier;
   if (code == Qt::Key_Tab && !shift) name = "focusNext";
   if (code == Qt::Key_Backtab || (code == Qt::Key_Tab && shift)) name = "focusPrevious";
-  if (alertOpen || !runtime_->input().keyboardFocus()) {
+  if ((alertOpen && !typing) || (!alertOpen && !runtime_->input().keyboardFocus())) {
     if (code == Qt::Key_Space || code == Qt::Key_Return || code == Qt::Key_Enter || code == Qt::Key_Select)
       name = "press";
     if (code == Qt::Key_Left) name = "focusLeft";

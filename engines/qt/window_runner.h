@@ -30,6 +30,7 @@ struct QtWindowOptions {
   int geocoderDeadlineMs = 0;  // how long a lookup may take (0: the default, 20 s)
   std::string mapPlugin;     // the QtLocation plugin (tests name a missing one)
   bool shellKeyboard = false;  // ask the shell's on-screen keyboard to show for fields
+  std::string smsPath = "auto";  // --sms: modem, handler or auto
 };
 
 using StartApp = std::function<void(display::Runtime&)>;

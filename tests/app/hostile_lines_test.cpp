@@ -109,6 +109,7 @@ TEST_F(HostileLinesTest, TypedAddressAndGeocoderAnswer) {
     EXPECT_TRUE(has(output(), "@sms shown=yes to=\"112\" body=\"" + address + "\\nat : 12:00:02 hrs\""));
     EXPECT_TRUE(has(output(), "Sending SMS \nLatitude: 5, Longitude: 6,\nAddress: 1 " + c.plain +
                                   ", Cork, T12\nat : 12:00:02 hrs\n"));
+    cancel();
 
     runAll({"edit addressField", "type " + script::quoteText(c.text), "submit"});
     EXPECT_TRUE(has(output(), "Begin editing\t" + c.plain));
@@ -141,6 +142,8 @@ TEST_F(HostileLinesTest, StoredNumbers) {
     run("switch r1 on");
     EXPECT_TRUE(has(output(), "Saving switchState & Sending SMS r1on to: 1" + c.plain));
     EXPECT_TRUE(has(output(), "@sms shown=yes to=\"1" + c.escaped + "\" body=\"r1on\""));
+    EXPECT_TRUE(has(output(), "@sheet to=\"1" + c.escaped + "\" body=\"r1on\" status=\"\" buttons=\"Cancel|Send\""));
+    cancel();
     enter(3);
     EXPECT_TRUE(has(output(), "mySettings : iotSimNo = 1" + c.plain));
     expectCleanTranscript();

@@ -1,5 +1,6 @@
-// Handing messages to the compose sheet: the recipient as stored, what each sender stores
-// before it asks, the failure alert, and the console lines on the way.
+// Asking for messages on the compose sheet: the recipient as stored, what each sender stores
+// before it asks, what the press on Send sends, the failure alert, and the console lines on the
+// way.
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ class SendersTest : public ::testing::Test {
   SendersTest() : rig(config(dir)), settings(store::KeyValueFileStore(dir.path())) {
     setConsoleSink([this](std::string_view line) { rig.engine.console().writeLine(line); });
     setDiagnosticOutput(true);
-    // Notes what settings.json holds at the moment the compose sheet is asked for.
+    // Notes what settings.json holds at the moment the message is sent.
     rig.engine.sms().setObserver(
         [this](const platform::SmsMessage&) { settingsAtRequest.push_back(fileJson(dir.path() / "settings.json")); });
     for (const auto& [key, value] : store::settingsDefaults()) settings.registerDefault(key, value);
@@ -48,6 +49,13 @@ class SendersTest : public ::testing::Test {
     c.documentsDirectory = d.path();
     c.assetDirectory = VEYROL_ASSET_DIR;
     return c;
+  }
+  // Presses "Send" on the sheet on top, lets the sender answer and closes the sheet; false when
+  // no sheet with Send was open.
+  bool pressSend() {
+    if (!engine.alerts().press("Send")) return false;
+    engine.advance(runtime, 1);
+    return engine.alerts().press("OK");
   }
   json stored(const std::string& key) const { return fileJson(dir.path() / "settings.json").value(key, json()); }
   const std::vector<std::string>& console() const { return rig.engine.consoleLines(); }
@@ -113,13 +121,15 @@ TEST_F(SendersTest, ARecipientThatIsNotATextReadsAsNotSet) {
 TEST_F(SendersTest, RequestCarriesOneRecipientAndTheBody) {
   for (const std::string recipient : {"+49 170 1234", ""}) {
     settingsAtRequest.clear();
-    std::size_t before = engine.smsRequests().size();
+    std::size_t before = engine.smsSent().size();
     EXPECT_TRUE(messaging::SmsRequest(channel, recipient, "r1on"));
-    EXPECT_EQ(engine.smsRequests().size(), before + 1);
-    if (engine.smsRequests().size() != before + 1) continue;  // the rest of this row depends on it
-    const auto& sms = engine.smsRequests().back();
-    EXPECT_EQ(sms.message.recipients, std::vector<std::string>{recipient});
-    EXPECT_EQ(sms.message.body, "r1on");
+    EXPECT_EQ(engine.smsSent().size(), before) << "nothing goes before the press on Send";
+    EXPECT_TRUE(pressSend());
+    EXPECT_EQ(engine.smsSent().size(), before + 1);
+    if (engine.smsSent().size() != before + 1) continue;  // the rest of this row depends on it
+    const auto& sms = engine.smsSent().back();
+    EXPECT_EQ(sms.recipients, std::vector<std::string>{recipient});
+    EXPECT_EQ(sms.body, "r1on");
   }
   EXPECT_TRUE(rig.openAlerts().empty()) << "an empty recipient is no failure of the sheet";
 }
@@ -142,15 +152,16 @@ TEST_F(SendersTest, EachSenderStoresBeforeItAsksForTheSheet) {
   };
   for (const auto& c : cases) {
     settingsAtRequest.clear();
-    std::size_t before = engine.smsRequests().size();
+    std::size_t before = engine.smsSent().size();
     EXPECT_TRUE(c.send()) << c.name;
+    EXPECT_TRUE(pressSend()) << c.name;
     EXPECT_EQ(settingsAtRequest.size(), 1u) << c.name;
     if (settingsAtRequest.size() != 1u) continue;  // the rest of this row depends on it
     EXPECT_EQ(settingsAtRequest[0].value(c.key, json()), c.value) << c.name << ": stored before the request";
-    EXPECT_EQ(engine.smsRequests().size(), before + 1) << c.name;
-    if (engine.smsRequests().size() != before + 1) continue;  // the rest of this row depends on it
-    EXPECT_EQ(engine.smsRequests().back().message.recipients, std::vector<std::string>{c.recipient}) << c.name;
-    EXPECT_EQ(engine.smsRequests().back().message.body, c.body) << c.name;
+    EXPECT_EQ(engine.smsSent().size(), before + 1) << c.name;
+    if (engine.smsSent().size() != before + 1) continue;  // the rest of this row depends on it
+    EXPECT_EQ(engine.smsSent().back().recipients, std::vector<std::string>{c.recipient}) << c.name;
+    EXPECT_EQ(engine.smsSent().back().body, c.body) << c.name;
   }
 }
 
@@ -159,8 +170,8 @@ TEST_F(SendersTest, StartOffStoresFalseAndSendsNothing) {
   settings.writeValue("S", true);
   EXPECT_FALSE(sendStartingNotice(channel, settings, false, context, "+49 1"));
   EXPECT_EQ(stored("S"), json(false));
-  EXPECT_TRUE(engine.smsRequests().empty());
-  EXPECT_TRUE(rig.openAlerts().empty());
+  EXPECT_TRUE(engine.smsSent().empty());
+  EXPECT_TRUE(rig.openAlerts().empty()) << "no sheet opens";
   for (const auto& line : console()) EXPECT_EQ(line.find("Sending SMS"), std::string::npos) << line;
 }
 
@@ -226,9 +237,10 @@ TEST_F(SendersTest, AStateTheFileDoesNotTakeIsSaidAndTheMessageStillGoes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t consoleBefore = console().size();
-    const std::size_t smsBefore = engine.smsRequests().size();
+    const std::size_t smsBefore = engine.smsSent().size();
     EXPECT_TRUE(c.send()) << "the message is the owner's to send";
-    EXPECT_EQ(engine.smsRequests().size(), smsBefore + 1);
+    EXPECT_TRUE(pressSend()) << "the sheet opens over the alert";
+    EXPECT_EQ(engine.smsSent().size(), smsBefore + 1);
     const std::vector<std::string> lines(console().begin() + static_cast<std::ptrdiff_t>(consoleBefore),
                                          console().end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end());
@@ -281,12 +293,13 @@ TEST_F(SendersTest, ConsoleLinesAlwaysAndOnlyWithDiagnosticOutput) {
       std::size_t before = console().size();
       c.send();
       std::vector<std::string> lines(console().begin() + static_cast<std::ptrdiff_t>(before), console().end());
+      pressSend();  // the sheet writes nothing on the console
       EXPECT_EQ(lines, diagnostics ? c.withDiagnostics : c.always) << c.name << (diagnostics ? ", on" : ", off");
     }
   }
-  ASSERT_FALSE(engine.smsRequests().empty());
-  EXPECT_EQ(engine.smsRequests().back().message.body, sosBody);
-  EXPECT_EQ(engine.smsRequests().back().message.recipients, std::vector<std::string>{"112"});
+  ASSERT_FALSE(engine.smsSent().empty());
+  EXPECT_EQ(engine.smsSent().back().body, sosBody);
+  EXPECT_EQ(engine.smsSent().back().recipients, std::vector<std::string>{"112"});
 }
 
 TEST_F(SendersTest, LevelLineIsWrittenAfterTheLevelIsStored) {

@@ -87,11 +87,13 @@ TEST_F(ControlClockTest, NoticeSentDuringTheCrossFadeCarriesTheClock) {
   ASSERT_TRUE(app().scenes().transitioning());
   mark();
   run("tap \"Lvl 4\"");
+  send();
   run("switch S on");
+  send();
   auto sent = newSms();
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0].message.body, "Parked at Level 4 at 12:00:01 hrs\nLocation : , ");
-  EXPECT_EQ(sent[1].message.body, "Starting at 12:00:01 hrs\n");
+  EXPECT_EQ(sent[0].body, "Parked at Level 4 at 12:00:01 hrs\nLocation : , ");
+  EXPECT_EQ(sent[1].body, "Starting at 12:00:01 hrs\n");
 }
 
 TEST_F(ControlClockTest, MessagesCarryTheLastTick) {
@@ -101,13 +103,15 @@ TEST_F(ControlClockTest, MessagesCarryTheLastTick) {
   advance(3500 - 1750 - kAfterFadeMs);
   mark();
   run("tap \"Lvl 0\"");
+  send();
   ASSERT_EQ(newSms().size(), 1u);
-  EXPECT_EQ(newSms()[0].message.body, "Parked at Level 0 at 12:00:02 hrs\nLocation : , ");
+  EXPECT_EQ(newSms()[0].body, "Parked at Level 0 at 12:00:02 hrs\nLocation : , ");
   advance(300);
   mark();
   run("tap \"Lvl 1\"");
+  send();
   ASSERT_EQ(newSms().size(), 1u);
-  EXPECT_EQ(newSms()[0].message.body, "Parked at Level 1 at 12:00:03 hrs\nLocation : , ");
+  EXPECT_EQ(newSms()[0].body, "Parked at Level 1 at 12:00:03 hrs\nLocation : , ");
 }
 
 TEST_F(ControlClockTest, OneClockRunsAfterLeavingAndComingBack) {

@@ -66,7 +66,7 @@ TEST_F(ControlScreenTest, FirstRunShowsLevelOneAllSwitchesOffAndTheExplanationsF
   for (auto& id : kDetailIds) EXPECT_FALSE(onScreen("#" + id)) << id;
   EXPECT_TRUE(onScreen("More.."));
   EXPECT_FALSE(onScreen("Less.."));
-  EXPECT_TRUE(engine().smsRequests().empty()) << "entering sends nothing";
+  EXPECT_TRUE(engine().smsSent().empty()) << "entering sends nothing";
   // Nothing was stored by entering: the file still holds its defaults alone.
   json file = settingsFile();
   ASSERT_TRUE(file.is_object());
@@ -83,11 +83,13 @@ TEST_F(ControlScreenTest, SegmentsStandForLevelsMinusTwoToSix) {
     run("tap \"" + label + "\"");
     EXPECT_EQ(levels().selected(), segment);
     EXPECT_EQ(stored("parkingLevel"), json(level));
+    EXPECT_TRUE(newSms().empty()) << "nothing goes before the press on Send";
+    send();
     auto sent = newSms();
     EXPECT_EQ(sent.size(), 1u);
     if (sent.size() != 1u) continue;  // the rest of this row depends on it
-    EXPECT_EQ(sent[0].message.recipients, std::vector<std::string>{"0171 555"});
-    EXPECT_EQ(sent[0].message.body, "Parked at Level " + std::to_string(level) + " at " + kEntryClock +
+    EXPECT_EQ(sent[0].recipients, std::vector<std::string>{"0171 555"});
+    EXPECT_EQ(sent[0].body, "Parked at Level " + std::to_string(level) + " at " + kEntryClock +
                                         "\nLocation : , ");
   }
 }
@@ -95,13 +97,14 @@ TEST_F(ControlScreenTest, SegmentsStandForLevelsMinusTwoToSix) {
 TEST_F(ControlScreenTest, PressedLevelIsStoredBeforeTheRequestAndSelectedOnTheNextEntry) {
   enterControl({.stored = {{"parkingUpdateNo", "+49 170 1234"}}});
   run("tap \"Lvl -2\"");
+  send();
   EXPECT_NE(settingsBytes().find("\"parkingLevel\":-2"), std::string::npos) << settingsBytes();
   ASSERT_EQ(h().settingsAtSms().size(), 1u);
   EXPECT_NE(h().settingsAtSms()[0].find("\"parkingLevel\":-2"), std::string::npos)
       << "the level is in the file when the sheet opens";
   ASSERT_EQ(newSms().size(), 1u);
-  EXPECT_EQ(newSms()[0].message.recipients, std::vector<std::string>{"+49 170 1234"});
-  EXPECT_EQ(newSms()[0].message.body, std::string("Parked at Level -2 at ") + kEntryClock + "\nLocation : , ");
+  EXPECT_EQ(newSms()[0].recipients, std::vector<std::string>{"+49 170 1234"});
+  EXPECT_EQ(newSms()[0].body, std::string("Parked at Level -2 at ") + kEntryClock + "\nLocation : , ");
 
   mark();
   reenter();
@@ -118,11 +121,12 @@ TEST_F(ControlScreenTest, EveryRelaySendsItsCommandInBothDirectionsAndComesBackA
 
     mark();
     run("switch " + key + " on");
+    send();
     EXPECT_EQ(stored(key), json(true));
     EXPECT_EQ(newSms().size(), 1u);
     if (newSms().size() != 1u) continue;  // the rest of this row depends on it
-    EXPECT_EQ(newSms()[0].message.recipients, std::vector<std::string>{"12345"});
-    EXPECT_EQ(newSms()[0].message.body, "r" + n + "on");
+    EXPECT_EQ(newSms()[0].recipients, std::vector<std::string>{"12345"});
+    EXPECT_EQ(newSms()[0].body, "r" + n + "on");
     EXPECT_FALSE(h().settingsAtSms().empty());
     if (h().settingsAtSms().empty()) continue;  // the rest of this row depends on it
     EXPECT_EQ(json::parse(h().settingsAtSms().back())[key], json(true)) << "stored before the request";
@@ -134,11 +138,12 @@ TEST_F(ControlScreenTest, EveryRelaySendsItsCommandInBothDirectionsAndComesBackA
 
     mark();
     run("switch " + key + " off");
+    send();
     EXPECT_EQ(stored(key), json(false));
     EXPECT_EQ(newSms().size(), 1u);
     if (newSms().size() != 1u) continue;  // the rest of this row depends on it
-    EXPECT_EQ(newSms()[0].message.recipients, std::vector<std::string>{"12345"});
-    EXPECT_EQ(newSms()[0].message.body, "r" + n + "off");
+    EXPECT_EQ(newSms()[0].recipients, std::vector<std::string>{"12345"});
+    EXPECT_EQ(newSms()[0].body, "r" + n + "off");
 
     reenter();
     EXPECT_FALSE(switchFor(key).isOn());
@@ -174,8 +179,9 @@ TEST_F(ControlScreenTest, OnlyAFlipTheOwnerCompletesSends) {
     double endX = x + (c.moves.empty() ? 0 : c.moves.back()), endY = c.outside ? y + 80 : y;
     if (c.outside) runtime().touch(display::TouchEvent::Phase::Moved, endX, endY);
     runtime().touch(display::TouchEvent::Phase::Ended, endX, endY);
+    if (!c.bodies.empty()) send();
     std::vector<std::string> bodies;
-    for (auto& sent : newSms()) bodies.push_back(sent.message.body);
+    for (auto& sent : newSms()) bodies.push_back(sent.body);
     EXPECT_EQ(bodies, c.bodies);
     EXPECT_EQ(stored("r2"), c.bodies.empty() ? json() : json(true));
     EXPECT_EQ(switchFor("r2").isOn(), !c.bodies.empty());
@@ -189,17 +195,18 @@ TEST_F(ControlScreenTest, RelaysComeBackIndependently) {
   EXPECT_FALSE(switchFor("r3").isOn()) << "only the boolean true is on, not a text";
   EXPECT_TRUE(switchFor("r4").isOn());
   EXPECT_FALSE(switchFor("S").isOn()) << "Start always comes back off";
-  EXPECT_TRUE(engine().smsRequests().empty());
+  EXPECT_TRUE(engine().smsSent().empty());
 }
 
 TEST_F(ControlScreenTest, StartSendsOnlyWhenTurnedOnAndComesBackOff) {
   enterControl({.stored = {{"parkingUpdateNo", "007"}, {"iotSimNo", "12345"}}});
   run("switch S on");
+  send();
   EXPECT_EQ(stored("S"), json(true));
   auto sent = newSms();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].message.recipients, std::vector<std::string>{"007"});
-  EXPECT_EQ(sent[0].message.body, std::string("Starting at ") + kEntryClock + "\n");
+  EXPECT_EQ(sent[0].recipients, std::vector<std::string>{"007"});
+  EXPECT_EQ(sent[0].body, std::string("Starting at ") + kEntryClock + "\n");
   ASSERT_EQ(h().settingsAtSms().size(), 1u);
   EXPECT_EQ(json::parse(h().settingsAtSms()[0])["S"], json(true)) << "stored before the request";
 
@@ -209,6 +216,7 @@ TEST_F(ControlScreenTest, StartSendsOnlyWhenTurnedOnAndComesBackOff) {
   EXPECT_TRUE(newSms().empty());
 
   run("switch S on");
+  send();
   mark();
   reenter();
   EXPECT_FALSE(switchFor("S").isOn());
@@ -217,6 +225,7 @@ TEST_F(ControlScreenTest, StartSendsOnlyWhenTurnedOnAndComesBackOff) {
 
   // Off again on this visit needs an on first; the off stores false and sends nothing.
   run("switch S on");
+  send();
   mark();
   run("switch S off");
   EXPECT_EQ(stored("S"), json(false));
@@ -248,21 +257,24 @@ TEST_F(ControlScreenTest, NoticesCarryThePositionTakenAtEntry) {
     mark();
     const std::string clock = current<screens::Control>()->clock().text();
     run("tap \"Lvl 3\"");
+    send();
     run("switch S on");
+    send();
     run("switch S off");
     auto sent = newSms();
     EXPECT_EQ(sent.size(), 2u);
     if (sent.size() != 2u) continue;  // the rest of this row depends on it
-    EXPECT_EQ(sent[0].message.body, "Parked at Level 3 at " + clock + "\n" + c.parkingLine);
-    EXPECT_EQ(sent[1].message.body, "Starting at " + clock + "\n" + c.startingLine);
+    EXPECT_EQ(sent[0].body, "Parked at Level 3 at " + clock + "\n" + c.parkingLine);
+    EXPECT_EQ(sent[1].body, "Starting at " + clock + "\n" + c.startingLine);
     enter(1);
   }
   // The next entry takes the newer position.
   enter(2);
   mark();
   run("tap \"Lvl 0\"");
+  send();
   ASSERT_EQ(newSms().size(), 1u);
-  EXPECT_EQ(newSms()[0].message.body,
+  EXPECT_EQ(newSms()[0].body,
             "Parked at Level 0 at " + current<screens::Control>()->clock().text() + "\nLocation : 1.25, 2.5");
 }
 
@@ -295,7 +307,7 @@ TEST_F(ControlScreenTest, MoreShowsTheExplanationsAndLessRestoresTheEntryScreen)
   run("tap More..");
   run("tap Less..");
   EXPECT_EQ(dump(), atEntry);
-  EXPECT_TRUE(engine().smsRequests().empty());
+  EXPECT_TRUE(engine().smsSent().empty());
 }
 
 // A mouse wheel or touchpad over the lower panel scrolls the unfolded explanations within it,
@@ -367,25 +379,29 @@ TEST_F(ControlScreenTest, NumbersAreTakenAtEntry) {
   // Saved elsewhere during this visit: used from the next entry on.
   app().context().settings.writeValue("iotSimNo", "222");
   run("switch r1 on");
+  send();
   ASSERT_EQ(newSms().size(), 1u);
-  EXPECT_EQ(newSms()[0].message.recipients, std::vector<std::string>{"111"});
+  EXPECT_EQ(newSms()[0].recipients, std::vector<std::string>{"111"});
   reenter();
   mark();
   run("switch r1 off");
+  send();
   ASSERT_EQ(newSms().size(), 1u);
-  EXPECT_EQ(newSms()[0].message.recipients, std::vector<std::string>{"222"});
+  EXPECT_EQ(newSms()[0].recipients, std::vector<std::string>{"222"});
 }
 
 TEST_F(ControlScreenTest, UnsetNumbersStillRequestWithOneEmptyRecipient) {
   enterControl();
   run("tap \"Lvl 2\"");
+  send();
   run("switch r3 on");
+  send();
   run("switch S on");
+  send();
   auto sent = newSms();
   ASSERT_EQ(sent.size(), 3u);
   for (auto& s : sent) {
-    EXPECT_EQ(s.message.recipients, std::vector<std::string>{""});
-    EXPECT_TRUE(s.shown);
+    EXPECT_EQ(s.recipients, std::vector<std::string>{""});
   }
   EXPECT_TRUE(h().openAlerts().empty());
 }
@@ -401,7 +417,7 @@ TEST_F(ControlScreenTest, WithoutTheSheetTheAlertShowsAndTheChoiceStaysStored) {
   const std::vector<UnavailableCase> cases = {
       {"level", {"sms off", "tap \"Lvl 5\""}, "parkingLevel", 5},
       {"relay on", {"sms off", "switch r2 on"}, "r2", true},
-      {"relay off", {"switch r4 on", "sms off", "switch r4 off"}, "r4", false},
+      {"relay off", {"switch r4 on", "alert \"Cancel\"", "sms off", "switch r4 off"}, "r4", false},
       {"start", {"sms off", "switch S on"}, "S", true},
   };
   for (auto& c : cases) {
@@ -419,9 +435,10 @@ TEST_F(ControlScreenTest, WithoutTheSheetTheAlertShowsAndTheChoiceStaysStored) {
     EXPECT_EQ(alert.buttons, std::vector<std::string>{"OK"});
     auto console = newConsole();
     EXPECT_NE(std::find(console.begin(), console.end(), "SMS Not supported/setup on this device"), console.end());
-    EXPECT_FALSE(newSms().empty());
-    if (newSms().empty()) continue;  // the rest of this row depends on it
-    EXPECT_FALSE(newSms().back().shown);
+    EXPECT_TRUE(newSms().empty()) << "no sheet opened, nothing was sent";
+    EXPECT_EQ(std::count_if(output().begin(), output().end(),
+                            [](const std::string& l) { return l.rfind("@sms shown=no ", 0) == 0; }),
+              1);
 
     run("alert OK");
     EXPECT_TRUE(h().openAlerts().empty());
@@ -490,6 +507,7 @@ TEST_F(ControlScreenTest, StartOffWritesOnlyItsDiagnosticLine) {
     relaunch({.stored = stored});
     enter(2);
     run("switch S on");
+    send();
     mark();
     run("switch S off");
     EXPECT_EQ(newConsole(), diagnostics ? std::vector<std::string>{"Inside onOffSwitchSListener\nswitch.isOn = false"}

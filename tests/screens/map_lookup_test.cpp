@@ -93,9 +93,10 @@ TEST_F(MapLookupTest, LocateWithNoFixEverLooksNothingUpAndSosSendsTheNoFixBody) 
   EXPECT_TRUE(alerts().empty());
   EXPECT_EQ(map().locationText(), "");
   run("tap SoS");
+  send();
   auto sent = newSms();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].message.body, "\nat : 12:00:02 hrs");
+  EXPECT_EQ(sent[0].body, "\nat : 12:00:02 hrs");
 }
 
 TEST_F(MapLookupTest, LocateWhoseReadFailsLooksUpThePositionLastWritten) {
@@ -193,7 +194,7 @@ TEST_F(MapLookupTest, TwoSearchesLeaveTwoMarkers) {
 TEST_F(MapLookupTest, AnAddressSubmittedEmptyShowsEmptyAndIsSearchedFor) {
   enterMap();
   run("search error \"No place matches the address\"");
-  enterAddress("");
+  runAll({"edit addressField", "submit"});
   EXPECT_EQ(status(), "");
   ASSERT_EQ(geocoder().requests().size(), 1u);
   EXPECT_EQ(geocoder().requests()[0].text, "");

@@ -167,9 +167,10 @@ TEST_F(MapScreenTest, WithoutAMapViewOnlyTheStatusLineAndTheSosMessageRespond) {
   EXPECT_EQ(lines("@keyboard"), std::vector<std::string>{"@keyboard released"});
 
   run("tap SoS");
+  send();
   ASSERT_EQ(newSms().size(), 1u);
-  EXPECT_EQ(newSms()[0].message.recipients, std::vector<std::string>{"112"});
-  EXPECT_EQ(newSms()[0].message.body, "\nat : 12:00:02 hrs");
+  EXPECT_EQ(newSms()[0].recipients, std::vector<std::string>{"112"});
+  EXPECT_EQ(newSms()[0].body, "\nat : 12:00:02 hrs");
   EXPECT_TRUE(lines("@map").empty());
   advance(20000);
   EXPECT_TRUE(h().alertHistory().empty());

@@ -19,8 +19,8 @@ class MapSosTest : public MapFixture {
   std::string sentBody() {
     auto sent = newSms();
     if (sent.size() != 1) throw std::runtime_error(std::to_string(sent.size()) + " messages, not 1");
-    EXPECT_EQ(sent[0].message.recipients, std::vector<std::string>{"+49 151 999 00"});
-    return sent[0].message.body;
+    EXPECT_EQ(sent[0].recipients, std::vector<std::string>{"+49 151 999 00"});
+    return sent[0].body;
   }
   const test::LaunchOptions kNumber{.stored = {{"locationSosNo", "+49 151 999 00"}}};
 };
@@ -29,6 +29,7 @@ TEST_F(MapSosTest, WithNothingKnownTheMessageCarriesAnEmptyLocationText) {
   enterMap(kNumber);
   advance(4000);
   run("tap SoS");
+  send();
   EXPECT_EQ(sentBody(), "\nat : 12:00:06 hrs") << "the screen's own clock, as it last ticked";
   EXPECT_EQ(status(), "Veyrol Map");
 }
@@ -53,6 +54,7 @@ TEST_P(MapSosAfterLocateTest, TheFirstReadDecidesBetweenTheFixAndTheAddress) {
   run(std::string("gps ") + GetParam().gpsAtSos);
   mark();
   run("tap SoS");
+  send();
   EXPECT_EQ(sentBody(), std::string(GetParam().body) + "\nat : 12:00:02 hrs");
 }
 
@@ -73,6 +75,7 @@ TEST_F(MapSosTest, TheFixIsWrittenBeforeTheMessageIsHandedOver) {
   });
   mark();
   run("tap SoS");
+  send();
   EXPECT_EQ(sentBody(), "Current location:\n9, 10\nat : 12:00:02 hrs");
   EXPECT_EQ(status(), "Current location:\n9, 10");
 }
@@ -82,7 +85,7 @@ TEST_F(MapSosTest, WhenTheSheetCannotOpenTheAlertComesThenMsg) {
   enter(4);
   mark();
   run("tap SoS");
-  EXPECT_EQ(newSms().size(), 1u);
+  EXPECT_TRUE(newSms().empty()) << "no sheet opens, nothing is sent";
   ASSERT_EQ(alerts().size(), 1u);
   EXPECT_EQ(alerts()[0].title, "Alert!");
   EXPECT_EQ(alerts()[0].message, "SMS not supported/setup on this device.");
@@ -92,21 +95,25 @@ TEST_F(MapSosTest, WhenTheSheetCannotOpenTheAlertComesThenMsg) {
 TEST_F(MapSosTest, EveryReleaseSendsAndTheNumberIsReadOnEntry) {
   enterMap(kNumber);
   run("tap SoS");
+  send();
   run("tap SoS");
+  send();
   EXPECT_EQ(newSms().size(), 2u);
   // A number changed meanwhile is used from the next entry on.
   store::SettingsStore settings{store::KeyValueFileStore(documents())};
   settings.writeValue("locationSosNo", "110");
   mark();
   run("tap SoS");
+  send();
   ASSERT_EQ(newSms().size(), 1u);
-  EXPECT_EQ(newSms()[0].message.recipients, std::vector<std::string>{"+49 151 999 00"});
+  EXPECT_EQ(newSms()[0].recipients, std::vector<std::string>{"+49 151 999 00"});
   enter(1);
   enter(4);
   mark();
   run("tap SoS");
+  send();
   ASSERT_EQ(newSms().size(), 1u);
-  EXPECT_EQ(newSms()[0].message.recipients, std::vector<std::string>{"110"});
+  EXPECT_EQ(newSms()[0].recipients, std::vector<std::string>{"110"});
 }
 
 TEST_F(MapSosTest, TheGeocodersDirectionControlsNeverReachTheMessage) {
@@ -127,6 +134,7 @@ TEST_F(MapSosTest, TheGeocodersDirectionControlsNeverReachTheMessage) {
   run("gps none");
   mark();
   run("tap SoS");
+  send();
   const std::string address = "Latitude: 5, Longitude: 6,\nAddress: 1 niaM Quay, Cork, T12";
   EXPECT_EQ(sentBody(), address + "\nat : 12:00:02 hrs");
   EXPECT_EQ(status(), address);
@@ -153,6 +161,7 @@ TEST_F(MapSosTest, OnlyPrintableTextFromTheGeocoderReachesTheMessageAlertAndStat
   run("gps none");
   mark();
   run("tap SoS");
+  send();
   EXPECT_EQ(sentBody(), address + "\nat : 12:00:02 hrs");
   EXPECT_EQ(status(), address);
 }
@@ -192,6 +201,7 @@ TEST_F(MapSosTest, ALongAddressPartIsCutWithAnEllipsis) {
   run("gps none");
   mark();
   run("tap SoS");
+  send();
   EXPECT_EQ(sentBody(), address + "\nat : 12:00:02 hrs");
 }
 

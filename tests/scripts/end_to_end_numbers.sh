@@ -17,7 +17,8 @@ first=$(printf '%s\n' \
   'row 1' 'edit numberField' 'type "+49 170 1234"' 'submit' \
   'row 2' 'edit numberField' 'type "007"' 'submit' \
   'tab 2' 'wait 300' \
-  'switch r1 on' 'tap "Lvl -2"' 'switch r3 on' 'switch r3 off' 'switch S on' \
+  'switch r1 on' "${send_sheet[@]}" 'tap "Lvl -2"' "${send_sheet[@]}" 'switch r3 on' "${send_sheet[@]}" \
+  'switch r3 off' "${send_sheet[@]}" 'switch S on' "${send_sheet[@]}" \
   'quit' | run)
 
 expect_not "$first" '@error'
@@ -29,6 +30,9 @@ expect "$first" '@sms shown=yes to="+49 170 1234" body="r3on"'
 expect "$first" '@sms shown=yes to="+49 170 1234" body="r3off"'
 expect "$first" '@sms shown=yes to="007" body="Starting at 10:00:02 hrs\n"'
 [ "$(grep -c '^@sms ' <<<"$first")" = 5 ] || fail "five messages expected in the first run"
+expect "$first" '@send to="+49 170 1234" body="r1on"'
+expect "$first" '@send to="007" body="Starting at 10:00:02 hrs\n"'
+[ "$(grep -c '^@send ' <<<"$first")" = 5 ] || fail "five messages sent in the first run"
 
 settings=$(cat "$data/settings.json")
 for member in '"iotSimNo":"+49 170 1234"' '"parkingUpdateNo":"007"' '"parkingLevel":-2' '"r1":true' '"r3":false' '"S":true'; do

@@ -20,9 +20,9 @@ out=$(printf '%s\n' \
   'gps 51.5007 -0.1246' \
   'nearest house="10" street="Downing Street" city="London" postal="SW1A 2AA"' \
   'tab 4' 'wait 300' 'wait 3000' \
-  'tap SoS' \
-  'gps none' 'tap Locate' 'wait 200' 'alert OK' 'tap SoS' \
-  'tab 2' 'wait 300' 'tap "Lvl 3"' 'switch S on' \
+  'tap SoS' "${send_sheet[@]}" \
+  'gps none' 'tap Locate' 'wait 200' 'alert OK' 'tap SoS' "${send_sheet[@]}" \
+  'tab 2' 'wait 300' 'tap "Lvl 3"' "${send_sheet[@]}" 'switch S on' "${send_sheet[@]}" \
   'quit' | run)
 
 expect_not() {
@@ -45,6 +45,8 @@ expect "$out" '@map removed'
 expect "$out" '@sms shown=yes to="0171 555" body="Parked at Level 3 at 10:00:05 hrs\nLocation : 51.5007, -0.1246"'
 expect "$out" '@sms shown=yes to="0171 555" body="Starting at 10:00:05 hrs\nfrom Location : 51.5007 , -0.1246"'
 [ "$(grep -c '^@sms ' <<<"$out")" = 4 ] || fail "four messages expected"
+expect "$out" '@send to="+44 7700 900123" body="Current location:\n51.5007, -0.1246\nat : 10:00:05 hrs"'
+[ "$(grep -c '^@send ' <<<"$out")" = 4 ] || fail "four messages sent"
 
 # Without a fix in this run the Control screen's notices carry no position: LocationRecord
 # lives for the run only.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The SMS app of Phosh, Debian's chatty, answering the app's sms: links: the handler lookup finds
+# The SMS app of Phosh, Debian's chatty, answering the app's sms: links (--sms=handler: with the
+# modem there the app would send through it itself): the handler lookup finds
 # its desktop entry (sm.puri.Chatty.desktop, x-scheme-handler/sms) among the machine's and starts
 # it with the URI; chatty, on a modem of the test's own (a stand-in for ModemManager on a system
 # bus of the test's own) and an X server of its own, opens the conversation with the number the
@@ -71,8 +72,8 @@ chatty=$!
 # Its account has found the modem and read the SIM (the number's country comes from there).
 wait_for 90 "$MODEM_LOG" 'sim read'
 printf '%s\n' 'wait 1750' 'tab 3' 'wait 300' 'row 2' 'edit numberField' "type \"$NUMBER\"" 'submit' \
-  'tab 2' 'wait 300' 'tap "Lvl 3"' 'until "@sms" 60000' 'quit' |
-  QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software G_MESSAGES_DEBUG=all "$VEYROL" --script --data-dir "$CASE/data" \
+  'tab 2' 'wait 300' 'tap "Lvl 3"' 'alert "Send"' 'until "Message copied" 60000' 'quit' |
+  QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software G_MESSAGES_DEBUG=all "$VEYROL" --script --sms=handler --data-dir "$CASE/data" \
     >app.out 2>app.err || fail "veyrol ended with $?: $(tail -n 5 app.err)"
 # No window manager: the keyboard goes to the window under the pointer, chatty's conversation
 # with its message field focused. Keys sent before the field is on screen are lost (a message

@@ -77,7 +77,7 @@ printf '%s\n' 'wait 1750' 'quit' | "$veyrol" --headless --data-dir "$mine" >/dev
 chmod 444 "$mine/settings.json"
 before=$(md5sum <"$mine/settings.json")
 settings=$(printf '%s\n' 'wait 1750' 'tab 3' 'wait 300' 'row 1' 'edit numberField' 'type "+49 170 1234"' 'submit' \
-  'tab 2' 'wait 300' 'switch r2 on' 'alert OK' 'quit' | "$veyrol" --headless --data-dir "$mine")
+  'tab 2' 'wait 300' 'switch r2 on' "${send_sheet[@]}" 'alert OK' 'quit' | "$veyrol" --headless --data-dir "$mine")
 expect_not "$settings" '@error'
 expect "$settings" 'In init.run : settings.json is read-only: running without saving changes to it'
 expect "$settings" '@title "Could not save iotSimNo : settings.json is read-only"'
@@ -85,6 +85,7 @@ expect "$settings" 'Could not save iotSimNo in settings.json : settings.json is 
 expect_not "$settings" 'Updated iotSimNo'
 expect "$settings" '@alert title="Not saved" message="R2 on could not be saved: settings.json is read-only" buttons="OK"'
 expect "$settings" '@sms shown=yes to="" body="r2on"'
+expect "$settings" '@send to="" body="r2on"'
 [[ $(md5sum <"$mine/settings.json") == "$before" ]] || fail "the read-only settings.json changed"
 [[ $(stat -c %a "$mine/settings.json") == 444 ]] || fail "settings.json became $(stat -c %a "$mine/settings.json")"
 

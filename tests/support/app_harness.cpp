@@ -92,12 +92,26 @@ nlohmann::json AppHarness::stored(const std::string& key) const {
 }
 
 void AppHarness::mark() {
-  smsMark_ = engine_.smsRequests().size();
+  smsMark_ = engine_.smsSent().size();
   consoleMark_ = engine_.consoleLines().size();
 }
 
-std::vector<headless::HeadlessSms::Record> AppHarness::newSms() const {
-  auto& all = engine_.smsRequests();
+void AppHarness::send() {
+  run("alert \"Send\"");
+  // The answer comes later, on the engine's time; while it is on its way the sheet has no buttons.
+  auto sending = [this] {
+    const platform::AlertContent* top = runtime_.alerts().top();
+    return top && top->sheet && top->buttons.empty();
+  };
+  const double deadline = engine_.nowMs() + 1000;
+  while (sending() && engine_.nowMs() < deadline) engine_.advance(runtime_, display::kFrameIntervalMs);
+  EXPECT_FALSE(sending()) << "the sender did not answer";
+  const platform::AlertContent* top = runtime_.alerts().top();
+  if (top && top->sheet && top->buttons == std::vector<std::string>{"OK"}) run("alert \"OK\"");
+}
+
+std::vector<platform::SmsMessage> AppHarness::newSms() const {
+  auto& all = engine_.smsSent();
   return {all.begin() + static_cast<std::ptrdiff_t>(std::min(smsMark_, all.size())), all.end()};
 }
 

@@ -80,8 +80,13 @@ class AppHarness {
   const std::vector<std::string>& console() const { return engine_.consoleLines(); }
   const std::vector<std::string>& transcript() const { return transcript_; }
   std::vector<std::string> transcriptSince(std::size_t from) const;
-  const std::vector<headless::HeadlessSms::Record>& sms() const { return engine_.smsRequests(); }
-  // What settings.json held at each compose sheet request.
+  // What the owner sent from the compose sheet.
+  const std::vector<platform::SmsMessage>& sms() const { return engine_.smsSent(); }
+  // Presses "Send" on the compose sheet, lets the answer come and closes the sheet with "OK".
+  void send();
+  // Presses "Cancel" on the compose sheet.
+  void cancel() { run("alert \"Cancel\""); }
+  // What settings.json held at each message sent.
   const std::vector<std::string>& settingsAtSms() const { return settingsAtSms_; }
   // How often the app read the time of day (each clock tick reads it once).
   int timeReads() const { return engine_.clock().timeOfDayReads(); }
@@ -108,7 +113,7 @@ class AppHarness {
 
   // What happened since mark(): SMS requests and console lines.
   void mark();
-  std::vector<headless::HeadlessSms::Record> newSms() const;
+  std::vector<platform::SmsMessage> newSms() const;
   std::vector<std::string> newConsole() const;
 
  private:
@@ -175,7 +180,9 @@ class ScreenFixture : public ::testing::Test {
   nlohmann::json settingsFile() const { return fileJson(settingsPath()); }
   nlohmann::json stored(const std::string& key) const { return harness_->stored(key); }
   void mark() { harness_->mark(); }
-  std::vector<headless::HeadlessSms::Record> newSms() const { return harness_->newSms(); }
+  std::vector<platform::SmsMessage> newSms() const { return harness_->newSms(); }
+  void send() { harness_->send(); }
+  void cancel() { harness_->cancel(); }
   std::vector<std::string> newConsole() const { return harness_->newConsole(); }
   const std::vector<std::string>& output() const { return harness_->transcript(); }
   const std::filesystem::path& documents() const { return dir_.path(); }

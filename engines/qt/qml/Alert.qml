@@ -1,5 +1,6 @@
 // A native-looking alert: title, message and a row (or, from three on, a column) of buttons.
-// It stays until one of its buttons is pressed.
+// It stays until one of its buttons is pressed. As the compose sheet it also has the message's
+// text in a box (multi-line, editable while `editable`) and a status line under it.
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
@@ -11,7 +12,12 @@ Dialog {
     property var buttons
     readonly property int buttonCount: buttons ? buttons.length : 0
     property real zoom: 1
+    property bool sheet: false
+    property string initialText
+    property bool editable: false
+    property string status
     signal buttonPressed(int index)
+    signal textEdited(string text)
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -37,7 +43,8 @@ Dialog {
     // One label per line of the message, so that a long indented line wraps under its own
     // indentation rather than at the box's edge.
     contentItem: Column {
-        visible: alert.message.length > 0
+        visible: alert.message.length > 0 || alert.sheet
+        spacing: 6 * alert.zoom
         Repeater {
             model: alert.message.length > 0 ? alert.message.split("\n") : []
             Label {
@@ -55,6 +62,43 @@ Dialog {
                     text: line.lead
                 }
             }
+        }
+        ScrollView {
+            visible: alert.sheet
+            width: parent ? parent.width : implicitWidth
+            height: visible ? Math.min(sheetText.implicitHeight, 160 * alert.zoom) : 0
+            TextArea {
+                id: sheetText
+                objectName: "sheetText"
+                property string accessibleName: "Message"
+                Accessible.name: accessibleName
+                text: alert.initialText
+                readOnly: !alert.editable
+                wrapMode: TextEdit.Wrap
+                textFormat: TextEdit.PlainText
+                selectByMouse: true
+                inputMethodHints: Qt.ImhNoPredictiveText
+                font.pixelSize: Math.round(14 * alert.zoom)
+                onTextChanged: alert.textEdited(text)
+                // A box the owner can see to be editable; plain while the message is on its way.
+                background: Rectangle {
+                    color: sheetText.readOnly ? "transparent" : "white"
+                    border.width: sheetText.readOnly ? 0 : Math.max(1, Math.round(alert.zoom))
+                    border.color: sheetText.activeFocus ? "#1e88e5" : "#9e9e9e"
+                    radius: 3 * alert.zoom
+                }
+                // The text is the owner's: a Tab moves on, it is never typed.
+                KeyNavigation.priority: KeyNavigation.BeforeItem
+            }
+        }
+        Label {
+            objectName: "sheetStatus"
+            visible: alert.sheet && alert.status.length > 0
+            width: parent ? parent.width : implicitWidth
+            text: alert.status
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.italic: true
         }
     }
 

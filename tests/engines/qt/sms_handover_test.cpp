@@ -6,10 +6,14 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 #include "engines/qt/qt_window.h"
 #include "engines/qt/sms_uri.h"
@@ -70,8 +74,77 @@ class XdgTree {
     qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
     qputenv("XDG_DATA_DIRS", path("system").toUtf8());
     qputenv("XDG_CONFIG_DIRS", path("system").toUtf8());
+    startSessionBus();
   }
+  ~XdgTree() {
+    for (QProcess* p : {&refuser_, &bus_})
+      if (p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(5000);
+      }
+  }
+  // A session bus of the program's own: GIO starts a D-Bus-activatable entry through it
+  // (org.freedesktop.Application.Open) unless told otherwise. On it the test's D-Bus-activatable
+  // SMS apps answer Open as chatty 0.8 does, with a refusal.
+  void startSessionBus() {
+    bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    if (!bus_.waitForStarted(10000)) return;
+    QByteArray address;
+    (void)QTest::qWaitFor(
+        [&] {
+          address += bus_.readAllStandardOutput();
+          return address.contains('\n');
+        },
+        10000);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address.trimmed());
+    startRefuser();
+  }
+  void startRefuser() {
+    static const char* script = R"(
+import sys
+from gi.repository import Gio, GLib
+XML = """<node><interface name="org.freedesktop.Application">
+ <method name="Activate"><arg type="a{sv}" direction="in"/></method>
+ <method name="Open"><arg type="as" direction="in"/><arg type="a{sv}" direction="in"/></method>
+ <method name="ActivateAction"><arg type="s" direction="in"/><arg type="av" direction="in"/><arg type="a{sv}" direction="in"/></method>
+</interface></node>"""
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+info = Gio.DBusNodeInfo.new_for_xml(XML).interfaces[0]
+def call(connection, sender, path, interface, method, args, invocation):
+    if method == "Open":
+        print("refused", args.unpack()[0][0], flush=True)
+        invocation.return_dbus_error("org.freedesktop.DBus.Error.NotSupported", "Application does not open files")
+    else:
+        invocation.return_value(None)
+names = sys.argv[1:]
+for name in names:
+    bus.register_object("/" + name.replace(".", "/"), info, call, None, None)
+owned = []
+def acquired(connection, name):
+    owned.append(name)
+    if len(owned) == len(names):
+        print("ready", flush=True)
+for name in names:
+    Gio.bus_own_name_on_connection(bus, name, Gio.BusNameOwnerFlags.NONE, acquired, None)
+GLib.MainLoop().run()
+)";
+    refuser_.start("/usr/bin/python3", {"-c", script, "sm.puri.Chatty", "veyrol.test.Activatable"});
+    if (!refuser_.waitForStarted(10000)) return;
+    (void)QTest::qWaitFor([&] { return refused_ += refuser_.readAllStandardOutput(), refused_.contains("ready"); },
+                          10000);
+  }
+ public:
+  // What the refusing apps were asked to open, line by line.
+  QByteArray refused() {
+    refused_ += refuser_.readAllStandardOutput();
+    return refused_;
+  }
+
+ private:
   QTemporaryDir root_;
+  QProcess bus_;
+  QProcess refuser_;
+  QByteArray refused_;
   int used_ = 0;
 };
 
@@ -85,7 +158,18 @@ class SmsHandOverTest : public testing::Test {
     // An earlier test's handler is gone once GIO has seen the folder emptied.
     expectHandler("");
   }
-  platform::SmsComposer& engine() { return window_->engine().sms(); }
+  qt::QtSms& sender() { return window_->engine().sms(); }
+  // Hands the message to the SMS app as the press on Send does where there is no modem, and
+  // answers whether the app took it.
+  bool handOver(const platform::SmsMessage& message) { return outcome(message).kind == platform::SmsOutcome::Kind::HandedOver; }
+  platform::SmsOutcome outcome(const platform::SmsMessage& message) {
+    sender().setPath(qt::SmsPath::Handler);
+    std::optional<platform::SmsOutcome> answer;
+    platform::Subscription sending = sender().send(message, [&answer](const platform::SmsOutcome& o) { answer = o; });
+    (void)QTest::qWaitFor([&] { return answer.has_value(); }, 10000);
+    EXPECT_TRUE(answer.has_value()) << "the sender did not answer";
+    return answer.value_or(platform::SmsOutcome{});
+  }
   qt::SmsHandler& handler() { return window_->engine().sms().handler(); }
   XdgTree& xdg() { return XdgTree::get(); }
   // GIO notices the change by its own file watch; the handler looks again when it says so.
@@ -127,7 +211,7 @@ TEST_F(SmsHandOverTest, RegisteredHandlerReceivesTheUriByteForByte) {
 
   const platform::SmsMessage message{{"+49 170 1234567"},
                                      "Parked at Level -2 at 09:05:00 hrs\nLocation : 1.5, 2 & 100% + \xf0\x9f\x9a\x97"};
-  EXPECT_TRUE(engine().compose(message));
+  EXPECT_TRUE(handOver(message));
   const std::string uri = qt::smsUri(message.recipients, message.body).toStdString();
   EXPECT_EQ(received(out, 10000), std::vector<std::string>{uri});
   EXPECT_EQ(uri.rfind("sms:+491701234567?body=", 0), 0u) << "the plus stays literal, the blanks go";
@@ -144,13 +228,13 @@ TEST_F(SmsHandOverTest, TheHandlerGetsNeitherTheScriptNorTheTranscript) {
   QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   xdg().registerEntry("veyrol-streams.desktop", "veyrol-streams.desktop", "Exec=" + script + " %u\n");
   expectHandler("veyrol-streams.desktop");
-  ASSERT_TRUE(engine().compose({{"1"}, "r1on"}));
+  ASSERT_TRUE(handOver({{"1"}, "r1on"}));
   EXPECT_EQ(received(out, 10000), (std::vector<std::string>{"/dev/null", "/dev/null"}));
 }
 
 TEST_F(SmsHandOverTest, NoHandlerAnswersFalse) {
   expectHandler("");
-  EXPECT_FALSE(engine().compose({{"123"}, "r1on"}));
+  EXPECT_FALSE(handOver({{"123"}, "r1on"}));
 }
 
 struct EntryCase {
@@ -172,7 +256,7 @@ TEST_P(HandlerEntryTest, FoundAsTheDesktopEntryRulesSay) {
   xdg().registerEntry(c.file, c.id, "Exec=" + xdg().recorder(out) + " %u\n" + c.extra);
   expectLookUpAfter(lookups);
   expectHandler(c.found ? c.id : "");
-  EXPECT_EQ(engine().compose({{"1"}, "r1on"}), c.found);
+  EXPECT_EQ(handOver({{"1"}, "r1on"}), c.found);
   EXPECT_EQ(received(out, c.found ? 10000 : 300).size(), c.found ? 1u : 0u);
 }
 
@@ -192,7 +276,7 @@ TEST_F(SmsHandOverTest, AnEntryThatGoesIsNoHandlerAnyMore) {
   expectHandler("veyrol-sms.desktop");
   QFile::remove(xdg().path("data/applications/veyrol-sms.desktop"));
   expectHandler("");
-  EXPECT_FALSE(engine().compose({{"123"}, "r1on"}));
+  EXPECT_FALSE(handOver({{"123"}, "r1on"}));
   EXPECT_TRUE(received(out, 300).empty());
 }
 
@@ -200,9 +284,19 @@ TEST_F(SmsHandOverTest, EntriesAreReadOncePerChangeNotPerMessage) {
   const QString out = xdg().fresh("received");
   xdg().registerEntry("veyrol-sms.desktop", "veyrol-sms.desktop", "Exec=" + xdg().recorder(out) + " %u\n");
   expectHandler("veyrol-sms.desktop");
+  // Sent one after the other with no event between them (a late notice of the folders' change,
+  // which the event loop would deliver, is no read for a message), answered afterwards.
+  sender().setPath(qt::SmsPath::Handler);
   const int looked = handler().lookups();
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(engine().compose({{"1"}, "r1on"}));
+  int handedOver = 0;
+  std::vector<platform::Subscription> sends;
+  for (int i = 0; i < 5; ++i)
+    sends.push_back(sender().send({{"1"}, "r1on"}, [&handedOver](const platform::SmsOutcome& o) {
+      handedOver += o.kind == platform::SmsOutcome::Kind::HandedOver;
+    }));
   EXPECT_EQ(handler().lookups(), looked) << "a message read the desktop entries";
+  (void)QTest::qWaitFor([&] { return handedOver == 5; }, 10000);
+  EXPECT_EQ(handedOver, 5);
 
   // A recorder of its own: the first may still be starting for the messages above, and a script
   // under exec cannot be written (ETXTBSY).
@@ -232,7 +326,7 @@ TEST_P(ExecLineTest, BecomesArguments) {
   expectHandler(id);
   const platform::SmsMessage message{{"+1 %u"}, "a&b"};
   const std::string uri = qt::smsUri(message.recipients, message.body).toStdString();
-  ASSERT_TRUE(engine().compose(message));
+  ASSERT_TRUE(handOver(message));
   std::vector<std::string> args = received(out, 10000);
   for (auto& a : args)
     if (a == uri) a = "URI";
@@ -254,8 +348,49 @@ TEST_F(SmsHandOverTest, ReplacedHandOverGetsTheUri) {
     seen = uri;
     return true;
   });
-  EXPECT_TRUE(engine().compose({{"+1"}, "a b"}));
+  EXPECT_TRUE(handOver({{"+1"}, "a b"}));
   EXPECT_EQ(seen, "sms:+1?body=a%20b");
 }
+
+// chatty and Plasma Mobile's SMS app open the conversation but drop the text of the link (the
+// Plasma app opens nothing at all for a link with a body): they get the bare number and the body
+// goes to the clipboard. chatty 0.8's entry is D-Bus-activatable and refuses Open (the test's
+// apps of that kind run on its session bus and refuse it too): it is started by its Exec line, as
+// every D-Bus-activatable entry is, and Open is never asked.
+struct DropperCase {
+  const char* name;
+  const char* id;
+  const char* extra;
+  std::vector<std::string> args;
+  bool copied;
+};
+void PrintTo(const DropperCase& c, std::ostream* os) { *os << c.name; }
+
+class DropperTest : public SmsHandOverTest, public testing::WithParamInterface<DropperCase> {};
+
+TEST_P(DropperTest, GetsTheLinkByItsExecLineAndTheClipboardTheBody) {
+  const DropperCase& c = GetParam();
+  const QString out = xdg().fresh("received");
+  xdg().registerEntry(c.id, c.id, "Exec=" + xdg().recorder(out) + " %u\n" + c.extra);
+  expectHandler(c.id);
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  const platform::SmsMessage message{{"+44 7700 900001"}, "Parked at Level 2 at 09:05:00 hrs\nLocation : , "};
+  const platform::SmsOutcome got = outcome(message);
+  EXPECT_EQ(got.kind, platform::SmsOutcome::Kind::HandedOver) << got.reason;
+  EXPECT_EQ(got.copied, c.copied);
+  EXPECT_EQ(received(out, 10000), c.args);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.copied ? message.body : "before");
+  EXPECT_FALSE(xdg().refused().contains("sms:")) << "Open was asked: " << xdg().refused().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Apps, DropperTest,
+    testing::Values(DropperCase{"chatty_activatable", "sm.puri.Chatty.desktop", "DBusActivatable=true\n",
+                                {"sms:+447700900001"}, true},
+                    DropperCase{"plasma_sms", "org.kde.spacebar.desktop", "", {"sms:+447700900001"}, true},
+                    DropperCase{"other_activatable", "veyrol.test.Activatable.desktop", "DBusActivatable=true\n",
+                                {"sms:+447700900001?body=Parked%20at%20Level%202%20at%2009%3A05%3A00%20hrs%0ALocation%20%3A%20%2C%20"},
+                                false}),
+    [](const testing::TestParamInfo<DropperCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

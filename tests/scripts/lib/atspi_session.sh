@@ -22,7 +22,9 @@ _until=$((SECONDS + 60)); while ((SECONDS < _until)); do
 done
 [ -n "$address" ] || { echo "no accessibility bus"; exit 1; }
 xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "$address"
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$VEYROL" --data-dir "$WORK/data" >"$WORK/app.log" 2>&1 &
+# VEYROL_ARGS: more options for the app, as words.
+# shellcheck disable=SC2086
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$VEYROL" --data-dir "$WORK/data" ${VEYROL_ARGS:-} >"$WORK/app.log" 2>&1 &
 app=$!
 status=0
 "$@" || status=$?

@@ -19,3 +19,6 @@ expect_not() {
     fail "unexpected: $2"
   fi
 }
+# The script lines that send the message on the open compose sheet and close it once sent:
+# printf '%s\n' ... "${send_sheet[@]}" ...
+send_sheet=('alert "Send"' 'until "status=\"Sent.\""' 'alert "OK"')

@@ -1,0 +1,95 @@
+#!/usr/bin/python3
+"""The compose sheet as a screen reader sees it over AT-SPI: R1 pressed through its press action
+opens a dialog named "New message" that holds the recipient, the message in an editable text
+named "Message" (its text the command, "r1on") and the buttons "Cancel" and "Send"; pressing
+Cancel closes it. Exits 1 with the reason on a fault."""
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+
+def fail(why):
+    print("atspi sheet: " + why)
+    sys.exit(1)
+
+
+def descendants(acc, depth=0):
+    for i in range(acc.childCount):
+        child = acc.getChildAtIndex(i)
+        if child is None:
+            continue
+        yield child
+        if depth < 5:
+            yield from descendants(child, depth + 1)
+
+
+def wait_for(find, timeout=10):
+    """The first truthy answer of find() within the timeout (a read that fails while the tree
+    changes counts as not yet), else None."""
+    end = time.time() + timeout
+    while time.time() < end:
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
+        try:
+            found = find()
+        except Exception:
+            found = None
+        if found:
+            return found
+        time.sleep(0.05)
+    return None
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    return next((a for a in (desktop.getChildAtIndex(i) for i in range(desktop.childCount))
+                 if a is not None and a.name == "Veyrol"), None)
+
+
+def press(acc):
+    act = acc.queryAction()
+    for i in range(act.nActions):
+        if act.getName(i).lower() == "press":
+            act.doAction(i)
+            return True
+    fail("%r has no press action" % acc.name)
+
+
+def find(role, name):
+    app = application()
+    return next((c for c in descendants(app) if c.getRole() == role and c.name == name), None) if app else None
+
+
+# The splash comes first; Home follows it, then the tab is pressed.
+if not wait_for(lambda: find(pyatspi.ROLE_HEADING, "Veyrol Home"), timeout=20):
+    fail("Home did not come")
+if not wait_for(lambda: press(find(pyatspi.ROLE_PAGE_TAB, "Control"))):
+    fail("no Control tab")
+if not wait_for(lambda: find(pyatspi.ROLE_HEADING, "Veyrol Control")):
+    fail("the Control screen did not come")
+if not wait_for(lambda: press(find(pyatspi.ROLE_CHECK_BOX, "R1"))):
+    fail("no switch R1")
+sheet = wait_for(lambda: find(pyatspi.ROLE_DIALOG, "New message"))
+if not sheet:
+    fail("no dialog 'New message' after R1")
+parts = [(c.getRoleName(), c.name) for c in descendants(sheet)]
+if not any(name == "To: +44 (7700) 900.001" for _, name in parts):
+    fail("the recipient is not read: %s" % parts)
+box = next((c for c in descendants(sheet) if c.name == "Message"), None)
+if box is None or box.getRole() not in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY):
+    fail("no editable text 'Message': %s" % parts)
+if not box.getState().contains(pyatspi.STATE_EDITABLE) or not box.getState().contains(pyatspi.STATE_MULTI_LINE):
+    fail("the message is not an editable multi-line text")
+text = box.queryText().getText(0, -1)
+if text != "r1on":
+    fail("the message reads %r" % text)
+buttons = [c.name for c in descendants(sheet) if c.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+if buttons != ["Cancel", "Send"]:
+    fail("the buttons are %s" % buttons)
+press(next(c for c in descendants(sheet) if c.getRole() == pyatspi.ROLE_PUSH_BUTTON and c.name == "Cancel"))
+if not wait_for(lambda: find(pyatspi.ROLE_DIALOG, "New message") is None):
+    fail("Cancel did not close the sheet")
+print("atspi sheet: a dialog with the recipient, the message as editable text, Cancel and Send")
