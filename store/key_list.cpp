@@ -13,10 +13,6 @@ bool keyBefore(const KeyEntries::value_type& entry, const EntryKey& key) { retur
 
 }  // namespace
 
-KeyEntries::KeyEntries(std::initializer_list<value_type> entries) {
-  for (const auto& [key, name] : entries) emplace(key, name);
-}
-
 std::vector<KeyEntries::value_type>::iterator KeyEntries::lowerBound(const EntryKey& key) {
   return std::lower_bound(entries_.begin(), entries_.end(), key, keyBefore);
 }

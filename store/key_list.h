@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,9 +30,6 @@ class KeyEntries {
   using value_type = std::pair<EntryKey, std::string>;
   using const_iterator = std::vector<value_type>::const_iterator;
   using iterator = const_iterator;
-
-  KeyEntries() = default;
-  KeyEntries(std::initializer_list<value_type> entries);
 
   const_iterator begin() const noexcept { return entries_.begin(); }
   const_iterator end() const noexcept { return entries_.end(); }
