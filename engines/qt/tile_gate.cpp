@@ -200,20 +200,22 @@ TileGate::TileGate(std::string userAgent, std::string mapRepository, std::string
 TileGate::~TileGate() {
   server_.close();
   // The connections cancel their fetches as they go, before the network manager does.
-  // (dynamic_cast: findChildren needs a meta-object of its own in Qt 6.)
+  // (dynamic_cast here and below: findChildren needs a meta-object of its own in Qt 6.)
   const QObjectList kids = children();
   for (QObject* c : kids) delete dynamic_cast<GateConnection*>(c);
 }
 
 qint64 TileGate::heldBytes() const {
   qint64 held = 0;
-  for (auto* c : findChildren<GateConnection*>(QString(), Qt::FindDirectChildrenOnly)) held += c->held();
+  for (QObject* child : children())
+    if (auto* c = dynamic_cast<GateConnection*>(child)) held += c->held();
   return held;
 }
 
 int TileGate::connectionsWaitingForPeer() const {
   int waiting = 0;
-  for (auto* c : findChildren<GateConnection*>(QString(), Qt::FindDirectChildrenOnly)) waiting += c->waitingForPeer();
+  for (QObject* child : children())
+    if (auto* c = dynamic_cast<GateConnection*>(child)) waiting += c->waitingForPeer();
   return waiting;
 }
 
