@@ -3,7 +3,10 @@
 #include "base/console.h"
 #include "base/text_chars.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -70,13 +73,27 @@ class BoundedTreeBuilder {
   bool end_array() { return close(); }
   bool key(json::string_t& name) {
     // The app writes its members in name order, so a member usually goes last, without a
-    // search. A repeated name keeps its last value, as the library's parse does.
-    json::object_t& members = open_.back()->get_ref<json::object_t&>();
+    // search. Files written in another order (the order the entries were added, where "key 10"
+    // follows "key 9") mostly place a name just after one of the last few placed, so those
+    // places are tried next. A repeated name keeps its last value, as the library's parse does.
+    Open& open = open_.back();
+    json::object_t& members = open.container->get_ref<json::object_t&>();
+    auto placed = members.end();
     if (members.empty() || members.rbegin()->first < name) {
-      member_ = &members.emplace_hint(members.end(), std::move(name), nullptr)->second;
+      placed = members.emplace_hint(members.end(), std::move(name), nullptr);
     } else {
-      member_ = &members[std::move(name)];
+      for (const auto recent : open.recent) {
+        if (recent == members.end() || !(recent->first < name)) continue;
+        const auto next = std::next(recent);
+        if (next != members.end() && !(name < next->first)) continue;
+        placed = members.emplace_hint(next, std::move(name), nullptr);
+        break;
+      }
+      if (placed == members.end()) placed = members.try_emplace(std::move(name), nullptr).first;
     }
+    std::move_backward(open.recent.begin(), open.recent.end() - 1, open.recent.end());
+    open.recent.front() = placed;
+    member_ = &placed->second;
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
@@ -96,7 +113,7 @@ class BoundedTreeBuilder {
       root_ = std::move(value);
       return &root_;
     }
-    json& container = *open_.back();
+    json& container = *open_.back().container;
     if (container.is_array()) {
       // Only the innermost open container grows, so the pointers to the outer ones stay valid.
       container.push_back(std::move(value));
@@ -108,7 +125,9 @@ class BoundedTreeBuilder {
   bool open(json container) {
     json* placed = place(std::move(container));
     if (placed == nullptr) return false;
-    open_.push_back(placed);
+    Open opened{placed, {}};
+    if (placed->is_object()) opened.recent.fill(placed->get_ref<json::object_t&>().end());
+    open_.push_back(opened);
     return true;
   }
   bool close() {
@@ -117,10 +136,16 @@ class BoundedTreeBuilder {
     return true;
   }
 
+  // An open list or record, and for a record where its last few members went (end() for none).
+  struct Open {
+    json* container;
+    std::array<json::object_t::iterator, 3> recent;
+  };
+
   std::size_t valuesLeft_;
   bool tooManyValues_ = false;
   json root_;
-  std::vector<json*> open_;
+  std::vector<Open> open_;
   json* member_ = nullptr;
 };
 

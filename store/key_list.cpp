@@ -7,6 +7,27 @@
 
 namespace veyrol::store {
 
+namespace {
+
+bool keyBefore(const KeyEntries::value_type& entry, const EntryKey& key) { return entry.first < key; }
+
+}  // namespace
+
+std::vector<KeyEntries::value_type>::iterator KeyEntries::lowerBound(const EntryKey& key) {
+  return std::lower_bound(entries_.begin(), entries_.end(), key, keyBefore);
+}
+
+KeyEntries::const_iterator KeyEntries::find(const EntryKey& key) const {
+  const auto at = std::lower_bound(entries_.begin(), entries_.end(), key, keyBefore);
+  return at != entries_.end() && at->first == key ? at : entries_.end();
+}
+
+void KeyEntries::emplace(EntryKey key, std::string name) {
+  const auto at = lowerBound(key);
+  if (at != entries_.end() && at->first == key) return;
+  entries_.emplace(at, std::move(key), std::move(name));
+}
+
 KeyList KeyList::withSampleKey() {
   KeyList list;
   list.setEntry(KeyPosition{1}, "sample Key");
@@ -15,22 +36,25 @@ KeyList KeyList::withSampleKey() {
 
 namespace {
 
-// Both forms of the list into entries; `takeName` makes the stored name from a text element.
+// Both forms of the list into entries, in the order of their entry keys; `takeName` makes the
+// stored name from a text element.
 template <typename List, typename TakeName>
-std::optional<KeyList::Entries> entriesOf(List& list, TakeName takeName) {
-  KeyList::Entries entries;
+std::optional<std::vector<KeyEntries::value_type>> entriesOf(List& list, TakeName takeName) {
+  std::vector<KeyEntries::value_type> entries;
   if (list.is_array()) {
+    entries.reserve(list.size());
     KeyPosition position = 0;
     for (auto& name : list) {
       ++position;
-      if (name.is_string()) entries.emplace_hint(entries.end(), position, takeName(name));
+      if (name.is_string()) entries.emplace_back(position, takeName(name));
     }
     return entries;
   }
   if (list.is_object()) {
+    entries.reserve(list.size());
     // Members come in the order of their names, which is the order of text entry keys.
     for (auto&& member : list.items()) {
-      if (member.value().is_string()) entries.emplace_hint(entries.end(), member.key(), takeName(member.value()));
+      if (member.value().is_string()) entries.emplace_back(member.key(), takeName(member.value()));
     }
     return entries;
   }
@@ -43,7 +67,7 @@ std::optional<KeyList> KeyList::fromJson(const nlohmann::json& list) {
   auto entries = entriesOf(list, [](const nlohmann::json& name) { return name.get<std::string>(); });
   if (!entries) return std::nullopt;
   KeyList keys;
-  keys.entries_ = std::move(*entries);
+  keys.entries_.entries_ = std::move(*entries);
   return keys;
 }
 
@@ -52,14 +76,14 @@ std::optional<KeyList> KeyList::fromJson(nlohmann::json&& list) {
       entriesOf(list, [](nlohmann::json& name) { return std::move(name.get_ref<std::string&>()); });
   if (!entries) return std::nullopt;
   KeyList keys;
-  keys.entries_ = std::move(*entries);
+  keys.entries_.entries_ = std::move(*entries);
   return keys;
 }
 
 nlohmann::json KeyList::toJson() const {
   // Positions sort first, so the list is exactly 1..n when the last entry key is the position n.
   const auto* lastPosition =
-      entries_.empty() ? nullptr : std::get_if<KeyPosition>(&entries_.rbegin()->first);
+      entries_.empty() ? nullptr : std::get_if<KeyPosition>(&std::prev(entries_.end())->first);
   const auto* firstPosition = entries_.empty() ? nullptr : std::get_if<KeyPosition>(&entries_.begin()->first);
   const bool positionsOneToN =
       entries_.empty() || (lastPosition != nullptr && *firstPosition == 1 &&
@@ -103,22 +127,49 @@ bool KeyList::containsName(std::string_view name) const {
                      [&](const auto& entry) { return entry.second == name; });
 }
 
-void KeyList::setEntry(EntryKey key, std::string name) { entries_[std::move(key)] = std::move(name); }
+void KeyList::setEntry(EntryKey key, std::string name) {
+  auto& list = entries_.entries_;
+  const auto at = entries_.lowerBound(key);
+  if (at != list.end() && at->first == key) {
+    at->second = std::move(name);
+  } else {
+    list.emplace(at, std::move(key), std::move(name));
+  }
+}
 
 void KeyList::setSelfEntries(const std::vector<std::string_view>& names) {
-  // Text entry keys sort after every position, in the order of their texts.
-  auto at = entries_.lower_bound(EntryKey{std::string()});
+  auto& list = entries_.entries_;
+  // Text entry keys sort after every position, in the order of their texts: names in that
+  // order meet their entries in one walk, and the new entries join in one merge.
+  const auto textsFrom = static_cast<std::size_t>(entries_.lowerBound(EntryKey{std::string()}) - list.begin());
+  std::size_t at = textsFrom;
+  std::vector<KeyEntries::value_type> added;
+  std::string_view previous;
   for (std::string_view name : names) {
-    while (at != entries_.end() && std::get<std::string>(at->first) < name) ++at;
-    if (at != entries_.end() && std::get<std::string>(at->first) == name) {
-      if (at->second != name) at->second = std::string(name);
-      ++at;
+    if (name < previous) {  // out of order: the walk starts again where this name belongs
+      at = textsFrom + static_cast<std::size_t>(
+                           std::lower_bound(list.begin() + static_cast<std::ptrdiff_t>(textsFrom), list.end(), name,
+                                            [](const KeyEntries::value_type& entry, std::string_view text) {
+                                              return std::get<std::string>(entry.first) < text;
+                                            }) -
+                           (list.begin() + static_cast<std::ptrdiff_t>(textsFrom)));
+    }
+    previous = name;
+    while (at != list.size() && std::get<std::string>(list[at].first) < name) ++at;
+    if (at != list.size() && std::get<std::string>(list[at].first) == name) {
+      if (list[at].second != name) list[at].second = std::string(name);
       continue;
     }
-    auto placed = entries_.emplace_hint(at, std::string(name), std::string(name));
-    placed->second = std::string(name);  // an entry that was there already (names out of order)
-    at = std::next(placed);
+    added.emplace_back(std::string(name), std::string(name));
   }
+  if (added.empty()) return;
+  const auto byKey = [](const KeyEntries::value_type& a, const KeyEntries::value_type& b) { return a.first < b.first; };
+  std::sort(added.begin(), added.end(), byKey);
+  added.erase(std::unique(added.begin(), added.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+              added.end());
+  const auto before = static_cast<std::ptrdiff_t>(list.size());
+  list.insert(list.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+  std::inplace_merge(list.begin(), list.begin() + before, list.end(), byKey);
 }
 
 const std::string* KeyList::nameAt(const EntryKey& key) const {

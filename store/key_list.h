@@ -10,10 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -22,10 +22,38 @@ namespace veyrol::store {
 using KeyPosition = std::int64_t;
 using EntryKey = std::variant<KeyPosition, std::string>;
 
+// The entries sorted by entry key (positions before texts, in numeric order), in one block: a
+// notebook's list holds two entries for each key the owner added, and a tree node apiece would
+// cost more than the entry itself.
+class KeyEntries {
+ public:
+  using value_type = std::pair<EntryKey, std::string>;
+  using const_iterator = std::vector<value_type>::const_iterator;
+  using iterator = const_iterator;
+
+  const_iterator begin() const noexcept { return entries_.begin(); }
+  const_iterator end() const noexcept { return entries_.end(); }
+  std::size_t size() const noexcept { return entries_.size(); }
+  bool empty() const noexcept { return entries_.empty(); }
+
+  const_iterator find(const EntryKey& key) const;
+  std::size_t count(const EntryKey& key) const { return find(key) == end() ? 0 : 1; }
+
+  // Adds the entry unless one has this key already.
+  void emplace(EntryKey key, std::string name);
+
+  bool operator==(const KeyEntries&) const = default;
+
+ private:
+  friend class KeyList;
+  std::vector<value_type>::iterator lowerBound(const EntryKey& key);
+
+  std::vector<value_type> entries_;
+};
+
 class KeyList {
  public:
-  // Positions sort before texts, in numeric order.
-  using Entries = std::map<EntryKey, std::string>;
+  using Entries = KeyEntries;
 
   KeyList() = default;
 

@@ -446,10 +446,22 @@ TEST_F(TooManyValuesTest, OtherDamageIsSetAsideQuietly) {
   EXPECT_TRUE(console.empty());
 }
 
+// A key list and its values as a notebook holds them when its file was written in the order the
+// entries were added ("key 10" after "key 9", each position beside its name), then `tail`.
+std::string entriesInAddedOrder(int entries, const std::string& tail) {
+  std::string keys, values;
+  for (int i = 1; i <= entries; ++i) {
+    const std::string name = "\"key " + std::to_string(i) + "\"";
+    keys += "\"" + std::to_string(2 * i + 1) + "\":" + name + "," + name + ":" + name + ",";
+    values += name + ":\"value " + std::to_string(i) + "\",";
+  }
+  return "{" + values + "\"keys\":{" + keys + "\"1\":\"x\"}" + tail + "}";
+}
+
 TEST(DecodeBoundTest, ValuesAreCountedUpToTheBound) {
   struct Case {
     const char* name;
-    const char* text;
+    std::string text;
     std::size_t values;  // scalars, lists and records, the top-level one included
   };
   const std::vector<Case> cases = {
@@ -458,6 +470,10 @@ TEST(DecodeBoundTest, ValuesAreCountedUpToTheBound) {
       {"nested", R"({"a":[[],{"b":[1,2]}],"c":{}})", 8},
       {"repeated name counts each value", R"({"a":[1,2,3],"a":4})", 6},
       {"names out of order, one repeated after a later one", R"({"b":1,"a":{"d":1,"c":2},"b":3,"a0":4})", 7},
+      {"names in the order they were added", entriesInAddedOrder(120, ""), 1 + 120 + 1 + 2 * 120 + 1},
+      {"names in added order, then repeats of the last ones placed and of earlier ones",
+       entriesInAddedOrder(30, R"(,"key 30":1,"key 29":2,"key 3":3,"key 30":4,"key 100":5,"key 0":6)"),
+       1 + 30 + 1 + 2 * 30 + 1 + 6},
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);

@@ -157,6 +157,7 @@ TEST(KeyListTest, SelfEntriesInOnePassEqualOneSetEntryPerName) {
       {"out of order", {"sample Key", "Alpha", "zz", "", "Beta"}},
       {"none", {}},
       {"digits beside positions", {"1", "3", "Alpha"}},
+      {"repeated, new and old, in and out of order", {"c", "c", "Alpha", "a", "c", "Zed", "a"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
