@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/text_boundaries.h"
+#include "engines/qt/qml_bridges.h"
 #include "engines/qt/stage_item.h"
 #include "runtime/accessibility.h"
 #include "runtime/focus_ring.h"
@@ -526,8 +528,49 @@ class FieldAccessible : public QAccessibleObject, public QAccessibleTextInterfac
     *start = *end = offset;
     return QString();
   }
+  // Our own units: Qt's default walk never ends for a word asked at the end of the text.
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+    return unitText(offset, type, textUnitAt, start, end);
+  }
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+    return unitText(offset, type, textUnitBefore, start, end);
+  }
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+    return unitText(offset, type, textUnitAfter, start, end);
+  }
+
+  // What the field holds for a reader, as the item shows it now: its prompt is the hint, not
+  // a text.
+  QString value() const {
+    const QString now = shown();
+    const auto described = description();
+    if (!described || described->prompt.empty()) return now;
+    return QString::fromStdString(display::accessibleFieldValue(now.toStdString(), described->prompt));
+  }
 
  private:
+  using UnitQuery = TextSpan (*)(std::u16string_view, int, TextUnit);
+  QString unitText(int offset, QAccessible::TextBoundaryType type, UnitQuery query, int* start, int* end) const {
+    const QString v = value();
+    const std::u16string_view text(reinterpret_cast<const char16_t*>(v.utf16()), static_cast<std::size_t>(v.size()));
+    // -1 is the caret's offset.
+    if (offset == -1) offset = cursorPosition();
+    const TextSpan span = query(text, offset, unitOf(type));
+    *start = span.start;
+    *end = span.end;
+    return v.mid(span.start, span.end - span.start);
+  }
+  static TextUnit unitOf(QAccessible::TextBoundaryType type) {
+    switch (type) {
+      case QAccessible::CharBoundary: return TextUnit::Character;
+      case QAccessible::WordBoundary: return TextUnit::Word;
+      case QAccessible::SentenceBoundary: return TextUnit::Sentence;
+      case QAccessible::ParagraphBoundary: return TextUnit::Paragraph;
+      case QAccessible::LineBoundary: return TextUnit::Line;
+      case QAccessible::NoBoundary: return TextUnit::All;
+    }
+    return TextUnit::All;
+  }
   bool isBox() const { return item_ && item_->inherits("QQuickTextEdit"); }
   std::optional<display::AccessibleElement> description() const {
     StageItem* stage = stageOf(item_);
@@ -539,11 +582,6 @@ class FieldAccessible : public QAccessibleObject, public QAccessibleTextInterfac
     return std::nullopt;
   }
   QString shown() const { return item_ ? item_->property("text").toString() : QString(); }
-  // What the field holds for a reader: its prompt is the hint, not a text.
-  QString value() const {
-    const auto described = description();
-    return described ? QString::fromStdString(described->value) : shown();
-  }
   bool prompting() const { return !shown().isEmpty() && value().isEmpty(); }
   int clamp(int position) const { return std::clamp(position, 0, static_cast<int>(shown().size())); }
 
@@ -789,6 +827,41 @@ void describeFieldItem(QQuickItem& item) {
       QAccessible::updateAccessibility(&event);
     }
   });
+  // Typing, deleting and a text set by the screen are told as the part removed and the part
+  // inserted (a reader echoes them and a braille display follows), the caret as it moves.
+  auto told = std::make_shared<QString>();
+  auto fieldOf = [watched]() -> FieldAccessible* {
+    if (!watched || !QAccessible::isActive()) return nullptr;
+    return dynamic_cast<FieldAccessible*>(
+        freshInterface(watched, [](QAccessibleInterface* i) { return dynamic_cast<FieldAccessible*>(i) != nullptr; }));
+  };
+  QObject::connect(&item, SIGNAL(textChanged()), new ChangeWatch(&item, [told, fieldOf] {
+    FieldAccessible* field = fieldOf();
+    if (!field) return;
+    const QString now = field->value();
+    const QString before = std::exchange(*told, now);
+    if (now == before) return;
+    int head = 0;
+    while (head < before.size() && head < now.size() && before[head] == now[head]) ++head;
+    int tail = 0;
+    while (tail < before.size() - head && tail < now.size() - head &&
+           before[before.size() - 1 - tail] == now[now.size() - 1 - tail])
+      ++tail;
+    if (const QString removed = before.mid(head, before.size() - head - tail); !removed.isEmpty()) {
+      QAccessibleTextRemoveEvent event(field, head, removed);
+      QAccessible::updateAccessibility(&event);
+    }
+    if (const QString inserted = now.mid(head, now.size() - head - tail); !inserted.isEmpty()) {
+      QAccessibleTextInsertEvent event(field, head, inserted);
+      QAccessible::updateAccessibility(&event);
+    }
+  }), SLOT(changed()));
+  QObject::connect(&item, SIGNAL(cursorPositionChanged()), new ChangeWatch(&item, [fieldOf] {
+    if (FieldAccessible* field = fieldOf()) {
+      QAccessibleTextCursorEvent event(field, field->cursorPosition());
+      QAccessible::updateAccessibility(&event);
+    }
+  }), SLOT(changed()));
 }
 
 void announceAlert(QObject& dialog, const QString& title, const QString& message, const QStringList& buttons) {
