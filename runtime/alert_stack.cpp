@@ -18,8 +18,11 @@ platform::Subscription AlertStack::show(AlertRequest request) {
              std::move(request.onComplete), token};
   trace_.report(AlertShown{alert.content.title, alert.content.message, alert.content.buttons});
   history_.push_back(alert.content);
+  // The first button has the keyboard as the alert opens: Return answers it at once.
+  if (!alert.content.buttons.empty()) alert.focused = 0;
   open_.push_back(alert);
   presenter_.present(alert.id, alert.content);
+  if (alert.focused >= 0) presenter_.focusButton(alert.id, alert.focused);
   return std::move(handle);
 }
 

@@ -49,9 +49,9 @@ class AlertStack {
   // choices stays. Answers whether an alert was open.
   bool backKey();
 
-  // The keyboard's focus among the top alert's buttons: none when it opens. Moving by step
-  // from none goes to the first button (or the last, backwards); wrap says whether it goes
-  // round at the ends. Answers whether an alert is open.
+  // The keyboard's focus among the top alert's buttons: on the first as it opens. Moving by
+  // step from none goes to the first button (or the last, backwards); wrap says whether it
+  // goes round at the ends. Answers whether an alert is open.
   bool moveFocus(int step, bool wrap);
   // The focused button of the top alert, or -1.
   int focusedButton() const { return open_.empty() ? -1 : open_.back().focused; }

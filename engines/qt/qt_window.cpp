@@ -256,6 +256,9 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
   // comes back once more. Under an open alert every key of the keyboard's focus is the core's
   // too, so the dialog's own buttons never act on a key by themselves.
   const bool ownKey = keyName == "back" || alertOpen;
+  // Typed ahead of an alert (Escape, then Return before "Exit Veyrol ?" showed): the press
+  // was not meant for its button, which has the keyboard as it opens.
+  if (alertOpen && keyName == "press" && !engine_->alerts().topDrawn()) return true;
   if (repeat) {
     // A held Tab moves on again; a held key that acts (back, a press) acts once.
     if (!keyName.starts_with("focus")) return ownKey || runtime_->focus().current().has_value();

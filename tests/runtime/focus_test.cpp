@@ -240,13 +240,11 @@ TEST_F(FocusTest, AnOpenAlertTakesTheKeyboardFromTheScreen) {
   auto answer = rig.runtime.alerts().show({"Title", "Message", {"OK"}, [&answers](int i) { answers.push_back(i); }});
   rig.advance(20);  // the event that opened it ends
   EXPECT_EQ(focusNames(), std::vector<std::string>{"OK"}) << "the alert's buttons, nothing beneath";
-  EXPECT_EQ(focused(), "") << "no button has the focus as the alert opens";
-  EXPECT_FALSE(rig.runtime.focus().ring()->visible()) << "the screen's ring waits beneath";
-  EXPECT_FALSE(key("press"));
-  EXPECT_TRUE(answers.empty());
-  EXPECT_TRUE(key("focusNext"));
-  EXPECT_EQ(focused(), "OK");
+  EXPECT_EQ(focused(), "OK") << "the first button has the keyboard as the alert opens";
   EXPECT_EQ(rig.engine.alerts().shown().back().focused, 0) << "the engine shows the focus on the button";
+  EXPECT_FALSE(rig.runtime.focus().ring()->visible()) << "the screen's ring waits beneath";
+  EXPECT_TRUE(key("focusNext"));
+  EXPECT_EQ(focused(), "OK") << "Tab goes round its one button";
   key("press");
   EXPECT_EQ(answers, std::vector<int>{0});
   EXPECT_EQ(buttonPresses, 0) << "the button beneath never heard the key";
@@ -329,14 +327,13 @@ TEST_P(AlertKeysTest, TheKeysMoveAmongTheButtonsAndPressTheFocusedOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, AlertKeysTest,
-    ::testing::Values(AlertKeysCase{"tab_then_return_is_ok", {"focusNext", "press"}, 0},
-                      AlertKeysCase{"tab_twice_is_cancel", {"focusNext", "focusNext", "press"}, 1},
-                      AlertKeysCase{"tab_wraps_round", {"focusNext", "focusNext", "focusNext", "press"}, 0},
-                      AlertKeysCase{"shift_tab_starts_at_the_last", {"focusPrevious", "press"}, 1},
+    ::testing::Values(AlertKeysCase{"return_at_once_is_the_first", {"press"}, 0},
+                      AlertKeysCase{"tab_then_return_is_cancel", {"focusNext", "press"}, 1},
+                      AlertKeysCase{"tab_wraps_round", {"focusNext", "focusNext", "press"}, 0},
+                      AlertKeysCase{"shift_tab_wraps_to_the_last", {"focusPrevious", "press"}, 1},
                       AlertKeysCase{"right_stops_at_the_end", {"focusRight", "focusRight", "focusRight", "press"}, 1},
-                      AlertKeysCase{"left_stops_at_the_start", {"focusRight", "focusRight", "focusLeft", "focusLeft", "press"}, 0},
+                      AlertKeysCase{"left_stops_at_the_start", {"focusRight", "focusLeft", "focusLeft", "press"}, 0},
                       AlertKeysCase{"down_and_up", {"focusDown", "focusDown", "focusUp", "press"}, 0},
-                      AlertKeysCase{"press_before_any_focus_does_nothing", {"press"}, -1},
                       AlertKeysCase{"moving_alone_answers_nothing", {"focusNext", "focusRight"}, -1},
                       AlertKeysCase{"escape_is_cancel_wherever_the_focus_is", {"focusNext", "back"}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
