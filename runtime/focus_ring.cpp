@@ -79,6 +79,44 @@ std::vector<AccessibleElement> FocusRing::order() const {
   return all;
 }
 
+namespace {
+// The parts of one widget that the arrows move among: a tab bar's tabs, a selector's segments.
+bool isGroupPart(const AccessibleElement& e) {
+  return e.role == AccessibleRole::PageTab || e.role == AccessibleRole::RadioButton;
+}
+bool chosen(const AccessibleElement& e) { return e.selected || e.checked; }
+}  // namespace
+
+std::vector<AccessibleElement> FocusRing::tabStops() const {
+  // A group is one stop: the part with the focus, else the one chosen, else its first.
+  auto all = order();
+  std::vector<AccessibleElement> stops;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const AccessibleElement& e = all[i];
+    if (!isGroupPart(e)) {
+      stops.push_back(e);
+      continue;
+    }
+    const Node* owner = e.owner.get();
+    bool first = true;
+    for (std::size_t j = 0; j < i && first; ++j) first = all[j].owner.get() != owner;
+    if (!first) continue;
+    const AccessibleElement* pick = &e;
+    bool focusedHere = false;
+    for (const auto& p : all) {
+      if (p.owner.get() != owner) continue;
+      if (focused_ && p.sameObject(*focused_)) {
+        pick = &p;
+        focusedHere = true;
+      } else if (!focusedHere && chosen(p) && !chosen(*pick)) {
+        pick = &p;
+      }
+    }
+    stops.push_back(*pick);
+  }
+  return stops;
+}
+
 bool FocusRing::next() { return move(1); }
 bool FocusRing::previous() { return move(-1); }
 
@@ -88,7 +126,7 @@ bool FocusRing::move(int step) {
     follow();
     return true;
   }
-  auto elements = order();
+  auto elements = tabStops();
   if (elements.empty()) {
     clear();
     return false;
@@ -163,14 +201,39 @@ bool FocusRing::press() {
   }
   // The press is a touch, which would put the focus away: it stays where it was.
   auto keep = focused_;
+  auto seen = seen_;
   pressElement(runtime_.inputRouter(), *element);
   focused_ = keep;
+  seen_ = std::move(seen);
   follow();
   return true;
 }
 
+std::optional<AccessibleElement> FocusRing::replacement(const std::vector<AccessibleElement>& elements) const {
+  // The object went while it had the focus (a button that gives way to another, a screen
+  // rebuilt): the focus stays on the object now in its place, else on one of the same role and
+  // name, else on one of its role that came as it went ("Less.." for "More.."), else on the
+  // screen's first control; never on nothing.
+  if (elements.empty()) return std::nullopt;
+  const RectF& was = focused_->frame;
+  const double cx = was.x + was.width / 2, cy = was.y + was.height / 2;
+  for (auto& e : elements)
+    if (e.role == focused_->role && e.frame.contains(cx, cy)) return e;
+  for (auto& e : elements)
+    if (e.role == focused_->role && e.name == focused_->name) return e;
+  for (auto& e : elements)
+    if (e.role == focused_->role &&
+        std::none_of(seen_.begin(), seen_.end(), [&e](const AccessibleElement& s) { return s.sameObject(e); }))
+      return e;
+  // A field taken this way would not edit: the first control that is not one.
+  for (auto& e : elements)
+    if (!e.field) return e;
+  return elements.front();
+}
+
 void FocusRing::clear() {
   focused_.reset();
+  seen_.clear();
   if (RectNode* ring = ring_.get()) ring->setVisible(false);
 }
 
@@ -181,12 +244,18 @@ void FocusRing::follow() {
     return;
   }
   if (!focused_) return;
-  auto element = current();
+  auto elements = order();
+  std::optional<AccessibleElement> element;
+  for (auto& e : elements)
+    if (e.sameObject(*focused_)) element = e;
+  if (!element) element = replacement(elements);
+  seen_ = std::move(elements);
   if (!element) {
-    // The object went (its screen was left): the focus starts again from the top.
+    // Nothing on display takes the focus.
     clear();
     return;
   }
+  if (!element->sameObject(*focused_)) ++moved_;
   focused_ = element;
   Group& stage = runtime_.stage();
   RectNode* ring = ring_.get();

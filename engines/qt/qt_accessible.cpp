@@ -416,6 +416,26 @@ StageItem* stageOf(QQuickItem* item) {
   return window->contentItem()->findChild<StageItem*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// Whether the keyboard's focus (the ring) is on the field of this item, also once its editing
+// has ended (after Return, or an alert it brought).
+bool ringIsOn(QQuickItem* item) {
+  StageItem* stage = stageOf(item);
+  display::Runtime* runtime = stage ? stage->runtime() : nullptr;
+  if (!runtime || !runtime->alerts().empty()) return false;
+  auto current = runtime->focus().current();
+  return current && current->field && QString::fromStdString(current->field->id()) == item->objectName();
+}
+
+// The app's field or box item of that id in the window, or nullptr.
+QQuickItem* fieldItem(QQuickItem* root, const QString& id) {
+  if (!root) return nullptr;
+  for (QQuickItem* child : root->childItems()) {
+    if (child->property(kFieldMark).toBool() && child->objectName() == id) return child;
+    if (QQuickItem* found = fieldItem(child, id)) return found;
+  }
+  return nullptr;
+}
+
 // A frame in scene pixels, on the screen.
 QRect onScreen(QQuickItem* item, const QRectF& sceneRect) {
   if (!item || !item->window()) return {};
@@ -456,7 +476,7 @@ class FieldAccessible : public QAccessibleObject, public QAccessibleTextInterfac
     if (!item_) return s;
     s.invisible = !item_->isVisible();
     s.focusable = true;
-    s.focused = item_->hasActiveFocus();
+    s.focused = item_->hasActiveFocus() || ringIsOn(item_);
     s.readOnly = item_->property("readOnly").toBool();
     s.editable = !s.readOnly;
     s.multiLine = isBox();
@@ -781,6 +801,15 @@ void announceFocus(StageItem& stage) {
   auto current = stage.runtime()->focus().current();
   if (iface) iface->stopReading();
   if (!iface || !current) return;
+  if (current->field) {
+    QQuickItem* item =
+        fieldItem(stage.window() ? stage.window()->contentItem() : nullptr, QString::fromStdString(current->field->id()));
+    if (QAccessibleInterface* field = item ? QAccessible::queryAccessibleInterface(item) : nullptr) {
+      QAccessibleEvent event(field, QAccessible::Focus);
+      QAccessible::updateAccessibility(&event);
+    }
+    return;
+  }
   if (ElementAccessible* e = iface->find(*current)) {
     QAccessibleEvent event(e, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);

@@ -209,6 +209,16 @@ void QtWindow::tick() {
 
 void QtWindow::refresh() {
   if (stage_) stage_->refreshIfChanged();
+  // The focus moved on by itself (its object went): the reader hears where it is now.
+  // So is the focus back on the screen as the last alert closes.
+  if (runtime_ && stage_) {
+    const bool alertOpen = !runtime_->alerts().empty();
+    const bool alertClosed = std::exchange(alertWasOpen_, alertOpen) && !alertOpen;
+    if (runtime_->focus().movedByItself() != focusMovesTold_ || alertClosed) {
+      focusMovesTold_ = runtime_->focus().movedByItself();
+      announceFocus(*stage_);
+    }
+  }
   schedule();
 }
 

@@ -93,6 +93,11 @@ class FocusTest : public ::testing::Test {
     for (auto& e : rig.runtime.focus().order()) names.push_back(e.name);
     return names;
   }
+  std::vector<std::string> stopNames() {
+    std::vector<std::string> names;
+    for (auto& e : rig.runtime.focus().tabStops()) names.push_back(e.name);
+    return names;
+  }
   std::string focused() {
     auto e = rig.runtime.focus().current();
     return e ? e->name : "";
@@ -166,15 +171,29 @@ TEST_F(FocusTest, TabMovesInReadingOrderAndWrapsBothWays) {
   // The switch and the segments share a line although their tops differ; the title is no stop.
   EXPECT_EQ(focusNames(), (std::vector<std::string>{"Save", "Lamp", "Low", "High", "Row 1", "Row 2", "Row 3", "Home",
                                                     "Control", "Settings"}));
+  // Tab stops once at each group: the selector on its chosen segment, the tab bar on its tab.
+  EXPECT_EQ(stopNames(), (std::vector<std::string>{"Save", "Lamp", "High", "Row 1", "Row 2", "Row 3", "Home"}));
   EXPECT_TRUE(key("focusNext"));
   EXPECT_EQ(focused(), "Save");
   EXPECT_TRUE(key("focusPrevious"));
-  EXPECT_EQ(focused(), "Settings") << "back from the first wraps to the last";
+  EXPECT_EQ(focused(), "Home") << "back from the first wraps to the last";
   EXPECT_TRUE(key("focusNext"));
   EXPECT_EQ(focused(), "Save");
   rig.runtime.focus().clear();
   EXPECT_TRUE(key("focusPrevious"));
-  EXPECT_EQ(focused(), "Settings") << "from no focus, Shift+Tab starts at the end";
+  EXPECT_EQ(focused(), "Home") << "from no focus, Shift+Tab starts at the end";
+  // Within a group the arrows move; Tab leaves it from the part it is on.
+  EXPECT_TRUE(key("focusRight"));
+  EXPECT_EQ(focused(), "Control");
+  EXPECT_EQ(stopNames().back(), "Control") << "the group's stop is where the focus is in it";
+  EXPECT_TRUE(key("focusNext"));
+  EXPECT_EQ(focused(), "Save");
+  for (int i = 0; i < 2; ++i) key("focusNext");
+  EXPECT_EQ(focused(), "High") << "entered on the segment chosen";
+  key("focusLeft");
+  EXPECT_EQ(focused(), "Low");
+  key("focusNext");
+  EXPECT_EQ(focused(), "Row 1") << "one Tab leaves the selector";
 }
 
 TEST_F(FocusTest, TheRingIsDrawnAroundTheFocusAndATouchPutsItAway) {
@@ -202,7 +221,8 @@ TEST_F(FocusTest, TheRingStaysWholeOnTheScreenAtItsEdges) {
   const double w = rig.runtime.contentWidth(), h = rig.runtime.contentHeight();
   for (const char* tab : {"Home", "Settings"}) {
     SCOPED_TRACE(tab);
-    while (focused() != tab) key("focusNext");
+    while (focused() != "Home" && focused() != "Control" && focused() != "Settings") key("focusNext");
+    while (focused() != tab) key(focused() < std::string(tab) ? "focusRight" : "focusLeft");
     RectF box = rig.runtime.focus().ring()->contentBounds();
     auto frame = rig.runtime.focus().current()->frame;
     EXPECT_GE(box.x, 1) << "the left edge's stroke shows";
@@ -223,15 +243,62 @@ TEST_F(FocusTest, PressActsAsATouchOnTheFocusedObjectAndKeepsTheFocus) {
   EXPECT_EQ(switchStates, (std::vector<bool>{true, false}));
   EXPECT_EQ(focused(), "Lamp");
   key("focusNext");
+  key("focusLeft");
   key("press");
   EXPECT_EQ(segmentPresses, std::vector<int>{1});
-  for (int i = 0; i < 3; ++i) key("focusNext");
+  for (int i = 0; i < 2; ++i) key("focusNext");
   key("press");
   EXPECT_EQ(rowReleases, std::vector<int>{2});
-  for (int i = 0; i < 3; ++i) key("focusNext");
+  for (int i = 0; i < 2; ++i) key("focusNext");
+  key("focusRight");
   EXPECT_EQ(focused(), "Control");
   key("press");
   EXPECT_EQ(tabPresses, std::vector<std::string>{"Control"});
+}
+
+// A press that takes its own button away: the focus goes to what came in its place, or, with
+// nothing new, to the screen's first control; never to nothing.
+TEST_F(FocusTest, TheFocusStaysOnTheScreenWhenItsObjectGoes) {
+  struct Case {
+    const char* name;
+    bool showsAnother;
+    const char* focusedAfter;
+  } cases[] = {{"a_new_button_in_another_place", true, "Less"}, {"nothing_new", false, "Save"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::HeadlessRig local;
+    Runtime& rt = local.runtime;
+    Button* less = nullptr;
+    ButtonOptions o;
+    o.label = "Save";
+    o.width = 80;
+    o.height = 40;
+    rt.stage().add<Button>(o).setPosition(60, 80);
+    o.label = "Less";
+    less = &rt.stage().add<Button>(o);
+    less->setPosition(240, 300);
+    less->setVisible(false);
+    Button* more = nullptr;
+    o.label = "More";
+    const bool showsAnother = c.showsAnother;
+    o.onRelease = [&more, less, showsAnother](const ButtonEvent&) {
+      more->setVisible(false);
+      if (showsAnother) less->setVisible(true);
+      return true;
+    };
+    more = &rt.stage().add<Button>(o);
+    more->setPosition(60, 300);
+    rt.key({"focusNext", KeyEvent::Phase::Down});
+    rt.key({"focusNext", KeyEvent::Phase::Down});
+    ASSERT_EQ(rt.focus().current()->name, "More");
+    const auto movesBefore = rt.focus().movedByItself();
+    rt.key({"press", KeyEvent::Phase::Down});
+    auto now = rt.focus().current();
+    ASSERT_TRUE(now.has_value()) << "the focus was lost";
+    EXPECT_EQ(now->name, c.focusedAfter);
+    EXPECT_TRUE(rt.focus().ring()->visible());
+    EXPECT_EQ(rt.focus().movedByItself(), movesBefore + 1) << "an engine can tell the reader";
+  }
 }
 
 TEST_F(FocusTest, AnOpenAlertTakesTheKeyboardFromTheScreen) {
@@ -281,7 +348,7 @@ TEST_F(FocusTest, TabIntoAFieldGivesItTheKeyboardAndTabOutEndsItsEditing) {
   EXPECT_EQ(focusNames(), (std::vector<std::string>{"Save", "Lamp", "Low", "High", "nameField", "noteBox", "Row 1",
                                                     "Row 2", "Row 3", "Home", "Control", "Settings"}))
       << "fields on display are stops in reading order; a hidden one is none";
-  for (int i = 0; i < 5; ++i) step("focusNext");
+  for (int i = 0; i < 4; ++i) step("focusNext");
   EXPECT_EQ(focused(), "nameField");
   EXPECT_EQ(keyboard(), "nameField") << "Tab into the field gives it the keyboard";
   step("focusNext");
