@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The focus ring as the window draws it, under Xvfb with no window manager (nothing else makes
 # the window repaint): real Tab and Shift+Tab keys (xdotool) after an idle pause, each followed
-# by a screenshot of the screen. The ring shows around the first stop; moved to the tab bar, it
+# by a screenshot of the screen. The ring shows around the first stop; moved to the tab bar (one
+# stop, on Home's tab), it
 # is gone from there, and it shows whole around the tab, its bottom edge too, at the window's
 # bottom edge.
 set -euo pipefail
@@ -64,8 +65,7 @@ step Tab 1
 grep -q '^focus button "Control"$' "$WORK/out" || fail "Tab did not reach the Control row: $(grep '^focus' "$WORK/out")"
 shows first 'upper > 100'
 step shift+Tab 2
-step shift+Tab 3
-grep -q '^focus tab "Data"$' "$WORK/out" || fail "Shift+Tab did not reach the Data tab: $(grep '^focus' "$WORK/out")"
+grep -q '^focus tab "Home"$' "$WORK/out" || fail "Shift+Tab did not reach the tab bar: $(grep '^focus' "$WORK/out")"
 # Gone from the first stop, and whole around the tab: its bottom edge runs along the row.
 shows tabbar 'upper == 0 && bottom > 30'
 printf 'quit\n' >&7
