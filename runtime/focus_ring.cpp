@@ -9,7 +9,34 @@ namespace veyrol::display {
 
 namespace {
 constexpr double kRingWidth = 2;
-const Color kRingColor{0.1, 0.45, 0.95, 1};
+// Two tones, a dark blue ring on a white one a unit wider on each side: 11:1 between them, so on
+// any background, outside the object or inside it, one of the two stands out by at least 3.3:1
+// (a single blue vanished on the selected segment's).
+const Color kRingColor{13 / 255.0, 51 / 255.0, 140 / 255.0, 1};
+const Color kHaloColor{1, 1, 1, 1};
+constexpr double kHaloWidth = kRingWidth + 2;
+
+// A ring around the box, kept whole on the screen: its stroke, half outside its box, never runs
+// past an edge (the tab bar's tabs end at the bottom one).
+void placeRing(RectNode& ring, RectF box, double screenWidth, double screenHeight) {
+  const double m = ring.strokeWidth() / 2;
+  const double left = std::max(box.x, m), top = std::max(box.y, m);
+  const double right = std::min(box.x + box.width, screenWidth - m);
+  const double bottom = std::min(box.y + box.height, screenHeight - m);
+  ring.setPosition(left, top);
+  if (ring.width() != right - left || ring.height() != bottom - top) ring.setSize(right - left, bottom - top);
+  ring.setVisible(true);
+}
+
+NodeRef<RectNode> addRing(Group& stage, const char* id, double width, const Color& color) {
+  RectNode& ring = stage.add<RectNode>(1, 1, 3);
+  ring.setId(id);
+  ring.setAnchor(0, 0);
+  ring.setFill(Fill::none());
+  ring.setStroke(width, color);
+  ring.setOverCovers(true);
+  return ring.refAs<RectNode>();
+}
 
 double centreY(const AccessibleElement& e) { return e.frame.y + e.frame.height / 2; }
 }  // namespace
@@ -40,6 +67,7 @@ void sortInReadingOrder(std::vector<AccessibleElement>& elements) {
 
 FocusRing::~FocusRing() {
   if (RectNode* ring = ring_.get()) ring->removeSelf();
+  if (RectNode* halo = halo_.get()) halo->removeSelf();
 }
 
 namespace {
@@ -231,16 +259,21 @@ std::optional<AccessibleElement> FocusRing::replacement(const std::vector<Access
   return elements.front();
 }
 
+void FocusRing::hideRing() {
+  if (RectNode* ring = ring_.get()) ring->setVisible(false);
+  if (RectNode* halo = halo_.get()) halo->setVisible(false);
+}
+
 void FocusRing::clear() {
   focused_.reset();
   seen_.clear();
-  if (RectNode* ring = ring_.get()) ring->setVisible(false);
+  hideRing();
 }
 
 void FocusRing::follow() {
   if (!runtime_.alerts().empty()) {
     // The alert shows its own focus; the screen's focus waits beneath it.
-    if (RectNode* ring = ring_.get()) ring->setVisible(false);
+    hideRing();
     return;
   }
   if (!focused_) return;
@@ -258,27 +291,19 @@ void FocusRing::follow() {
   if (!element->sameObject(*focused_)) ++moved_;
   focused_ = element;
   Group& stage = runtime_.stage();
+  if (!ring_) ring_ = addRing(stage, "focusRing", kRingWidth, kRingColor);
+  if (!halo_) halo_ = addRing(stage, "focusRingHalo", kHaloWidth, kHaloColor);
   RectNode* ring = ring_.get();
-  if (!ring) {
-    ring = &stage.add<RectNode>(1, 1, 3);
-    ring->setId("focusRing");
-    ring->setAnchor(0, 0);
-    ring->setFill(Fill::none());
-    ring->setStroke(kRingWidth, kRingColor);
-    ring->setOverCovers(true);
-    ring_ = ring->refAs<RectNode>();
-  }
-  // Around the object, kept whole on the screen: its stroke, half outside its box, never runs
-  // past an edge (the tab bar's tabs end at the bottom one).
+  RectNode* halo = halo_.get();
   const RectF& f = element->frame;
-  const double m = kRingWidth / 2;
-  const double left = std::max(f.x - 1, m), top = std::max(f.y - 1, m);
-  const double right = std::min(f.x + f.width + 1, runtime_.contentWidth() - m);
-  const double bottom = std::min(f.y + f.height + 1, runtime_.contentHeight() - m);
-  ring->setPosition(left, top);
-  if (ring->width() != right - left || ring->height() != bottom - top) ring->setSize(right - left, bottom - top);
-  ring->setVisible(true);
-  if (stage.children().back().get() != ring) stage.toFront(ring);
+  const double w = runtime_.contentWidth(), h = runtime_.contentHeight();
+  const RectF box{f.x - 1, f.y - 1, f.width + 2, f.height + 2};
+  placeRing(*ring, box, w, h);
+  placeRing(*halo, box, w, h);
+  if (stage.children().back().get() != ring) {
+    stage.toFront(halo);
+    stage.toFront(ring);
+  }
 }
 
 }  // namespace veyrol::display

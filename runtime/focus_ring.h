@@ -2,7 +2,7 @@
 // The keyboard's focus over the display list: Tab and Shift+Tab move it through what can be
 // pressed (a tab bar, buttons, switches, a selector, rows) and the native text fields on display, in
 // reading order, top to bottom and left to right; a press presses the focused object as a touch
-// would, and a field with the focus has the keyboard. A ring drawn above everything
+// would, and a field with the focus has the keyboard. A ring of two tones drawn above everything
 // shows where the focus is; a touch puts the focus away. While an alert is open the focus moves
 // among its buttons, and comes back to the screen's object when it closes.
 
@@ -53,6 +53,7 @@ class FocusRing {
  private:
   bool move(int step);
   void keyboardToFocus();
+  void hideRing();
   std::optional<AccessibleElement> replacement(const std::vector<AccessibleElement>& elements) const;
   std::uint64_t moved_ = 0;
   // What could take the focus when follow() last looked.
@@ -60,6 +61,7 @@ class FocusRing {
   Runtime& runtime_;
   std::optional<AccessibleElement> focused_;
   NodeRef<RectNode> ring_;
+  NodeRef<RectNode> halo_;  // the ring's outer tone
 };
 
 // Sorts elements into reading order: by lines from the top, each line from the left.

@@ -39,7 +39,7 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 xdotool mousemove --window "$win" 160 30
 # ring_pixels NAME GEOMETRY: the ring's blue pixels within GEOMETRY of the window (WxH+X+Y).
 ring_pixels() {
-  convert "$WORK/$1.png" -crop "$2" +repage -fill black +opaque 'rgb(26,115,242)' -fill white -opaque 'rgb(26,115,242)' \
+  convert "$WORK/$1.png" -crop "$2" +repage -fill black +opaque 'rgb(13,51,140)' -fill white -opaque 'rgb(13,51,140)' \
     -format '%[fx:round(mean*w*h)]' info:
 }
 # step KEY N: after an idle pause, KEY; the Nth focus line says it is handled.
