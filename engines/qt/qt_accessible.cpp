@@ -118,6 +118,37 @@ class ElementAccessible : public QAccessibleInterface, public QAccessibleActionI
   bool valid_ = true;
 };
 
+// The screen's status, a polite notification: a change of the status line on the same screen
+// (a search's result, a save, a row chosen) is read out as it shows, while the reader's focus
+// stays on the control the keyboard is on.
+class StatusAccessible : public QAccessibleInterface {
+ public:
+  explicit StatusAccessible(StageAccessible* stage) : stage_(stage) {}
+  bool isValid() const override { return stage_ != nullptr; }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override;
+  QAccessibleInterface* parent() const override;
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? text_ : QString(); }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override { return rect_; }
+  QAccessible::Role role() const override { return QAccessible::Notification; }
+  QAccessible::State state() const override { return {}; }
+  void show(const QString& text, const QRect& rect) {
+    text_ = text;
+    rect_ = rect;
+  }
+  void orphan() { stage_ = nullptr; }
+
+ private:
+  StageAccessible* stage_;
+  QString text_;
+  QRect rect_;
+};
+
 class StageAccessible : public QAccessibleObject {
  public:
   explicit StageAccessible(StageItem* stage) : QAccessibleObject(stage), stage_(stage) {
@@ -130,6 +161,11 @@ class StageAccessible : public QAccessibleObject {
   ~StageAccessible() override {
     QObject::disconnect(changes_);
     dropAll();
+    if (status_) {
+      keepIdsUnique();
+      status_->orphan();
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(status_));
+    }
   }
 
   StageItem* stage() const { return stage_.data(); }
@@ -137,18 +173,22 @@ class StageAccessible : public QAccessibleObject {
   QAccessibleInterface* parent() const override {
     return stage_ && stage_->window() ? QAccessible::queryAccessibleInterface(stage_->window()) : nullptr;
   }
+  // The described objects, then the status once one has been told.
   QAccessibleInterface* child(int index) const override {
     refresh();
-    return index >= 0 && index < static_cast<int>(children_.size()) ? children_[index] : nullptr;
+    const int n = static_cast<int>(children_.size());
+    if (index == n && status_) return status_;
+    return index >= 0 && index < n ? children_[index] : nullptr;
   }
   int childCount() const override {
     refresh();
-    return static_cast<int>(children_.size());
+    return static_cast<int>(children_.size()) + (status_ ? 1 : 0);
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
     refresh();
     for (std::size_t i = 0; i < children_.size(); ++i)
       if (children_[i] == child) return static_cast<int>(i);
+    if (child && child == status_) return static_cast<int>(children_.size());
     return -1;
   }
   QAccessibleInterface* childAt(int x, int y) const override {
@@ -228,6 +268,7 @@ class StageAccessible : public QAccessibleObject {
     ElementAccessible* announce = nullptr;
     std::vector<std::pair<ElementAccessible*, QAccessible::State>> changedState;
     std::vector<ElementAccessible*> renamed;
+    const display::AccessibleElement* status = nullptr;
     std::vector<ElementAccessible*> old = std::move(children_);
     for (auto& e : elements) {
       ElementAccessible* kept = nullptr;
@@ -239,6 +280,8 @@ class StageAccessible : public QAccessibleObject {
         }
       if (kept) {
         const bool newName = kept->element().name != e.name;
+        // The title renamed on the same screen: the screen's status line.
+        if (newName && e.role == display::AccessibleRole::Title) status = &kept->element();
         const QAccessible::State before = kept->state();
         kept->update(std::move(e));
         if (newName) renamed.push_back(kept);
@@ -277,11 +320,30 @@ class StageAccessible : public QAccessibleObject {
       QAccessibleStateChangeEvent state(element, changed);
       QAccessible::updateAccessibility(&state);
     }
+    // A new screen's title is its own announcement.
+    if (status && announce == nullptr) tellStatus(*status);
     if (announce) {
       reading_ = announce;
       QAccessibleEvent focus(announce, QAccessible::Focus);
       QAccessible::updateAccessibility(&focus);
     }
+  }
+  void tellStatus(const display::AccessibleElement& title) const {
+    const QString text = QString::fromStdString(title.name).trimmed();
+    if (text.isEmpty()) return;
+    const bool made = !status_;
+    if (made) {
+      status_ = new StatusAccessible(const_cast<StageAccessible*>(this));
+      QAccessible::registerAccessibleInterface(status_);
+    }
+    status_->show(text, toScreen(title.frame));
+    if (made) {
+      QAccessibleEvent came(status_, QAccessible::ObjectCreated);
+      QAccessible::updateAccessibility(&came);
+    }
+    // Shown anew each time: a reader reads a notification as it shows.
+    QAccessibleEvent shown(status_, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
   }
   // The states of the object itself that differ, as a state change event names them (the
   // keyboard's focus is told by announceFocus).
@@ -307,7 +369,11 @@ class StageAccessible : public QAccessibleObject {
   mutable std::vector<ElementAccessible*> children_;
   mutable std::uint64_t revision_ = 0;
   mutable ElementAccessible* reading_ = nullptr;
+  mutable StatusAccessible* status_ = nullptr;
 };
+
+QWindow* StatusAccessible::window() const { return stage_ ? stage_->window() : nullptr; }
+QAccessibleInterface* StatusAccessible::parent() const { return stage_; }
 
 QWindow* ElementAccessible::window() const { return stage_->window(); }
 QAccessibleInterface* ElementAccessible::parent() const { return stage_; }

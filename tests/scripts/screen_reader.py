@@ -268,8 +268,12 @@ def check_field(acc, name, description, text, multiline=False):
 
 # Control: the switches by their labels, the clock as one text of the screen's form.
 tab("Control", "Veyrol Control")
-switches = [c.name for c in all_of(pyatspi.ROLE_CHECK_BOX)]
-if switches != ["R1", "R2", "R3", "R4", "Start"]:
+# The screen's objects come as it is built: read until they are all there.
+switch_names = ["R1", "R2", "R3", "R4", "Start"]
+switches = wait_for(lambda: (lambda n: n if n == switch_names else None)([c.name for c in all_of(pyatspi.ROLE_CHECK_BOX)]))
+if switches is None:
+    switches = [c.name for c in all_of(pyatspi.ROLE_CHECK_BOX)]
+if switches != switch_names:
     fail("the switches are named %s" % switches)
 clock = [c.name for c in all_of(pyatspi.ROLE_LABEL) if re.search(r"\d\d:", c.name)]
 if len(clock) != 1 or not re.fullmatch(r"\d\d:\d\d:\d\d hrs", clock[0]):
@@ -309,6 +313,16 @@ if not wait_for(lambda: heard_focus(pyatspi.ROLE_TABLE_ROW, "iotSimNo")):
     fail("the row touched was not announced (heard %s)" % heard[-20:])
 if not wait_for(lambda: has(within(pyatspi.ROLE_TABLE_ROW, "iotSimNo", starts=True), pyatspi.STATE_SELECTED)):
     fail("the row touched is not selected")
+# The status line's change is a notification that shows, read out without taking the focus.
+status = "Selected for editing : iotSimNo ..."
+if not wait_for(lambda: any(t == "object:state-changed:showing" and r == pyatspi.ROLE_NOTIFICATION and n == status
+                            for t, r, n in heard)):
+    fail("the status %r was not told as a notification (heard %s)" % (status, heard[-20:]))
+if not has(within(pyatspi.ROLE_TABLE_ROW, "iotSimNo", starts=True), pyatspi.STATE_FOCUSED):
+    fail("the status took the reader's focus from the row")
+if orca and not wait_for(lambda: orca.spoke(status)):
+    fail("Orca did not speak the status %r (it said: %s)"
+         % (status, [l for l in orca.read().splitlines() if "SPEECH OUTPUT" in l][-10:]))
 check_field(field("iotSimNo"), "iotSimNo", "", "")
 click_on(pyatspi.ROLE_TEXT, "iotSimNo")
 if not wait_for(lambda: has(field("iotSimNo"), pyatspi.STATE_FOCUSED)):
