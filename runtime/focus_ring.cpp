@@ -207,6 +207,18 @@ bool FocusRing::moveWithinGroup(int step) {
   return true;
 }
 
+bool FocusRing::step(PartStep step) {
+  if (!runtime_.alerts().empty()) return false;
+  auto element = current();
+  Node* owner = element ? element->owner.get() : nullptr;
+  if (!owner) return false;
+  const int to = owner->stepToPart(element->part, step);
+  if (to < 0) return false;
+  focused_->part = to;
+  follow();
+  return true;
+}
+
 std::optional<AccessibleElement> FocusRing::current() const {
   if (const platform::AlertContent* alert = runtime_.alerts().top()) {
     const int focused = runtime_.alerts().focusedButton();

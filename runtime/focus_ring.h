@@ -36,6 +36,9 @@ class FocusRing {
   // stopping at the ends, or among an open alert's buttons. False when the focus is on no
   // such group.
   bool moveWithinGroup(int step);
+  // Up, Down, Page Up, Page Down, Home and End on a widget that steps among its parts (a
+  // table's rows, scrolled into view as the focus reaches them). False elsewhere.
+  bool step(PartStep step);
   // Presses the focused object; false when nothing has the focus.
   bool press();
   void clear();

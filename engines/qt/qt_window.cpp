@@ -259,6 +259,10 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
     if (code == Qt::Key_Right) name = "focusRight";
     if (code == Qt::Key_Up) name = "focusUp";
     if (code == Qt::Key_Down) name = "focusDown";
+    if (code == Qt::Key_PageUp) name = "focusPageUp";
+    if (code == Qt::Key_PageDown) name = "focusPageDown";
+    if (code == Qt::Key_Home) name = "focusHome";
+    if (code == Qt::Key_End) name = "focusEnd";
   }
   if (!name) return QObject::eventFilter(watched, event);
   const std::string_view keyName(name);

@@ -405,6 +405,34 @@ INSTANTIATE_TEST_SUITE_P(
                       AlertKeysCase{"escape_is_cancel_wherever_the_focus_is", {"focusNext", "back"}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Up and Down, Page Up and Page Down, Home and End step through a table's rows, the ones
+// scrolled away included: each row the focus reaches is scrolled into view and described.
+TEST_F(FocusTest, TheKeysStepThroughATablesRowsAndScrollIt) {
+  for (int i = 0; i < 4; ++i) key("focusNext");
+  ASSERT_EQ(focused(), "Row 1");
+  const struct {
+    const char* key;
+    const char* row;
+  } steps[] = {{"focusUp", "Row 1"},       {"focusDown", "Row 2"},   {"focusDown", "Row 3"},
+               {"focusDown", "Row 4"},     {"focusDown", "Row 5"},   {"focusDown", "Row 5"},
+               {"focusHome", "Row 1"},     {"focusPageDown", "Row 4"}, {"focusEnd", "Row 5"},
+               {"focusPageUp", "Row 2"}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.key);
+    EXPECT_TRUE(key(s.key));
+    EXPECT_EQ(focused(), s.row);
+    auto now = rig.runtime.focus().current();
+    if (!now) continue;
+    EXPECT_GE(now->frame.y, table->contentY()) << "scrolled into view";
+    EXPECT_LE(now->frame.y + now->frame.height, table->contentY() + table->height() + 0.01);
+    EXPECT_TRUE(rig.runtime.focus().ring()->visible());
+  }
+  key("press");
+  EXPECT_EQ(rowReleases, std::vector<int>{2}) << "Space chooses the row the keys reached";
+  key("focusNext");
+  EXPECT_EQ(focused(), "Row 3") << "Tab goes on among the rows in view";
+}
+
 TEST_F(FocusTest, TheMouseWheelScrollsTheTableUnderThePointerOnly) {
   EXPECT_TRUE(rig.runtime.scroll(160, 250, 30));
   EXPECT_DOUBLE_EQ(table->scrollY(), 30);

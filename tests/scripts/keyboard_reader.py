@@ -99,4 +99,27 @@ got = press("Return", lambda f: on(pyatspi.ROLE_TEXT, "Address")(f) or within(ap
 if got[0] == pyatspi.ROLE_PUSH_BUTTON:
     press("Return", on(pyatspi.ROLE_TEXT, "Address"), "the focus did not come back to the field from the alert")
 press("Tab", on(pyatspi.ROLE_PUSH_BUTTON, "Refresh"), "Tab after the search did not go on from the field")
-print("keyboard: groups are one stop each; More.., a screen change and a Map search leave the focus in place")
+
+# Data's rows beyond the first screenful: Down, Page Down, End and Home step through all 201,
+# each scrolled into view as the focus reaches it.
+click(wait_for(lambda: within(window, pyatspi.ROLE_PAGE_TAB, "Data")))
+if not wait_for(lambda: within(window, pyatspi.ROLE_TABLE_ROW, "key001", starts=True), timeout=15):
+    fail("keyboard: Data shows no rows")
+press("Tab", on(pyatspi.ROLE_TABLE_ROW, "key001", starts=True), "Tab did not reach Data's first row")
+press("Down", on(pyatspi.ROLE_TABLE_ROW, "key002", starts=True), "Down did not move to the next row")
+got = press("Next", lambda f: f[0] == pyatspi.ROLE_TABLE_ROW and f[1] > "key004", "Page Down did not move a page on")
+press("End", on(pyatspi.ROLE_TABLE_ROW, "sample Key", starts=True), "End did not reach the last row")
+row = within(window, pyatspi.ROLE_TABLE_ROW, "sample Key", starts=True)
+x, y, w, h = row.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+wx, wy, ww, wh = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+if not (h > 0 and wy <= y and y + h <= wy + wh):
+    fail("keyboard: the last row is not scrolled into view (%s in %s)" % ((x, y, w, h), (wx, wy, ww, wh)))
+for _ in range(60):
+    if focused() and focused()[1].startswith("key150"):
+        break
+    press("Prior" if not focused() or focused()[1] > "key150" else "Down", lambda f: True, "the focus was lost")
+if not focused() or not focused()[1].startswith("key150"):
+    fail("keyboard: entry 150 could not be reached (%s)" % (focused(),))
+press("Home", on(pyatspi.ROLE_TABLE_ROW, "key001", starts=True), "Home did not go back to the first row")
+print("keyboard: groups are one stop each; More.., a screen change and a Map search leave the focus in place;"
+      " Data's 201 rows are reached by the keys")
