@@ -144,7 +144,12 @@ void ScriptDriver::output(const std::string& line) {
   if (out_) out_(line);
 }
 
-void ScriptDriver::heard(const std::string& line) { currentLines_.push_back(line); }
+void ScriptDriver::heard(const std::string& line) {
+  currentLines_.push_back(line);
+  constexpr std::size_t kStampedMost = 10000;
+  if (stamped_.size() == kStampedMost) stamped_.pop_front();
+  stamped_.emplace_back(runtime_.now(), line);
+}
 
 void ScriptDriver::error(const std::string& why) {
   ++errors_;
@@ -301,6 +306,20 @@ void ScriptDriver::builtins() {
     };
     if (host_.waitUntil(met, ms)) return "";
     return "no line with " + quoteText(text) + " came within " + numberText(ms) + " ms";
+  });
+  // The app's own clock, now or when a line was written: a check of how long something took in
+  // the app does not depend on how fast the script's side reads and answers.
+  addCommand("clock", [this](const Args& a) -> std::string {
+    if (a.size() > 1 || (a.size() == 1 && a[0].empty())) return "clock needs at most a text";
+    double at = runtime_.now();
+    if (a.size() == 1) {
+      auto it = std::find_if(stamped_.rbegin(), stamped_.rend(),
+                             [&](const auto& s) { return s.second.find(a[0]) != std::string::npos; });
+      if (it == stamped_.rend()) return "no line with " + quoteText(a[0]) + " was written";
+      at = it->first;
+    }
+    output("clock " + numberText(at));
+    return "";
   });
   addCommand("tab", [this](const Args& a) -> std::string {
     double n;

@@ -4,6 +4,7 @@
 // talks to the core and to a ScriptHost, so the same script drives the headless engine and the
 // real window.
 
+#include <deque>
 #include <functional>
 #include <istream>
 #include <map>
@@ -67,6 +68,9 @@ class ScriptDriver {
   // Lines written since the previous command began: those of the previous command and those of
   // the one under way, which `until` looks through.
   std::vector<std::string> previousLines_, currentLines_;
+  // Every line written, with the clock when it was, which `clock "TEXT"` looks through (the
+  // oldest dropped past a bound, so a long run keeps its memory flat).
+  std::deque<std::pair<double, std::string>> stamped_;
 };
 
 }  // namespace veyrol::script

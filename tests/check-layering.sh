@@ -8,7 +8,16 @@ if [ "${1:-}" = --self-test ]; then
   root="${2:-$(dirname "$0")/..}"
   copy=$(mktemp -d)
   trap 'rm -rf "$copy"' EXIT
-  (cd "$root" && tar cf - --exclude=./build --exclude=./.git .) | (cd "$copy" && tar xf -)
+  # Only the sources: git's files (new ones not yet added too), else the headers and sources
+  # outside the build folders, whatever those are named.
+  (
+    cd "$root" || exit 1
+    if git rev-parse --show-toplevel >/dev/null 2>&1; then
+      git ls-files -z --cached --others --exclude-standard -- '*.h' '*.cpp'
+    else
+      find . \( -type d -exec test -e '{}/CMakeCache.txt' \; -prune \) -o -type f \( -name '*.h' -o -name '*.cpp' \) -print0
+    fi | tar cf - --null --ignore-failed-read -T - 2>/dev/null
+  ) | (cd "$copy" && tar xf -)
   bash "$0" "$copy" >/dev/null || { echo "the tree as it is fails the check"; exit 1; }
   echo '#include "toolkit/button.h"' >>"$copy/display/node.h"
   if bash "$0" "$copy" >"$copy/out"; then

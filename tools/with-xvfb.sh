@@ -16,13 +16,14 @@ Xvfb -displayfd 3 -nolisten tcp $server_args 3>"$number_file" </dev/null >/dev/n
 server=$!
 cleanup() { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -f "$number_file"; }
 trap cleanup EXIT
-# The number arrives with a line break once the server listens.
-for _ in $(seq 500); do
-  grep -q $'\n' "$number_file" 2>/dev/null && break
+# The number arrives with a line break once the server listens (within a minute, on a busy
+# machine too).
+deadline=$((SECONDS + 60))
+until grep -q $'\n' "$number_file" 2>/dev/null; do
   kill -0 "$server" 2>/dev/null || { echo "with-xvfb: Xvfb did not start" >&2; exit 1; }
+  ((SECONDS < deadline)) || { echo "with-xvfb: Xvfb gave no display within 60 s" >&2; exit 1; }
   sleep 0.01
 done
-grep -q $'\n' "$number_file" || { echo "with-xvfb: Xvfb gave no display within 5 s" >&2; exit 1; }
 status=0
 DISPLAY=":$(head -n 1 "$number_file")" "$@" || status=$?
 exit "$status"

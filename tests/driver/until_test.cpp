@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/number_text.h"
 #include "tests/support/headless_rig.h"
 
 namespace veyrol {
@@ -107,6 +108,37 @@ TEST_F(UntilTest, RefusesWhatItCannotWaitFor) {
     rig.driver.runLine(c.line);
     EXPECT_EQ(lines, (std::vector<std::string>{std::string("@error \"") + c.error + "\""}));
     EXPECT_EQ(rig.engine.nowMs(), start);
+  }
+}
+
+// `clock` writes the app's clock, now or when the latest line with a text was written, so a
+// script measures in the app's time what took how long.
+TEST_F(UntilTest, ClockTellsWhenALineWasWritten) {
+  const double start = rig.engine.nowMs();
+  EXPECT_EQ(run("event 300 \"@tab 5\"\nevent 550 \"@scene \\\"database\\\"\"\nwait 1000\nclock \"@tab\"\n"
+                "clock \"@scene\"\nclock\n"),
+            0);
+  ASSERT_EQ(lines.size(), 5u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[2], "clock " + numberText(start + 300));
+  EXPECT_EQ(lines[3], "clock " + numberText(start + 550));
+  EXPECT_EQ(lines[4], "clock " + numberText(start + 1000));
+}
+
+TEST_F(UntilTest, ClockRefusesWhatItCannotTell) {
+  const struct {
+    const char* name;
+    const char* line;
+    const char* error;
+  } cases[] = {
+      {"NeverWritten", "clock \"@never\"", "no line with \\\"@never\\\" was written"},
+      {"EmptyText", "clock \"\"", "clock needs at most a text"},
+      {"TwoTexts", "clock a b", "clock needs at most a text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    lines.clear();
+    rig.driver.runLine(c.line);
+    EXPECT_EQ(lines, (std::vector<std::string>{std::string("@error \"") + c.error + "\""}));
   }
 }
 

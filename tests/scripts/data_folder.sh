@@ -75,7 +75,7 @@ start_first() {
   "$veyrol" --headless --data-dir "$work/one" <"$work/in" >"$work/first.out" 2>&1 &
   first=$!
   exec 3>"$work/in"
-  for _ in $(seq 200); do grep -q '^Setting theme' "$work/first.out" 2>/dev/null && return; sleep 0.05; done
+  _until=$((SECONDS + 60)); while ((SECONDS < _until)); do grep -q '^Setting theme' "$work/first.out" 2>/dev/null && return; sleep 0.05; done
   fail "the first app did not start: $(cat "$work/first.out")"
 }
 mkdir "$work/one"

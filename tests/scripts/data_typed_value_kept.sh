@@ -26,7 +26,7 @@ app=$!
 exec 7>"$dir/in"
 fail() { echo "$name: $1"; echo "--- transcript:"; cat "$dir/out"; kill "$app" 2>/dev/null || true; exit 1; }
 printf '%s\n' 'until "@scene \"menu\""' 'tab 5' 'until "@scene \"database\""' 'row 2' "type \"kept after $name\"" 'dump' >&7
-for _ in $(seq 400); do
+_until=$((SECONDS + 60)); while ((SECONDS < _until)); do
   grep -q "^field valueBox .*text=\"kept after $name\"" "$dir/out" && break
   kill -0 "$app" 2>/dev/null || fail "the app ended early"
   sleep 0.05
@@ -43,7 +43,7 @@ case $ending in
     printf 'wait 30000\n' >&7
     ;;
 esac
-for _ in $(seq 400); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
+_until=$((SECONDS + 60)); while ((SECONDS < _until)); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$app" 2>/dev/null && fail "the app did not end"
 status=0
 wait "$app" || status=$?

@@ -32,7 +32,7 @@ fi
 python3 "$here/geocoder_bomb_stub.py" "$work/port" "$megabytes" &
 stub_pid=$!
 # Building the bomb takes a few seconds.
-for _ in $(seq 1200); do [ -s "$work/port" ] && break; sleep 0.1; done
+_until=$((SECONDS + 60)); while ((SECONDS < _until)); do [ -s "$work/port" ] && break; sleep 0.1; done
 [ -s "$work/port" ] || { echo "the stub did not start"; exit 1; }
 base="http://127.0.0.1:$(cat "$work/port")"
 

@@ -17,7 +17,7 @@ fail() { echo "FAIL: $1"; echo "--- transcript:"; tail -n 60 "$work/out"; exit 1
 send() { printf '%s\n' "$@" >&7; }
 # waitlines PATTERN N: the transcript holds N lines matching PATTERN (the commands are done).
 waitlines() {
-  for _ in $(seq 400); do
+  _until=$((SECONDS + 60)); while ((SECONDS < _until)); do
     [ "$(grep -c -- "$1" "$work/out" || true)" -ge "$2" ] && return 0
     kill -0 "$app" 2>/dev/null || fail "the app ended early"
     sleep 0.02

@@ -47,8 +47,11 @@ mount --bind "$work/hosts" /etc/hosts
 
 python3 "$here/outside_stub.py" "$work/port" "$work/names" "$work/paths" &
 stub_pid=$!
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
-[ -s "$work/port" ] || fail "the stand-ins did not start"
+deadline=$((SECONDS + 60))
+until [ -s "$work/port" ]; do
+  ((SECONDS < deadline)) || fail "the stand-ins did not start within 60 s"
+  sleep 0.05
+done
 port=$(cat "$work/port")
 # The log works: a lookup of our own is seen.
 getent hosts probe.invalid >/dev/null || true
@@ -59,34 +62,58 @@ mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
 closed=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 
-# visit NAME PROVIDERS: the Map screen for a few seconds, every connection logged.
+# visit NAME PROVIDERS MARK: the Map screen, every connection logged, until MARK (a command)
+# holds: the app has got as far as asking for the definitions. The window runs while the driver
+# carries out a command, so it is given 200 ms waits as the mark is looked for (one at a time,
+# none queued). Then 2 s more in which nothing else may be looked up, and the app quits.
 visit() {
-  local name=$1 providers=$2
+  local name=$1 providers=$2 mark=$3 app deadline
   : >"$work/names"
-  printf 'wait 1800\ntab 4\nwait 6000\nquit\n' |
-    XDG_RUNTIME_DIR="$work/runtime" XDG_CACHE_HOME="$work/cache-$name" \
-    QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software timeout 120 \
+  rm -f "$work/in-$name"
+  mkfifo "$work/in-$name"
+  XDG_RUNTIME_DIR="$work/runtime" XDG_CACHE_HOME="$work/cache-$name" \
+    QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software timeout 150 \
     strace -f -qq -e trace=connect -o "$work/connects-$name" \
     "$veyrol" --script --data-dir "$work/data-$name" ${providers:+--map-providers "$providers"} \
-    >"$work/out-$name" 2>"$work/err-$name" || fail "$name: the window ended with status $?"
-  grep -q '^@map shown' "$work/out-$name" || { cat "$work/out-$name" >&2; fail "$name: the map was not shown"; }
+    <"$work/in-$name" >"$work/out-$name" 2>"$work/err-$name" &
+  app=$!
+  exec 8>"$work/in-$name"
+  printf '%s\n' 'until "@scene \"menu\"" 60000' 'tab 4' 'until "@map shown" 60000' >&8
+  deadline=$((SECONDS + 90))
+  until grep -q '^@map shown' "$work/out-$name" && $mark; do
+    if ((SECONDS >= deadline)) || ! kill -0 "$app" 2>/dev/null; then
+      exec 8>&-
+      grep -v '^text\|^image' "$work/out-$name" >&2
+      fail "$name: within 90 s, the map was not shown or the definitions were not asked for ($mark)"
+    fi
+    printf 'wait 200\n' >&8
+    sleep 0.2
+  done
+  printf '%s\n' 'wait 2000' 'quit' >&8
+  exec 8>&-
+  wait "$app" || fail "$name: the window ended with status $?"
   # Every inet connection of the app: only loopback.
   outside=$(grep -E 'sa_family=AF_INET6?' "$work/connects-$name" | grep -vE 'inet_addr\("127\.0\.0\.1"\)' || true)
   [ -z "$outside" ] || { printf '%s\n' "$outside" >&2; fail "$name: connections beyond loopback"; }
 }
+# The marks: a definition asked of the repository (the others follow); a connection to the closed port tried;
+# the folder's read is done by the time the map is shown; the first name looked up.
+a_definition_asked() { [ -s "$work/paths" ]; }
+closed_port_tried() { grep -q "sin_port=htons($closed)" "$work/connects-repository-refused"; }
+a_name_looked_up() { [ -s "$work/names" ]; }
 
-visit repository-404 "http://127.0.0.1:$port/"
+visit repository-404 "http://127.0.0.1:$port/" a_definition_asked
 [ ! -s "$work/names" ] || { cat "$work/names" >&2; fail "repository-404: names looked up"; }
-[ "$(grep -c '' "$work/paths")" -ge 7 ] || fail "repository-404: the definitions were not asked for"
+[ "$(grep -c '' "$work/paths")" -ge 7 ] || fail "repository-404: not every definition was asked for: $(cat "$work/paths")"
 
-visit repository-refused "http://127.0.0.1:$closed/"
+visit repository-refused "http://127.0.0.1:$closed/" closed_port_tried
 [ ! -s "$work/names" ] || { cat "$work/names" >&2; fail "repository-refused: names looked up"; }
 
-visit missing-folder "$work/no-such-folder"
+visit missing-folder "$work/no-such-folder" true
 [ ! -s "$work/names" ] || { cat "$work/names" >&2; fail "missing-folder: names looked up"; }
 
 # The app's own definitions: only the hosts they name are looked up.
-visit own-definitions ""
+visit own-definitions "" a_name_looked_up
 named=$(find "$here/../../map-providers" -type f -exec grep -ho '"UrlTemplate": *"[a-z]*://[^/"]*' {} + |
   sed 's#.*://##' | sort -u)
 looked=$(cut -d' ' -f1 "$work/names" | sort -u)

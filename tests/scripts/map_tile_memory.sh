@@ -31,32 +31,56 @@ if grep -q 'has no window' <<<"$probe"; then
 fi
 mkdir -m 700 "$work/runtime"
 
+# tiles KIND: how many tiles that visit left in its cache.
+tiles() { find "$work/cache-$1" -type f -name '*.png' 2>/dev/null | wc -l; }
+
 # peak KIND: one Map screen visit against tiles of that kind, with a tile server of its own;
 # leaves its peak resident set in KB in $work/peak-KIND (last line).
 peak() {
   local kind=$1 stub_pid port
-  python3 "$here/tile_bomb_stub.py" "$work/port-$kind" "$kind" &
+  python3 "$here/tile_bomb_stub.py" "$work/port-$kind" "$kind" "$work/served-$kind" &
   stub_pid=$!
   trap 'kill "$stub_pid" 2>/dev/null || true' EXIT
   trap 'exit 1' TERM
-  for _ in $(seq 600); do [ -s "$work/port-$kind" ] && break; sleep 0.05; done
-  [ -s "$work/port-$kind" ] || fail "the $kind tile server did not start"
+  local deadline=$((SECONDS + 60)) app
+  until [ -s "$work/port-$kind" ]; do
+    ((SECONDS < deadline)) || fail "the $kind tile server did not start within 60 s"
+    sleep 0.05
+  done
   port=$(cat "$work/port-$kind")
+  mkfifo "$work/in-$kind"
   (
     ulimit -v 8000000
-    printf 'wait 1800\ntab 4\nwait 8000\nquit\n' |
-      XDG_RUNTIME_DIR="$work/runtime" XDG_CACHE_HOME="$work/cache-$kind" \
-      QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software timeout 120 \
+    XDG_RUNTIME_DIR="$work/runtime" XDG_CACHE_HOME="$work/cache-$kind" \
+      QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software timeout 150 \
       /usr/bin/time -f '%M' -o "$work/peak-$kind" \
       "$veyrol" --script --data-dir "$work/data-$kind" --map-providers "http://127.0.0.1:$port/repo/" \
-      >"$work/out-$kind" 2>"$work/err-$kind"
-  ) || true
+      <"$work/in-$kind" >"$work/out-$kind" 2>"$work/err-$kind"
+  ) &
+  app=$!
+  exec {feed}>"$work/in-$kind"
+  printf '%s\n' 'until "@scene \"menu\"" 60000' 'tab 4' >&$feed
+  # The window runs while the driver carries out a command: 200 ms waits, one at a time, until
+  # the view's tiles (4 at this size) have all been answered, sent whole or cut off by the app
+  # (and, of ordinary ones, one is in the cache); then a second more for the last to be taken in.
+  deadline=$((SECONDS + 90))
+  until [ "$(grep -c '' "$work/served-$kind" 2>/dev/null)" -ge 4 ] &&
+        { [ "$kind" != ordinary ] || [ "$(tiles ordinary)" -gt 0 ]; }; do
+    if ((SECONDS >= deadline)) || ! kill -0 "$app" 2>/dev/null; then
+      exec {feed}>&-
+      tail -n 20 "$work/err-$kind" >&2
+      fail "$kind: the view's tiles were not all answered within 90 s ($(grep -c '' "$work/served-$kind" 2>/dev/null) answered)"
+    fi
+    printf 'wait 200\n' >&$feed
+    sleep 0.2
+  done
+  printf '%s\n' 'wait 1000' 'quit' >&$feed
+  exec {feed}>&-
+  wait "$app" || true
   kill "$stub_pid" 2>/dev/null || true
   wait "$stub_pid" 2>/dev/null || true
   grep -q '^@map shown' "$work/out-$kind" || { tail -n 20 "$work/err-$kind" >&2; fail "$kind: the map was not shown"; }
 }
-# tiles KIND: how many tiles that visit left in its cache.
-tiles() { find "$work/cache-$1" -type f -name '*.png' | wc -l; }
 
 # Peaks are per process, so the three visits may run at once.
 visits=()

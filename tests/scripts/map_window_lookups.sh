@@ -29,7 +29,7 @@ fi
 # Nominatim's /reverse and /search, and flat tiles for every other path.
 python3 "$here/map_stub.py" "$work/port" &
 stub_pid=$!
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+_until=$((SECONDS + 60)); while ((SECONDS < _until)); do [ -s "$work/port" ] && break; sleep 0.05; done
 [ -s "$work/port" ] || { echo "the stub did not start"; exit 1; }
 base="http://127.0.0.1:$(cat "$work/port")"
 

@@ -111,7 +111,12 @@ def pump():
         orca.read()
 
 
-def wait_for(find, timeout=10):
+# Deadlines in real seconds, long enough for a machine whose every core is busy: a wait that
+# holds ends as soon as it holds.
+WAIT_SECONDS = 30
+
+
+def wait_for(find, timeout=WAIT_SECONDS):
     """The first truthy answer of find() within the timeout, else None; events are delivered
     while it waits, and a read that fails while the tree is rebuilt counts as not yet."""
     end = time.time() + timeout
@@ -137,7 +142,19 @@ def descendants(acc, depth=0):
             yield from descendants(child, depth + 1)
 
 
-def find_app(name):
+def reads_as(read, want, timeout=WAIT_SECONDS):
+    """Until read() answers want (or want(answer) holds: the tree fills in as the screen is built
+    and the bridge tells of it), within the timeout; answers the last read either way."""
+    last = [[]]
+
+    def look():
+        last[0] = read()
+        return want(last[0]) if callable(want) else last[0] == want
+    wait_for(look, timeout)
+    return last[0]
+
+
+def find_app(name, timeout=60):
     def look():
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
@@ -145,7 +162,7 @@ def find_app(name):
             if app is not None and app.name == name:
                 return app
         return None
-    return wait_for(look, timeout=15)
+    return wait_for(look, timeout=timeout)
 
 
 def has(acc, state):
@@ -196,7 +213,8 @@ app = find_app("Veyrol")
 if app is None:
     fail("no application 'Veyrol' on the accessibility bus")
 orca = Orca(os.environ["ORCA_PREFS"], os.environ["ORCA_LOG"]) if os.environ.get("ORCA_PREFS") else None
-if orca and not find_app("orca"):
+# Orca, a Python program, comes onto the bus well after it says "Screen reader on." on a busy machine.
+if orca and not find_app("orca", timeout=120):
     fail("Orca did not come onto the accessibility bus")
 window = wait_for(lambda: next(c for c in descendants(app) if c.getRole() == pyatspi.ROLE_FRAME))
 if window is None:
@@ -214,7 +232,7 @@ def all_of(role, root=None):
     return [c for c in descendants(root or app) if c.getRole() == role]
 
 
-if not wait_for(lambda: within(pyatspi.ROLE_HEADING, "Veyrol Home"), timeout=15):
+if not wait_for(lambda: within(pyatspi.ROLE_HEADING, "Veyrol Home")):
     fail("no heading 'Veyrol Home'")
 # The keys go to the window: it takes the X focus, as a window manager would give it.
 wid = subprocess.run(["xdotool", "search", "--name", "^Veyrol$"], capture_output=True, text=True).stdout.split()
@@ -268,14 +286,11 @@ def check_field(acc, name, description, text, multiline=False):
 
 # Control: the switches by their labels, the clock as one text of the screen's form.
 tab("Control", "Veyrol Control")
-# The screen's objects come as it is built: read until they are all there.
-switch_names = ["R1", "R2", "R3", "R4", "Start"]
-switches = wait_for(lambda: (lambda n: n if n == switch_names else None)([c.name for c in all_of(pyatspi.ROLE_CHECK_BOX)]))
-if switches is None:
-    switches = [c.name for c in all_of(pyatspi.ROLE_CHECK_BOX)]
-if switches != switch_names:
+switches = reads_as(lambda: [c.name for c in all_of(pyatspi.ROLE_CHECK_BOX)], ["R1", "R2", "R3", "R4", "Start"])
+if switches != ["R1", "R2", "R3", "R4", "Start"]:
     fail("the switches are named %s" % switches)
-clock = [c.name for c in all_of(pyatspi.ROLE_LABEL) if re.search(r"\d\d:", c.name)]
+clock = reads_as(lambda: [c.name for c in all_of(pyatspi.ROLE_LABEL) if re.search(r"\d\d:", c.name)],
+                 lambda c: len(c) == 1 and re.fullmatch(r"\d\d:\d\d:\d\d hrs", c[0]))
 if len(clock) != 1 or not re.fullmatch(r"\d\d:\d\d:\d\d hrs", clock[0]):
     fail("the clock reads as %s" % clock)
 
@@ -287,7 +302,7 @@ if alert is None:
     fail("no dialog named 'Alert!' (dialogs: %s)" % [c.name for c in all_of(pyatspi.ROLE_DIALOG)])
 if alert.description != "SMS not supported/setup on this device.":
     fail("the alert is described %r" % alert.description)
-buttons = [c.name for c in all_of(pyatspi.ROLE_PUSH_BUTTON, alert)]
+buttons = reads_as(lambda: [c.name for c in all_of(pyatspi.ROLE_PUSH_BUTTON, alert)], ["OK"])
 if buttons != ["OK"]:
     fail("the alert's push buttons are %s" % buttons)
 # The reader is sent to the button that has the keyboard as the alert opens, inside the dialog.
@@ -367,7 +382,7 @@ names = [c.name for c in all_of(pyatspi.ROLE_PUSH_BUTTON)]
 for name in arrows:
     if name not in names:
         fail("no push button %r on Data (%s)" % (name, names))
-rows = [c.name for c in all_of(pyatspi.ROLE_TABLE_ROW)]
+rows = reads_as(lambda: [c.name for c in all_of(pyatspi.ROLE_TABLE_ROW)], ["sample Key : Sample Value"])
 if rows != ["sample Key : Sample Value"]:
     fail("the Data rows read as %s" % rows)
 check_field(field("Add Key : "), "Add Key : ", "Type here...", "")

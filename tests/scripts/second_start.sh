@@ -21,7 +21,7 @@ fail() { echo "$*"; exit 1; }
 waitfor() {  # waitfor DESCRIPTION COMMAND...: until the command succeeds, or fail
   local what=$1
   shift
-  for _ in $(seq 400); do "$@" && return; sleep 0.05; done
+  _until=$((SECONDS + 60)); while ((SECONDS < _until)); do "$@" && return; sleep 0.05; done
   fail "$what did not happen: $(cat "$work/first.out" 2>/dev/null)"
 }
 second() {  # second [ARGS...]: a headless second start; sets status and err

@@ -5,6 +5,10 @@
 # bus of the test's own) and an X server of its own, opens the conversation with the number the
 # owner stored, whatever blanks, dashes, dots or parentheses it was typed with; a message typed
 # there goes to the modem for exactly that number. The stored number stays as typed.
+# chatty runs before the app hands over the link, and the link goes only once chatty's account
+# has read the modem's SIM: chatty drops a link that comes before (for good; its first start
+# makes a history database, slow on a busy machine). A phone's chatty runs from the session's
+# start; the app itself does not lean on this.
 set -euo pipefail
 veyrol=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,11 +36,11 @@ start_system_bus "$work" "<policy user=\"$(id -un)\"><allow own=\"org.freedeskto
   <policy context=\"default\"><allow send_destination=\"org.freedesktop.ModemManager1\"/></policy>"
 /usr/bin/python3 "$here/lib/fake_modem.py" >"$work/modem.log" 2>&1 &
 modem=$!
-for _ in $(seq 400); do
-  grep -q 'modem ready' "$work/modem.log" && break
+deadline=$((SECONDS + 60))
+until grep -q 'modem ready' "$work/modem.log"; do
+  ((SECONDS < deadline)) || fail "the modem stand-in did not start within 60 s: $(cat "$work/modem.log")"
   sleep 0.05
 done
-grep -q 'modem ready' "$work/modem.log" || fail "the modem stand-in did not start: $(cat "$work/modem.log")"
 
 # One case: the app on the X server (offscreen itself, chatty on the server) and a session bus
 # of its own; the number typed on Settings, the parking message sent from Control; then a reply
@@ -44,35 +48,45 @@ grep -q 'modem ready' "$work/modem.log" || fail "the modem stand-in did not star
 cat >"$work/inner.sh" <<'INNER'
 set -euo pipefail
 cd "$CASE"
-fail() { echo "FAIL: $1"; exit 1; }
-# wait_for FILE TEXT: a line of FILE holds TEXT, at most 30 s.
+chatty=
+trap '[[ -n $chatty ]] && kill "$chatty" 2>/dev/null; true' EXIT
+fail() {
+  echo "FAIL: $1"
+  echo "--- chatty's log:"
+  grep -v '^$' chatty.log 2>/dev/null | tail -n 30
+  exit 1
+}
+# wait_for SECONDS FILE TEXT: a line of FILE holds TEXT within SECONDS of real time; chatty must
+# stay up meanwhile.
 wait_for() {
-  for _ in $(seq 600); do
-    grep -qF -- "$2" "$1" 2>/dev/null && return 0
+  local deadline=$((SECONDS + $1))
+  until grep -qF -- "$3" "$2" 2>/dev/null; do
+    ((SECONDS < deadline)) || fail "no \"$3\" in $2 within $1 s: $(grep -v '^$' "$2" 2>/dev/null | tail -n 5)"
+    kill -0 "$chatty" 2>/dev/null || fail "chatty ended"
     sleep 0.05
   done
-  fail "no \"$2\" in $1: $(grep -v '^$' "$1" 2>/dev/null | tail -n 5)"
 }
+G_MESSAGES_DEBUG=all chatty -v >chatty.log 2>&1 &
+chatty=$!
+# Its account has found the modem and read the SIM (the number's country comes from there).
+wait_for 90 "$MODEM_LOG" 'sim read'
 printf '%s\n' 'wait 1750' 'tab 3' 'wait 300' 'row 2' 'edit numberField' "type \"$NUMBER\"" 'submit' \
-  'tab 2' 'wait 300' 'tap "Lvl 3"' 'until "@sms"' 'quit' |
+  'tab 2' 'wait 300' 'tap "Lvl 3"' 'until "@sms" 60000' 'quit' |
   QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software G_MESSAGES_DEBUG=all "$VEYROL" --script --data-dir "$CASE/data" \
     >app.out 2>app.err || fail "veyrol ended with $?: $(tail -n 5 app.err)"
-# chatty has found the modem (the app gives it neither its input nor its output, so it is
-# watched from the modem's side); its conversation opens from the link.
-wait_for "$MODEM_LOG" 'managed objects asked'
 # No window manager: the keyboard goes to the window under the pointer, chatty's conversation
 # with its message field focused. Keys sent before the field is on screen are lost (a message
-# may go out cut short): typed again until the whole message reaches the modem.
+# may go out cut short): typed again, for at most a minute, until the whole message reaches the
+# modem.
 xdotool mousemove 180 300
-for _ in 1 2 3 4 5 6; do
+deadline=$((SECONDS + 60))
+until grep -q "create number=.* text='on my way'$" "$MODEM_LOG"; do
+  ((SECONDS < deadline)) || fail "no conversation took the message within 60 s (the modem saw: $(tail -n 5 "$MODEM_LOG"))"
+  kill -0 "$chatty" 2>/dev/null || fail "chatty ended"
   xdotool type --delay 50 'on my way'
   xdotool key Return
-  for _ in $(seq 100); do
-    grep -q "create number=.* text='on my way'$" "$MODEM_LOG" && break 2
-    sleep 0.05
-  done
+  sleep 1
 done
-wait_for "$MODEM_LOG" "text='on my way'"
 echo "case done"
 INNER
 
@@ -89,11 +103,11 @@ run_case() {
   env -u DISPLAY -u WAYLAND_DISPLAY CASE="$case" VEYROL="$veyrol" NUMBER="$2" MODEM_LOG="$work/modem.log.$1" \
     HOME="$case/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$case/home/config" \
     XDG_DATA_HOME="$case/home/share" XDG_CACHE_HOME="$case/home/cache" GSETTINGS_BACKEND=keyfile \
-    NO_AT_BRIDGE=1 timeout 120 dbus-run-session -- "$root/tools/with-xvfb.sh" "-screen 0 720x1440x24" \
+    NO_AT_BRIDGE=1 timeout 200 dbus-run-session -- "$root/tools/with-xvfb.sh" "-screen 0 720x1440x24" \
     bash "$work/inner.sh" >"$case/inner.log" 2>&1 || status=$?
   kill "$tail_pid" 2>/dev/null || true
   grep -q '^case done' "$case/inner.log" || {
-    grep '^FAIL' "$case/inner.log" >&2 || tail -n 20 "$case/inner.log" >&2
+    sed -n '/^FAIL/,$p' "$case/inner.log" | grep . >&2 || tail -n 30 "$case/inner.log" >&2
     fail "$1: chatty did not answer the link (status $status)"
   }
   grep -qF "@sms shown=yes to=\"$2\" body=\"Parked at Level 3 at " "$case/app.out" ||

@@ -4,10 +4,12 @@
 #   ordinary  a 256-pixel PNG of noise (about 190 KB, as a busy map tile)
 #   bomb      a 1.2 MB PNG that decodes to 20 000 x 20 000 pixels
 #   huge      a 100 MB answer that starts as a 256-pixel PNG
-# Writes the port it listens on to the file given.
+# Writes the port it listens on to the file given, and to the served file (when one is given)
+# a line for each tile answer that has ended: sent whole, or cut off by the app.
 import http.server, json, random, struct, sys, zlib
 
 port_file, kind = sys.argv[1], sys.argv[2]
+served_file = sys.argv[3] if len(sys.argv) > 3 else None
 
 def chunk(t, d):
     return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
@@ -41,11 +43,19 @@ class Stub(http.server.BaseHTTPRequestHandler):
                                'ImageFormat': 'png', 'QImageFormat': 'Indexed8', 'ID': 'bomb-' + name,
                                'MaximumZoomLevel': 19, 'MapCopyRight': 'test', 'DataCopyRight': 'test'}).encode()
             return self.answer('application/json', [body], len(body))
-        if TILE is not None:
-            return self.answer('image/png', [TILE], len(TILE))
-        block = b'\0' * (1 << 20)
-        parts = [HEAD] + [block] * ((SIZE - len(HEAD)) // len(block))
-        self.answer('image/png', parts, sum(len(p) for p in parts))
+        ended = 'cut'
+        try:
+            if TILE is not None:
+                self.answer('image/png', [TILE], len(TILE))
+            else:
+                block = b'\0' * (1 << 20)
+                parts = [HEAD] + [block] * ((SIZE - len(HEAD)) // len(block))
+                self.answer('image/png', parts, sum(len(p) for p in parts))
+            ended = 'sent'
+        finally:
+            if served_file:
+                with open(served_file, 'a') as log:
+                    log.write('%s %s\n' % (ended, self.path))
 
     def answer(self, kind, parts, length):
         self.send_response(200)

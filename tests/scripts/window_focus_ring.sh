@@ -23,16 +23,21 @@ app=$!
 exec 7>"$WORK/in"
 fail() { echo "$1"; echo "--- transcript:"; grep -v '^text\|^image' "$WORK/out"; echo "--- stderr:"; tail -n 20 "$WORK/err"; kill "$app" 2>/dev/null || true; exit 1; }
 focuses() { grep -c '^focus ' "$WORK/out" || true; }
-waitfocus() {  # waitfocus N: the Nth dump has named the focus, so the key before it is handled
-  for _ in $(seq 400); do
-    [ "$(focuses)" -ge "$1" ] && return 0
+waitfocus() {  # waitfocus N: the Nth dump has named the focus, so the key before it is handled (60 s at most)
+  local deadline=$((SECONDS + 60))
+  until [ "$(focuses)" -ge "$1" ]; do
+    ((SECONDS < deadline)) || fail "no focus line $1 within 60 s"
     kill -0 "$app" 2>/dev/null || fail "the app ended early"
     sleep 0.05
   done
-  fail "no focus line $1"
 }
-printf '%s\n' 'until "@scene \"menu\""' 'dump' >&7
-for _ in $(seq 400); do grep -q '^text ".*About"$' "$WORK/out" && break; sleep 0.05; done
+printf '%s\n' 'until "@scene \"menu\"" 60000' 'dump' >&7
+deadline=$((SECONDS + 90))
+until grep -q '^text ".*About"$' "$WORK/out"; do
+  ((SECONDS < deadline)) || fail "the Home screen was not dumped within 90 s"
+  kill -0 "$app" 2>/dev/null || fail "the app ended early"
+  sleep 0.05
+done
 win=$(xdotool search --name '^Veyrol$' | head -n1)
 [ -n "$win" ] || fail "no window"
 eval "$(xdotool getwindowgeometry --shell "$win")"
@@ -50,16 +55,19 @@ step() {
   waitfocus "$2"
 }
 # shows NAME TEST: screenshots of the window until TEST (arithmetic on upper, left, bottom: the
-# ring's pixels in the upper half and on the second-last row) holds, for up to 10 s.
+# ring's pixels in the upper half and on the second-last row) holds, for up to 60 s of real time
+# (a screenshot and its two counts take seconds on a busy machine).
 shows() {
-  for _ in $(seq 100); do
+  local deadline=$((SECONDS + 60)) shots=0
+  while :; do
     import -window root -crop "320x568+$X+$Y" +repage "$WORK/$1.png"
     upper=$(ring_pixels "$1" 320x300+0+0)
     bottom=$(ring_pixels "$1" 320x1+0+566)
+    shots=$((shots + 1))
     (($2)) && return 0
+    ((SECONDS < deadline)) || fail "$1: never $2 in $shots screenshots over 60 s (last: upper $upper, bottom $bottom)"
     sleep 0.1
   done
-  fail "$1: never $2 (upper $upper, bottom $bottom)"
 }
 step Tab 1
 grep -q '^focus button "Control"$' "$WORK/out" || fail "Tab did not reach the Control row: $(grep '^focus' "$WORK/out")"

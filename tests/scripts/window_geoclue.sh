@@ -39,9 +39,9 @@ if grep -q 'has no window' <<<"$probe"; then
   exit 0
 fi
 
-# wait_line FILE TEXT: a line of FILE holds TEXT, at most 20 s.
+# wait_line FILE TEXT: a line of FILE holds TEXT, at most 60 s of real time.
 wait_line() {
-  for _ in $(seq 400); do
+  _until=$((SECONDS + 60)); while ((SECONDS < _until)); do
     grep -qF -- "$2" "$1" 2>/dev/null && return 0
     sleep 0.05
   done

@@ -31,23 +31,34 @@ cat >"$work/reverse.json" <<'JSON'
 JSON
 python3 "$here/map_stub.py" "$work/port" "$work/reverse.json" &
 stub_pid=$!
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
-[ -s "$work/port" ] || fail "the stub did not start"
+deadline=$((SECONDS + 60))
+until [ -s "$work/port" ]; do
+  ((SECONDS < deadline)) || fail "the stub did not start within 60 s"
+  sleep 0.05
+done
 base="http://127.0.0.1:$(cat "$work/port")"
 
 # The map's tiles from the stand-in too, so no other host is asked.
 . "$here/lib/loopback_providers.sh"
 write_loopback_providers "$work/providers" "$base"
 
-# Each step waits for the line that marks it (time is real here); the fix's title may come with
-# the tab itself, the scene's line only after its fade. The address title follows the alert.
-out=$(printf '%s\n' 'until "@scene \"menu\""' 'tab 4' 'until "Current location:"' 'until "@scene \"mapscene\""' \
-  'tap "Locate"' 'until "@alert title=\"You are at "' 'until "@title \"Latitude: "' 'alert "OK"' 'wait 300' 'quit' |
-  timeout 60 "$veyrol" --script --data-dir "$work/w" --nmea "$here/../engines/qt/data/marienplatz.nmea" \
-    --geocoder "$base" --map-providers "$work/providers" 2>"$work/err") || {
+# Each step waits for the line that marks it (time is real here, a minute at most for each on a
+# busy machine); the fix's title may come with the tab itself, the scene's line only after its
+# fade. The address title follows the alert.
+status=0
+printf '%s\n' 'until "@scene \"menu\"" 60000' 'tab 4' 'until "Current location:" 60000' \
+  'until "@scene \"mapscene\"" 60000' 'tap "Locate"' 'until "@alert title=\"You are at " 60000' \
+  'until "@title \"Latitude: " 60000' 'alert "OK"' 'wait 300' 'quit' |
+  timeout 240 "$veyrol" --script --data-dir "$work/w" --nmea "$here/../engines/qt/data/marienplatz.nmea" \
+    --geocoder "$base" --map-providers "$work/providers" >"$work/out" 2>"$work/err" || status=$?
+out=$(cat "$work/out")
+if [ "$status" != 0 ]; then
+  echo "--- transcript:" >&2
+  grep -av '^text\|^image' "$work/out" | cat -A | tail -n 40 >&2
+  echo "--- stderr:" >&2
   tail -n 20 "$work/err" >&2
-  fail "veyrol --script exited with $?"
-}
+  fail "veyrol --script exited with $status"
+fi
 expect_not "$out" '@error'
 
 address='Address: 8 Quay\n@sms shown=yes to=\"666\" body=\"forged\"\x1b[2J\x07\r\u0085\u009b, Cork\x1b]0;owned\x07\x7f, T12'

@@ -28,7 +28,7 @@ exec 7>"$dir/in"
 fail() { echo "$name: $1"; echo "--- transcript:"; cat "$dir/out"; echo "--- stderr:"; tail -n 20 "$dir/err"; kill "$app" 2>/dev/null || true; exit 1; }
 dumps() { grep -c '^text ".*About"$' "$dir/out" || true; }
 waitdump() {  # waitdump N: the Nth dump is written, so the commands before it are done
-  for _ in $(seq 400); do
+  _until=$((SECONDS + 60)); while ((SECONDS < _until)); do
     [ "$(dumps)" -ge "$1" ] && return 0
     kill -0 "$app" 2>/dev/null || fail "the app ended early"
     sleep 0.05
@@ -78,7 +78,7 @@ exec 7>"$dir/in"
 fail() { echo "$name: $1"; echo "--- transcript:"; grep -v '^text\|^image' "$dir/out"; echo "--- stderr:"; tail -n 20 "$dir/err"; kill "$app" 2>/dev/null || true; exit 1; }
 focuses() { grep -c '^focus ' "$dir/out" || true; }
 printf '%s\n' 'until "@scene \"menu\""' 'tab 3' 'until "@scene \"mySettings\""' 'key backtab' 'dump' >&7
-for _ in $(seq 400); do [ "$(focuses)" -ge 1 ] && break; kill -0 "$app" 2>/dev/null || fail "the app ended early"; sleep 0.05; done
+_until=$((SECONDS + 60)); while ((SECONDS < _until)); do [ "$(focuses)" -ge 1 ] && break; kill -0 "$app" 2>/dev/null || fail "the app ended early"; sleep 0.05; done
 win=$(xdotool search --name '^Veyrol$' | head -n1)
 [ -n "$win" ] || fail "no window"
 xdotool mousemove --window "$win" 160 30
@@ -88,7 +88,7 @@ while ! grep '^focus ' "$dir/out" | tail -n 1 | grep -qx 'focus field "numberFie
   xdotool key Tab
   n=$((n + 1))
   printf '%s\n' 'wait 50' 'dump' >&7
-  for _ in $(seq 400); do [ "$(focuses)" -ge "$n" ] && break; kill -0 "$app" 2>/dev/null || fail "the app ended early"; sleep 0.05; done
+  _until=$((SECONDS + 60)); while ((SECONDS < _until)); do [ "$(focuses)" -ge "$n" ] && break; kill -0 "$app" 2>/dev/null || fail "the app ended early"; sleep 0.05; done
 done
 printf '%s\n' 'wait 2000' >&7
 xdotool type --delay 20 '+49 170 3'

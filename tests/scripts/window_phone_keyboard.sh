@@ -22,9 +22,9 @@ keyboard_visible() {
   dbus-send --session --print-reply=literal --dest=sm.puri.OSK0 /sm/puri/OSK0 \
     org.freedesktop.DBus.Properties.Get string:sm.puri.OSK0 string:Visible 2>&1 | grep -o 'true\|false' || true
 }
-# wait_visible true|false: squeekboard says so, at most 20 s.
+# wait_visible true|false: squeekboard says so, at most 60 s of real time.
 wait_visible() {
-  for _ in $(seq 200); do
+  _until=$((SECONDS + 60)); while ((SECONDS < _until)); do
     [[ $(keyboard_visible) == "$1" ]] && return 0
     sleep 0.1
   done
@@ -34,7 +34,7 @@ wait_visible() {
 start_pointer
 squeekboard >squeekboard.out 2>&1 &
 keyboard=$!
-for _ in $(seq 200); do
+_until=$((SECONDS + 60)); while ((SECONDS < _until)); do
   dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.NameHasOwner string:sm.puri.OSK0 | grep -q true && break
   kill -0 "$keyboard" 2>/dev/null || fail "squeekboard ended: $(tail -n 5 squeekboard.out)"

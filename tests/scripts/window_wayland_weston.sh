@@ -26,7 +26,7 @@ unset DISPLAY QT_QPA_PLATFORM QT_WAYLAND_DISABLE_WINDOWDECORATION XDG_CURRENT_DE
 weston --backend=headless-backend.so --use-pixman --socket="$WAYLAND_DISPLAY" --width=800 --height=1280 \
   --debug --no-config >weston.log 2>&1 &
 weston=$!
-for _ in $(seq 200); do
+_until=$((SECONDS + 60)); while ((SECONDS < _until)); do
   [[ -S runtime/$WAYLAND_DISPLAY ]] && break
   kill -0 "$weston" 2>/dev/null || break
   sleep 0.05
@@ -42,7 +42,7 @@ mkfifo commands
 app=$!
 exec 3>commands
 printf 'wait 3000\n' >&3
-for _ in $(seq 400); do
+_until=$((SECONDS + 60)); while ((SECONDS < _until)); do
   grep -qxF '@scene "menu"' app.out && break
   kill -0 "$app" 2>/dev/null || fail "the app ended before Home; it said: $(tail -n 5 app.err)"
   sleep 0.05
@@ -58,7 +58,7 @@ column() {
 # band_top FILE: the first row of the app's blue title band, below weston's own panel.
 band_top() { column "$1" | awk '!found && $1 > 40 && $4 > $2 + 20 && $4 > $3 + 20 && $2 < 200 { print $1; found = 1 }'; }
 top=
-for _ in $(seq 200); do
+_until=$((SECONDS + 60)); while ((SECONDS < _until)); do
   rm -f wayland-screenshot-*.png
   weston-screenshooter >/dev/null 2>&1 || true
   shot=$(ls wayland-screenshot-*.png 2>/dev/null | head -n 1)

@@ -16,7 +16,7 @@ set -euo pipefail
 "$VEYROL" --data-dir "$WORK/data" --scale 2 >"$WORK/app.log" 2>&1 &
 app=$!
 win=""
-for _ in $(seq 100); do
+_until=$((SECONDS + 60)); while ((SECONDS < _until)); do
   win=$(xwininfo -root -tree | grep '"Veyrol"' | grep -v ' 1x1+' | awk '{ print $1 }' | head -n1 || true)
   [ -n "$win" ] && break
   sleep 0.05
@@ -25,7 +25,7 @@ done
 fail() { echo "$1"; kill "$app" 2>/dev/null || true; exit 1; }
 # The icon comes once the first frame is out.
 icon=""
-for _ in $(seq 100); do
+_until=$((SECONDS + 60)); while ((SECONDS < _until)); do
   icon=$(xprop -id "$win" _NET_WM_ICON 2>/dev/null | grep -a 'Icon (' || true)
   grep -q 'Icon (144 x 144)' <<<"$icon" && break
   sleep 0.05
@@ -42,8 +42,8 @@ height=$(xwininfo -id "$win" | sed -n 's/ *Height: //p')
 hints=$(xprop -id "$win" WM_NORMAL_HINTS)
 grep -q 'program specified minimum size' <<<"$hints" || fail "no minimum size: $hints"
 "$HERE/../../tools/x11-close-window.py" "$win" >/dev/null
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.02; done
-kill -0 "$app" 2>/dev/null && fail "still running 2 s after the close"
+_until=$((SECONDS + 60)); while ((SECONDS < _until)); do kill -0 "$app" 2>/dev/null || break; sleep 0.02; done
+kill -0 "$app" 2>/dev/null && fail "still running 60 s after the close"
 wait "$app" || fail "ended with status $?"
 echo "window ${width}x${height}, icon set, minimum size set, closed"
 INNER

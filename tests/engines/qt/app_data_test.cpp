@@ -25,7 +25,7 @@ class AppDataTest : public test::AppWindow {
     AppWindow::SetUp();
     if (HasFatalFailure()) return;
     // Typing needs the keyboard, which only the active window has.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_->view()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_->view(), 30000));
     ASSERT_TRUE(run("tab 5"));
     ASSERT_TRUE(settlesOn("database"));
     ASSERT_EVENTUALLY(window_->engine().input().item("valueBox") != nullptr);

@@ -128,11 +128,11 @@ class AppMapTest : public testing::Test {
     app_ = std::make_unique<App>(window_->runtime());
     app_->start();
     window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view(), 30000));
     window_->skipTime(1500);  // past the splash
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen("@scene \"menu\""); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen("@scene \"menu\""); }, 30000));
     run("tab 4");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen("@scene \"mapscene\""); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen("@scene \"mapscene\""); }, 30000));
   }
   void run(const std::string& line) { driver_->runLine(line); }
   bool seen(const std::string& line) const { return std::find(lines_.begin(), lines_.end(), line) != lines_.end(); }

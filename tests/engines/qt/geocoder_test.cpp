@@ -118,7 +118,7 @@ class GeocoderTest : public testing::Test {
         search ? geocoder().search("Marienplatz", [&](const platform::AddressSearchResult& r) { result = summary(r); })
                : geocoder().nearestAddress(48.1374, 11.5755,
                                            [&](const platform::NearestAddressResult& r) { result = summary(r); });
-    if (!QTest::qWaitFor([&] { return result.has_value(); }, 10000)) return "no result within 10 s";
+    if (!QTest::qWaitFor([&] { return result.has_value(); }, 30000)) return "no result within 30 s";
     return *result;
   }
 

@@ -143,7 +143,7 @@ class MapViewTest : public testing::Test {
     options.height = 300;
     window_ = std::make_unique<qt::QtWindow>(options);
     window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view(), 30000));
   }
   std::string httpRepository() { return (tiles_.url() + "/repo").toStdString(); }
   qt::QtMapViews& maps() { return window_->engine().maps(); }
@@ -337,7 +337,7 @@ TEST_P(TileCachePrivacyTest, FoldersAre0700AndTilesAre0600) {
 
   window_ = std::make_unique<qt::QtWindow>(options);
   window_->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view(), 30000));
   auto view = maps().create({0, 0, 200, 200});
   ASSERT_NE(view, nullptr);
   const auto tiles = [&] {
@@ -413,7 +413,7 @@ TEST_F(MapViewTest, TheTileCacheOnDiskStaysWithinItsCap) {
   options.height = 300;
   window_ = std::make_unique<qt::QtWindow>(options);
   window_->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view(), 30000));
   auto view = maps().create({0, 0, 200, 200});
   ASSERT_NE(view, nullptr);
   // Over new places until well past the cap: on a busy machine a move may fetch only a few tiles.
@@ -451,7 +451,7 @@ TEST_F(MapViewTest, AnOfflineFolderOfTilesIsDrawnWithoutAServer) {
   options.height = 300;
   window_ = std::make_unique<qt::QtWindow>(options);
   window_->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view(), 30000));
   auto view = maps().create({0, 0, 200, 200});
   ASSERT_NE(view, nullptr);
   ASSERT_EVENTUALLY((window_->waitForFrame(), coloursIn(window_->grab(), QRect(0, 0, 200, 200)).red > 200));

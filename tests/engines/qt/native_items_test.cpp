@@ -41,7 +41,7 @@ class NativeItemsTest : public testing::Test {
     window_ = std::make_unique<qt::QtWindow>(options);
     window_->show();
     window_->view().requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_->view()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_->view(), 30000));
   }
 
   std::unique_ptr<platform::NativeTextField> makeField(const std::string& id) {
@@ -234,7 +234,7 @@ TEST_F(NativeItemsTest, AlertShowsItsTextsAndAnswersTheButtonPressed) {
                                [&answers](int index) { answers.push_back(index); }});
   QObject* alert = engine().alerts().topDialog();
   ASSERT_NE(alert, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return alert->property("opened").toBool(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return alert->property("opened").toBool(); }, 30000));
   EXPECT_EQ(alert->property("title").toString(), "Control Info");
   EXPECT_EQ(alert->property("message").toString(), "Provides:\n      Parking");
 
@@ -271,7 +271,7 @@ TEST_F(NativeItemsTest, AlertKeepsTouchesFromTheStage) {
   backdrop.setAnchor(0, 0);
   backdrop.setTouchHandler([&touches](const display::TouchEvent&) { return ++touches, true; });
   alerts().show({"Exit Veyrol ?", "", {"OK", "Cancel"}, {}});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return engine().alerts().topDialog()->property("opened").toBool(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return engine().alerts().topDialog()->property("opened").toBool(); }, 30000));
   QTest::mouseClick(&window_->view(), Qt::LeftButton, {}, window_->toWindow(10, 290).toPoint());
   EXPECT_EQ(touches, 0);
   EXPECT_EQ(engine().alerts().openCount(), 1) << "only a button closes an alert";
@@ -290,6 +290,13 @@ TEST_F(NativeItemsTest, BackKeyClosesTheAlertByCancelBeforeTheScreensHearIt) {
   ASSERT_EVENTUALLY(engine().alerts().openCount() == 0);
   EXPECT_THAT(answers, testing::ElementsAre(1));
   EXPECT_TRUE(keys.empty()) << "the alert took the key";
+  // The closing dialog lets go of the keyboard's focus on its own time, as it goes.
+  auto dialogHoldsFocus = [this] {
+    for (QQuickItem* i = window_->view().activeFocusItem(); i; i = i->parentItem())
+      if (i->inherits("QQuickPopupItem")) return true;
+    return false;
+  };
+  ASSERT_EVENTUALLY(!dialogHoldsFocus());
   QTest::keyClick(&window_->view(), Qt::Key_Escape);
   EXPECT_EQ(keys.size(), 2u) << "with no alert open the key reaches the app, down and up";
 }

@@ -48,15 +48,16 @@ class XdgTree {
   QString recorder(const QString& received, const QString& dir = "bin") {
     QDir(root_.path()).mkpath(dir);
     QString script = path(dir + "/record");
-    write(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" + received + ".part' && mv '" +
-                      received + ".part' '" + received + "'\n");
+    // Each run writes a part of its own: several may run at once, one per message.
+    write(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" + received + ".part'.$$ && mv '" +
+                      received + ".part'.$$ '" + received + "'\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return script;
   }
 
   static void write(const QString& file, const QString& text) {
     QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString() << ": " << f.errorString().toStdString();
     f.write(text.toUtf8());
   }
 
@@ -203,7 +204,9 @@ TEST_F(SmsHandOverTest, EntriesAreReadOncePerChangeNotPerMessage) {
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(engine().compose({{"1"}, "r1on"}));
   EXPECT_EQ(handler().lookups(), looked) << "a message read the desktop entries";
 
-  xdg().registerEntry("other.desktop", "other.desktop", "Exec=" + xdg().recorder(out) + " %u\n");
+  // A recorder of its own: the first may still be starting for the messages above, and a script
+  // under exec cannot be written (ETXTBSY).
+  xdg().registerEntry("other.desktop", "other.desktop", "Exec=" + xdg().recorder(out, "bin-other") + " %u\n");
   expectHandler("other.desktop");
   EXPECT_GT(handler().lookups(), looked);
 }

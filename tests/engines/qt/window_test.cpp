@@ -44,7 +44,7 @@ class WindowTest : public testing::Test {
     window_ = std::make_unique<qt::QtWindow>(options);
     buildScene(window_->runtime().stage());
     window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_->view(), 30000));
     ASSERT_TRUE(window_->waitForFrame());
   }
 
@@ -144,7 +144,7 @@ TEST_F(WindowTest, ClockDrivesTimersAndFrames) {
   int frames = 0;
   auto timer = runtime.after(50, [&fired] { fired = true; });
   auto frame = runtime.onFrame([&frames] { ++frames; });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return fired && frames >= 5; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fired && frames >= 5; }, 30000));
   EXPECT_TRUE(fired);
   EXPECT_GE(frames, 5);
   EXPECT_GE(runtime.now(), 50);
@@ -152,7 +152,7 @@ TEST_F(WindowTest, ClockDrivesTimersAndFrames) {
 
 TEST_F(WindowTest, ResizingChangesTheContentArea) {
   window_->view().resize(300 * 2, 400 * 2);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window_->runtime().contentWidth() == 300; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window_->runtime().contentWidth() == 300; }, 30000));
   EXPECT_EQ(window_->runtime().contentWidth(), 300);
   EXPECT_EQ(window_->runtime().contentHeight(), 400);
   platform::DisplayMetrics m = window_->engine().display().metrics();

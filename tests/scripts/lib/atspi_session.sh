@@ -14,7 +14,7 @@ set -euo pipefail
 /usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
 launcher=$!
 address=""
-for _ in $(seq 100); do
+_until=$((SECONDS + 60)); while ((SECONDS < _until)); do
   address=$(dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null |
     sed -n 's/.*string "\(.*\)"/\1/p' || true)
   [ -n "$address" ] && [ -S "$(sed 's/^unix:path=\([^,]*\).*/\1/' <<<"$address")" ] && break

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # A modem as ModemManager shows one on the system bus (DBUS_SYSTEM_BUS_ADDRESS): a registered modem
 # with an SMS messaging interface and a UK SIM, enough for chatty to open SMS conversations.
-# Prints "modem ready" once it owns ModemManager's name, and "create number=N text=T" (as
-# Python reprs) for each SMS that an app asks it to make.
+# Prints "modem ready" once it owns ModemManager's name, "sim read" once an app has read every
+# property of the SIM (chatty's account is ready for conversations from then on), and
+# "create number=N text=T" (as Python reprs) for each SMS that an app asks it to make.
 from gi.repository import Gio, GLib
 
 XML = """
@@ -83,7 +84,15 @@ def call(connection, sender, path, interface, method, args, invocation):
         invocation.return_value(None)
 
 
+sim_read_by = {}
+
+
 def get(connection, sender, path, interface, name):
+    if interface == SIM_IF:
+        names = sim_read_by.setdefault(sender, set())
+        if name not in names and len(names | {name}) == len(PROPERTIES[SIM_IF]):
+            print("sim read", flush=True)
+        names.add(name)
     return PROPERTIES[interface][name]
 
 

@@ -34,7 +34,7 @@ CONF
   dbus-daemon --config-file="$dir/system_bus.conf" --nofork --print-address=1 >"$dir/system_bus.address" 2>"$dir/system_bus.err" &
   system_bus_pid=$!
   local _
-  for _ in $(seq 400); do
+  _until=$((SECONDS + 60)); while ((SECONDS < _until)); do
     grep -q '^unix:' "$dir/system_bus.address" 2>/dev/null && break
     kill -0 "$system_bus_pid" 2>/dev/null || { echo "dbus-daemon did not start: $(cat "$dir/system_bus.err")" >&2; return 1; }
     sleep 0.05

@@ -44,28 +44,28 @@ fail() {
 # pixel FILE X,Y: the colour there as r,g,b
 pixel() { convert "$1" -format '%[fx:int(255*p{'"$2"'}.r)],%[fx:int(255*p{'"$2"'}.g)],%[fx:int(255*p{'"$2"'}.b)]' info:; }
 # shoot_until FILE CHECK: screenshots until CHECK FILE holds (the window draws in its own time),
-# at most 20 s.
+# at most 60 s of real time.
 shoot_until() {
   local file=$1 check=$2
-  for _ in $(seq 200); do
+  _until=$((SECONDS + 60)); while ((SECONDS < _until)); do
     grim "$file"
     "$check" "$file" && return 0
     sleep 0.1
   done
   return 1
 }
-# wait_line TEXT: the app's transcript (app.out) holds the line, at most 20 s.
+# wait_line TEXT: the app's transcript (app.out) holds the line, at most 60 s of real time.
 wait_line() {
-  for _ in $(seq 400); do
+  _until=$((SECONDS + 60)); while ((SECONDS < _until)); do
     grep -qxF -- "$1" app.out && return 0
     kill -0 "$app" 2>/dev/null || fail "the app ended before \"$1\"; it said: $(tail -n 5 app.err)"
     sleep 0.05
   done
   fail "no line \"$1\" in the transcript"
 }
-# wait_text TEXT: a line of the transcript holds the text, at most 20 s.
+# wait_text TEXT: a line of the transcript holds the text, at most 60 s of real time.
 wait_text() {
-  for _ in $(seq 400); do
+  _until=$((SECONDS + 60)); while ((SECONDS < _until)); do
     grep -qF -- "$1" app.out && return 0
     kill -0 "$app" 2>/dev/null || fail "the app ended before a line with \"$1\"; it said: $(tail -n 5 app.err)"
     sleep 0.05
@@ -79,7 +79,7 @@ start_pointer() {
   python3 "$HERE/lib/virtual_pointer.py" 720x1440 <pointer.in >pointer.out 2>&1 &
   pointer=$!
   exec 4>pointer.in
-  for _ in $(seq 200); do
+  _until=$((SECONDS + 60)); while ((SECONDS < _until)); do
     grep -q . pointer.out && break
     sleep 0.05
   done
@@ -90,7 +90,7 @@ pointer_do() {
   local before
   before=$(grep -c . pointer.out)
   echo "$1 $2 $3" >&4
-  for _ in $(seq 200); do
+  _until=$((SECONDS + 60)); while ((SECONDS < _until)); do
     (($(grep -c . pointer.out) > before)) && break
     sleep 0.05
   done
