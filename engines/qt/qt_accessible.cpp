@@ -269,6 +269,12 @@ class StageAccessible : public QAccessibleObject {
     std::vector<std::pair<ElementAccessible*, QAccessible::State>> changedState;
     std::vector<ElementAccessible*> renamed;
     const display::AccessibleElement* status = nullptr;
+    ElementAccessible* newTitle = nullptr;
+    std::string tab;
+    for (const auto& e : elements)
+      if (e.role == display::AccessibleRole::PageTab && e.selected) tab = e.name;
+    // The same screen while the tab chosen is the one its title came with.
+    const bool sameScreen = !tab.empty() && tab == titleTab_;
     std::vector<ElementAccessible*> old = std::move(children_);
     for (auto& e : elements) {
       ElementAccessible* kept = nullptr;
@@ -295,12 +301,19 @@ class StageAccessible : public QAccessibleObject {
         kept = new ElementAccessible(const_cast<StageAccessible*>(this), std::move(e));
         QAccessible::registerAccessibleInterface(kept);
         created.push_back(kept);
-        // A new title is a new screen: the reader is sent to it.
-        if (kept->element().role == display::AccessibleRole::Title && !announce) announce = kept;
+        // A new title is a new screen: the reader is sent to it. On the same screen (the tab
+        // chosen unchanged) it is the status line, rebuilt.
+        if (kept->element().role == display::AccessibleRole::Title && !announce) newTitle = kept;
       }
       next.push_back(kept);
     }
     children_ = std::move(next);
+    if (newTitle && sameScreen) {
+      status = &newTitle->element();
+    } else if (newTitle && !announce) {
+      announce = newTitle;
+      titleTab_ = tab;
+    }
     // Told once the list is whole again: a listener may ask for it while it hears.
     for (auto* o : old)
       if (o) {
@@ -321,7 +334,7 @@ class StageAccessible : public QAccessibleObject {
       QAccessible::updateAccessibility(&state);
     }
     // A new screen's title is its own announcement.
-    if (status && announce == nullptr) tellStatus(*status);
+    if (status) tellStatus(*status);
     if (announce) {
       reading_ = announce;
       QAccessibleEvent focus(announce, QAccessible::Focus);
@@ -370,6 +383,7 @@ class StageAccessible : public QAccessibleObject {
   mutable std::uint64_t revision_ = 0;
   mutable ElementAccessible* reading_ = nullptr;
   mutable StatusAccessible* status_ = nullptr;
+  mutable std::string titleTab_;  // the tab chosen when the screen's title came
 };
 
 QWindow* StatusAccessible::window() const { return stage_ ? stage_->window() : nullptr; }

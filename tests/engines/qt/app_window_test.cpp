@@ -240,13 +240,16 @@ TEST_F(AppWindowTest, TabReachesTheControlTabAndSpacePressesIt) {
     auto e = window_->runtime().focus().current();
     return e && e->role == display::AccessibleRole::PageTab ? e->name : std::string();
   };
-  for (int i = 0; i < 40 && focused() != "Control"; ++i) QTest::keyClick(&window_->view(), Qt::Key_Tab);
+  // The tab bar is one stop, on the tab of the screen shown; Right moves along it.
+  for (int i = 0; i < 40 && focused() != "Home"; ++i) QTest::keyClick(&window_->view(), Qt::Key_Tab);
+  ASSERT_EQ(focused(), "Home");
+  QTest::keyClick(&window_->view(), Qt::Key_Right);
   ASSERT_EQ(focused(), "Control");
   ASSERT_NE(window_->runtime().focus().ring(), nullptr);
   EXPECT_TRUE(window_->runtime().focus().ring()->visible());
-  QTest::keyClick(&window_->view(), Qt::Key_Tab, Qt::ShiftModifier);
+  QTest::keyClick(&window_->view(), Qt::Key_Left);
   EXPECT_EQ(focused(), "Home");
-  QTest::keyClick(&window_->view(), Qt::Key_Tab);
+  QTest::keyClick(&window_->view(), Qt::Key_Right);
   QTest::keyClick(&window_->view(), Qt::Key_Space);
   ASSERT_TRUE(settlesOn("control"));
   EXPECT_EQ(appState().tabBar->selected(), 2);
