@@ -117,7 +117,8 @@ void Control::show(Phase phase) {
   levels.labelStyle = {std::string(platform::kSystemFont), 10};
   levels.defaultSegment = storedLevelSegment(context_.settings.readValue("parkingLevel"));
   levels.onPress = [this](const SegmentEvent& e) { levelHandler(e); };
-  view().add<SegmentedControl>(runtime.displayContext(), levels);
+  // A reader hears the segments as a group of this name.
+  view().add<SegmentedControl>(runtime.displayContext(), levels).setAccessibleName("Parking level");
 
   // Labels and switches; Start set a little apart.
   const double columns[5] = {0.12 * w, 0.3 * w, 0.48 * w, 0.66 * w, 0.87 * w};

@@ -111,11 +111,58 @@ class ElementAccessible : public QAccessibleInterface, public QAccessibleActionI
   const display::AccessibleElement& element() const { return element_; }
   void update(display::AccessibleElement element) { element_ = std::move(element); }
   void invalidate() { valid_ = false; }
+  void setGroup(QAccessibleInterface* group) { group_ = group; }
 
  private:
   StageAccessible* stage_;
   display::AccessibleElement element_;
+  QAccessibleInterface* group_ = nullptr;  // the tab list or grouping it is in, if any
   bool valid_ = true;
+};
+
+// The parts of one widget that form a group: a tab bar's tabs as a page tab list, a selector's
+// segments as a grouping named by the widget, so a reader says "2 of 6" and the group's name.
+class GroupAccessible : public QAccessibleInterface {
+ public:
+  GroupAccessible(StageAccessible* stage, const display::Node* owner, QAccessible::Role role, QString name)
+      : stage_(stage), owner_(owner), role_(role), name_(std::move(name)) {}
+  bool isValid() const override { return stage_ != nullptr; }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override;
+  QAccessibleInterface* parent() const override;
+  QAccessibleInterface* child(int index) const override {
+    return index >= 0 && index < static_cast<int>(members_.size()) ? members_[index] : nullptr;
+  }
+  int childCount() const override { return static_cast<int>(members_.size()); }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (std::size_t i = 0; i < members_.size(); ++i)
+      if (members_[i] == child) return static_cast<int>(i);
+    return -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    for (auto* m : members_)
+      if (m->rect().contains(x, y)) return m;
+    return nullptr;
+  }
+  QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? name_ : QString(); }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    QRect r;
+    for (auto* m : members_) r = r.united(m->rect());
+    return r;
+  }
+  QAccessible::Role role() const override { return role_; }
+  QAccessible::State state() const override { return {}; }
+  const display::Node* owner() const { return owner_; }
+  std::vector<QAccessibleInterface*>& members() { return members_; }
+  void orphan() { stage_ = nullptr; }
+
+ private:
+  StageAccessible* stage_;
+  const display::Node* owner_;
+  QAccessible::Role role_;
+  QString name_;
+  std::vector<QAccessibleInterface*> members_;
 };
 
 // The screen's status, a polite notification: a change of the status line on the same screen
@@ -173,28 +220,29 @@ class StageAccessible : public QAccessibleObject {
   QAccessibleInterface* parent() const override {
     return stage_ && stage_->window() ? QAccessible::queryAccessibleInterface(stage_->window()) : nullptr;
   }
-  // The described objects, then the status once one has been told.
+  // The described objects (a group's parts inside their group), then the status once one has
+  // been told.
   QAccessibleInterface* child(int index) const override {
     refresh();
-    const int n = static_cast<int>(children_.size());
+    const int n = static_cast<int>(top_.size());
     if (index == n && status_) return status_;
-    return index >= 0 && index < n ? children_[index] : nullptr;
+    return index >= 0 && index < n ? top_[index] : nullptr;
   }
   int childCount() const override {
     refresh();
-    return static_cast<int>(children_.size()) + (status_ ? 1 : 0);
+    return static_cast<int>(top_.size()) + (status_ ? 1 : 0);
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
     refresh();
-    for (std::size_t i = 0; i < children_.size(); ++i)
-      if (children_[i] == child) return static_cast<int>(i);
-    if (child && child == status_) return static_cast<int>(children_.size());
+    for (std::size_t i = 0; i < top_.size(); ++i)
+      if (top_[i] == child) return static_cast<int>(i);
+    if (child && child == status_) return static_cast<int>(top_.size());
     return -1;
   }
   QAccessibleInterface* childAt(int x, int y) const override {
     refresh();
-    for (auto it = children_.rbegin(); it != children_.rend(); ++it)
-      if ((*it)->rect().contains(x, y)) return *it;
+    for (auto it = top_.rbegin(); it != top_.rend(); ++it)
+      if ((*it)->rect().contains(x, y)) return (*it)->childAt(x, y) ? (*it)->childAt(x, y) : *it;
     return nullptr;
   }
   QString text(QAccessible::Text t) const override {
@@ -308,6 +356,8 @@ class StageAccessible : public QAccessibleObject {
       next.push_back(kept);
     }
     children_ = std::move(next);
+    std::vector<GroupAccessible*> madeGroups, goneGroups;
+    regroup(madeGroups, goneGroups);
     if (newTitle && sameScreen) {
       status = &newTitle->element();
     } else if (newTitle && !announce) {
@@ -321,6 +371,15 @@ class StageAccessible : public QAccessibleObject {
         QAccessible::updateAccessibility(&gone);
         release(o);
       }
+    for (auto* g : goneGroups) {
+      QAccessibleEvent gone(g, QAccessible::ObjectDestroyed);
+      QAccessible::updateAccessibility(&gone);
+      releaseGroup(g);
+    }
+    for (auto* g : madeGroups) {
+      QAccessibleEvent came(g, QAccessible::ObjectCreated);
+      QAccessible::updateAccessibility(&came);
+    }
     for (auto* c : created) {
       QAccessibleEvent came(c, QAccessible::ObjectCreated);
       QAccessible::updateAccessibility(&came);
@@ -372,14 +431,67 @@ class StageAccessible : public QAccessibleObject {
     e->invalidate();
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(e));
   }
+  // The stage's own list: each element, but a group's parts as their group, at the first's place.
+  void regroup(std::vector<GroupAccessible*>& made, std::vector<GroupAccessible*>& gone) const {
+    std::vector<GroupAccessible*> keep;
+    top_.clear();
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+      ElementAccessible* e = children_[i];
+      const display::AccessibleElement& el = e->element();
+      const bool groupRole =
+          el.role == display::AccessibleRole::PageTab || el.role == display::AccessibleRole::RadioButton;
+      const display::Node* owner = el.owner.get();
+      int members = 0;
+      if (groupRole && owner)
+        for (auto* c : children_) members += c->element().owner.get() == owner ? 1 : 0;
+      if (members < 2) {
+        e->setGroup(nullptr);
+        top_.push_back(e);
+        continue;
+      }
+      GroupAccessible* g = nullptr;
+      for (auto* k : keep)
+        if (k->owner() == owner) g = k;
+      if (!g) {
+        for (auto*& o : groups_)
+          if (o && o->owner() == owner) std::swap(g, o);
+        if (!g) {
+          const bool tabs = el.role == display::AccessibleRole::PageTab;
+          g = new GroupAccessible(const_cast<StageAccessible*>(this), owner,
+                                  tabs ? QAccessible::PageTabList : QAccessible::Grouping,
+                                  QString::fromStdString(owner->accessibleName()));
+          QAccessible::registerAccessibleInterface(g);
+          made.push_back(g);
+        }
+        g->members().clear();
+        keep.push_back(g);
+        top_.push_back(g);
+      }
+      g->members().push_back(e);
+      e->setGroup(g);
+    }
+    for (auto* o : groups_)
+      if (o) gone.push_back(o);
+    groups_ = std::move(keep);
+  }
+  void releaseGroup(GroupAccessible* g) const {
+    keepIdsUnique();
+    g->orphan();
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(g));
+  }
   void dropAll() {
     for (auto* c : children_) release(c);
     children_.clear();
+    for (auto* g : groups_) releaseGroup(g);
+    groups_.clear();
+    top_.clear();
   }
 
   QPointer<StageItem> stage_;
   QMetaObject::Connection changes_;
   mutable std::vector<ElementAccessible*> children_;
+  mutable std::vector<GroupAccessible*> groups_;
+  mutable std::vector<QAccessibleInterface*> top_;  // what the stage lists: elements and groups
   mutable std::uint64_t revision_ = 0;
   mutable ElementAccessible* reading_ = nullptr;
   mutable StatusAccessible* status_ = nullptr;
@@ -390,7 +502,9 @@ QWindow* StatusAccessible::window() const { return stage_ ? stage_->window() : n
 QAccessibleInterface* StatusAccessible::parent() const { return stage_; }
 
 QWindow* ElementAccessible::window() const { return stage_->window(); }
-QAccessibleInterface* ElementAccessible::parent() const { return stage_; }
+QAccessibleInterface* ElementAccessible::parent() const { return group_ ? group_ : stage_; }
+QWindow* GroupAccessible::window() const { return stage_ ? stage_->window() : nullptr; }
+QAccessibleInterface* GroupAccessible::parent() const { return stage_; }
 QRect ElementAccessible::rect() const { return stage_->toScreen(element_.frame); }
 
 QAccessible::State ElementAccessible::state() const {
