@@ -299,18 +299,22 @@ class AccessibleTree : public AppWindowTest {
       if (QAccessibleInterface* c = win->child(i); c && c->object() == &window_->stage()) return c;
     return nullptr;
   }
+  // On the stage, or in one of its groups (the tab list, a selector's grouping).
   QAccessibleInterface* findChild(QAccessible::Role role, const QString& name) {
     QAccessibleInterface* stage = stageInterface();
     if (!stage) return nullptr;
     for (int i = 0; i < stage->childCount(); ++i) {
       QAccessibleInterface* c = stage->child(i);
       if (c && c->role() == role && c->text(QAccessible::Name) == name) return c;
+      for (int j = 0; c && j < c->childCount(); ++j)
+        if (QAccessibleInterface* g = c->child(j); g && g->role() == role && g->text(QAccessible::Name) == name)
+          return g;
     }
     return nullptr;
   }
 };
 
-TEST_F(AccessibleTree, TheSixTabsArePageTabsWithTheirStateAndFrame) {
+TEST_F(AccessibleTree, TheSixTabsArePageTabsInOneListWithTheirStateAndFrame) {
   QAccessibleInterface* win = QAccessible::queryAccessibleInterface(&window_->view());
   ASSERT_NE(win, nullptr);
   EXPECT_EQ(win->role(), QAccessible::Window);
@@ -326,7 +330,11 @@ TEST_F(AccessibleTree, TheSixTabsArePageTabsWithTheirStateAndFrame) {
     SCOPED_TRACE(names[n].toStdString());
     QAccessibleInterface* tab = findChild(QAccessible::PageTab, names[n]);
     ASSERT_NE(tab, nullptr);
-    EXPECT_EQ(tab->parent(), stage);
+    ASSERT_NE(tab->parent(), nullptr);
+    EXPECT_EQ(tab->parent()->role(), QAccessible::PageTabList) << "one list of the six";
+    EXPECT_EQ(tab->parent()->parent(), stage);
+    EXPECT_EQ(tab->parent()->childCount(), 6);
+    EXPECT_EQ(tab->parent()->indexOfChild(tab), n);
     EXPECT_EQ(tab->state().selected, n == 0);
     EXPECT_TRUE(tab->state().focusable);
     const QRect r = tab->rect();
