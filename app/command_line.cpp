@@ -181,11 +181,4 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, std::string& 
   return cl;
 }
 
-std::string defaultDocumentsDirectory() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg) return std::string(xdg) + "/Veyrol";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.local/share/Veyrol";
-}
-
 }  // namespace veyrol

@@ -35,7 +35,4 @@ std::string usage();
 // "Veyrol <version>", the text `--version` prints.
 std::string versionLine();
 
-// ~/.local/share/Veyrol (or under XDG_DATA_HOME), as the window uses.
-std::string defaultDocumentsDirectory();
-
 }  // namespace veyrol

@@ -31,6 +31,7 @@
 #include <wayland-client.h>
 
 #include "engines/qt/headless_screenshot.h"
+#include "engines/qt/qt_compat.h"
 #include "engines/qt/window_runner.h"
 #endif
 
@@ -72,7 +73,16 @@ void endScriptOnSignals() {
 int runHeadless(const veyrol::CommandLine& cl) {
   using namespace veyrol;
   headless::HeadlessConfig config;
-  config.documentsDirectory = cl.dataDir.empty() ? defaultDocumentsDirectory() : cl.dataDir;
+  if (cl.dataDir.empty()) {
+    const ChosenFolder folder = defaultDataFolder();
+    if (folder.path.empty()) {
+      std::cerr << "veyrol: " << folder.problem << "\n";
+      return 2;
+    }
+    config.documentsDirectory = folder.path;
+  } else {
+    config.documentsDirectory = cl.dataDir;
+  }
   config.assetDirectory = assetDirectory(cl);
   if (cl.platformName) config.platformName = *cl.platformName;
   if (cl.buildText) config.buildText = *cl.buildText;
@@ -81,6 +91,10 @@ int runHeadless(const veyrol::CommandLine& cl) {
   config.clockAtLaunch = cl.clock ? *cl.clock : localTimeNow();
   config.smsAvailable = !cl.noSms;
   config.mapAvailable = !cl.noMap;
+  if (std::string problem = dataFolderPathProblem(config.documentsDirectory); !problem.empty()) {
+    std::cerr << "veyrol: " << problem << "\n";
+    return 2;
+  }
   if (!prepareDataFolder(config.documentsDirectory))
     std::cerr << "veyrol: cannot use the data directory " << config.documentsDirectory << "; nothing will be saved\n";
   // One app per data folder: a second one would lose the first one's writes.
@@ -124,7 +138,7 @@ std::optional<std::string> environment(const char* name) {
 // Qt's Wayland platform plugin, where Qt itself would look for it.
 bool waylandPluginInstalled() {
   QStringList dirs = QString::fromLocal8Bit(qgetenv("QT_PLUGIN_PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-  dirs << QLibraryInfo::location(QLibraryInfo::PluginsPath);
+  dirs << veyrol::qt::qtPluginsPath();
   for (const QString& dir : dirs)
     if (QFileInfo::exists(dir + QStringLiteral("/platforms/libqwayland-egl.so"))) return true;
   return false;

@@ -38,6 +38,9 @@ bool wantsShellKeyboard(const InputMethodEnvironment& env) {
   const auto offers = [&env](const char* name) {
     return std::find(env.waylandGlobals.begin(), env.waylandGlobals.end(), name) != env.waylandGlobals.end();
   };
+  // Qt 6.8 speaks text-input-v3 too, which phoc offers, yet under phoc 0.46 squeekboard 1.43
+  // does not come up for it (checked with a focused field, by touch too): the call stays on
+  // Qt 6 as well.
   return !offers("zwp_text_input_manager_v2") && !offers("qt_text_input_method_manager_v1");
 }
 

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <string_view>
@@ -49,11 +52,52 @@ bool waitFor(int fd, short events, std::chrono::steady_clock::time_point deadlin
   }
 }
 
+constexpr std::size_t kSocketPathRoom = sizeof(sockaddr_un{}.sun_path);
+
+// FNV-1a: a short name for a long path; only this user's own apps meet in the runtime folder.
+std::string pathDigest(const std::string& path) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : path) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
 }  // namespace
+
+std::filesystem::path comeForwardSocketPath(const std::filesystem::path& dir, std::string* problem) {
+  std::filesystem::path beside = dir / ComeForwardListener::kFileName;
+  if (beside.native().size() < kSocketPathRoom) return beside;
+  auto none = [problem](std::string why) {
+    if (problem) *problem = std::move(why);
+    return std::filesystem::path();
+  };
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || runtime[0] != '/')
+    return none("the data folder's path is too long for a socket beside it, and XDG_RUNTIME_DIR names no folder");
+  // The runtime folder must be this user's alone, as the XDG rules have it.
+  struct stat info {};
+  if (::stat(runtime, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
+      (info.st_mode & 077) != 0)
+    return none(std::string("the data folder's path is too long for a socket beside it, and ") + runtime +
+                " is not a private folder of this user's");
+  // Both starts must reach the same name, however each wrote the path.
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::weakly_canonical(std::filesystem::absolute(dir, ec), ec);
+  if (ec) absolute = dir;
+  std::filesystem::path path = std::filesystem::path(runtime) / ("veyrol-" + pathDigest(absolute.string()) + ".sock");
+  if (path.native().size() >= kSocketPathRoom)
+    return none(std::string("the paths of the data folder and of ") + runtime + " are both too long for a socket");
+  return path;
+}
 
 bool askToComeForward(const std::filesystem::path& dir, int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  const std::string path = (dir / ComeForwardListener::kFileName).string();
+  const std::string path = comeForwardSocketPath(dir).string();
+  if (path.empty()) return false;
   // Pin the file itself (never a link's target) and connect through the pinned inode, so what
   // was checked is what is asked.
   Fd pinned(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -87,11 +131,14 @@ bool askToComeForward(const std::filesystem::path& dir, int timeoutMs) {
 }
 
 ComeForwardListener::ComeForwardListener(const std::filesystem::path& dir, Handler onAsked)
-    : path_(dir / kFileName), onAsked_(std::move(onAsked)) {
+    : onAsked_(std::move(onAsked)) {
+  std::string why;
+  path_ = comeForwardSocketPath(dir, &why);
+  problem_ = why;
   const std::string path = path_.string();
   sockaddr_un address;
-  if (!fillAddress(address, path)) {
-    problem_ = "the data folder's path is too long for a socket";
+  if (path_.empty() || !fillAddress(address, path)) {
+    if (problem_.empty()) problem_ = "the data folder's path is too long for a socket";
     return;
   }
   // Whatever is there is not a live app's (we hold the lock): unlink takes a link itself away,

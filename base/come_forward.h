@@ -11,6 +11,11 @@
 
 namespace veyrol {
 
+// Where the app running on dir listens: beside its lock, or, where that path is too long for a
+// socket (108 bytes with its end), in the user's private runtime folder under a name made from
+// the data folder's path. Empty, with the reason in `problem`, where neither can be used.
+std::filesystem::path comeForwardSocketPath(const std::filesystem::path& dir, std::string* problem = nullptr);
+
 // How long a second start waits for the running app's answer before it gives up on it.
 constexpr int kComeForwardWaitMs = 1000;
 

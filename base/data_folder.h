@@ -7,24 +7,47 @@
 
 namespace veyrol {
 
+// A folder chosen by the XDG Base Directory rules, or why none could be.
+struct ChosenFolder {
+  std::filesystem::path path;  // empty with a problem
+  std::string problem;         // a line for the console
+};
+
+// The user's home: HOME when it is an absolute path, else the password database's home of the
+// effective user when that is one; else empty. A relative or empty HOME would put the owner's
+// files wherever the app was started from.
+std::filesystem::path homeFolder();
+
+// <base>/Veyrol where <base> is the variable's value when that is an absolute path (the XDG
+// rules say a relative one is ignored), else <home>/<fallback> (".local/share", ".cache").
+ChosenFolder xdgAppFolder(const char* variable, const char* fallback);
+
+// The data folder when no --data-dir is given: $XDG_DATA_HOME/Veyrol or ~/.local/share/Veyrol.
+ChosenFolder defaultDataFolder();
+
 // The exit status of an app that found its data folder held by another one.
 constexpr int kExitFolderInUse = 3;
+
+// What makes the path unusable as a data folder before anything is tried (a name over 255 bytes,
+// a path over 4095), as a line for the console; empty when nothing does.
+std::string dataFolderPathProblem(const std::filesystem::path& dir);
 
 // Makes a missing data folder (and any missing parents) readable by the owner alone; an existing
 // folder keeps its mode, since the owner or an administrator chose it. Answers whether the path
 // is a folder now.
 bool prepareDataFolder(const std::filesystem::path& dir);
 
-// An flock on a file in the data folder, held for as long as this object lives. The kernel lets
-// it go when the process ends, however it ends, so a lock left by a process that has gone is
-// simply taken again.
+// An flock on the data folder itself, held for as long as this object lives. A file in the
+// folder could be deleted or have its mode taken away while the app runs, and the next start
+// would then lock a file of its own; the folder cannot go while it holds the owner's files. The
+// kernel lets the lock go when the process ends, however it ends. The lock file beside the
+// store files only tells a second start which process holds the folder.
 class DataFolderLock {
  public:
   enum class State {
     Held,        // this process holds the folder
     HeldByOther, // another running app holds it
-    Refused,     // the lock file is not one we may lock (a symlink, a directory): not starting
-    Unlockable,  // no lock file could be made (a read-only folder): run without one
+    Refused,     // the folder cannot be locked, or its lock file is a link or a folder: not starting
   };
 
   static constexpr const char* kFileName = ".veyrol.lock";
@@ -47,10 +70,10 @@ class DataFolderLock {
 
  private:
   std::filesystem::path dir_;
-  int fd_ = -1;
-  State state_ = State::Unlockable;
+  int folderFd_ = -1;
+  State state_ = State::Refused;
   long holder_ = 0;
-  std::string refusal_;  // with Refused: what is wrong with the lock file
+  std::string refusal_;  // with Refused: the whole line saying what is wrong
 };
 
 }  // namespace veyrol

@@ -41,6 +41,9 @@ std::string escapedText(std::string_view text) {
       out += "\\u00";
       out += kHex[c >> 4];
       out += kHex[c & 0xF];
+    } else if (isUnicodeSeparator(text, i, length)) {
+      // A reader splitting lines the Unicode way would start a new line here.
+      out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
     } else if (length > 1) {
       out.append(text.substr(i, length));
     } else {
@@ -67,7 +70,8 @@ std::string plainText(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t length = wellFormedLength(text, i);
-    if (length == 0 || isC1(text, i, length) || (length == 1 && isC0OrDel(static_cast<unsigned char>(text[i])))) {
+    if (length == 0 || isC1(text, i, length) || isUnicodeSeparator(text, i, length) ||
+        (length == 1 && isC0OrDel(static_cast<unsigned char>(text[i])))) {
       out += kReplacement;
       i += length ? length : 1;
       continue;

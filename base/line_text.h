@@ -12,12 +12,14 @@ namespace veyrol {
 
 // For a quoted value in an event or dump line (without the quotes): " and \ escaped so the
 // value cannot close its quotes; line feed, carriage return and tab as \n, \r, \t; other C0
-// characters and DEL as \xNN; C1 characters (U+0080 to U+009F) as \uNNNN; a byte that starts no
-// well-formed UTF-8 character as \xNN. Every other character stays as it is.
+// characters and DEL as \xNN; C1 characters (U+0080 to U+009F) and the separators U+2028 and
+// U+2029 as \uNNNN; a byte that starts no well-formed UTF-8 character as \xNN. Every other
+// character stays as it is.
 std::string escapedText(std::string_view text);
 
-// For outside text in a plain console line: every control character (C0, DEL, C1) and every
-// byte that starts no well-formed UTF-8 character becomes U+FFFD. Every other character stays.
+// For outside text in a plain console line: every control character (C0, DEL, C1), the
+// separators U+2028 and U+2029 and every byte that starts no well-formed UTF-8 character become
+// U+FFFD. Every other character stays.
 std::string plainText(std::string_view text);
 
 }  // namespace veyrol

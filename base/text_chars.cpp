@@ -78,4 +78,45 @@ std::string withoutBidiControls(std::string_view text) {
   return out;
 }
 
+bool isUnicodeSeparator(std::string_view text, std::size_t i, std::size_t length) {
+  return length == 3 && static_cast<unsigned char>(text[i]) == 0xE2 && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+         (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9);
+}
+
+std::string printableLine(std::string_view text) {
+  const std::string kept = withoutBidiControls(text);
+  std::string out;
+  out.reserve(kept.size());
+  for (std::size_t i = 0; i < kept.size();) {
+    const std::size_t length = wellFormedLength(kept, i);
+    const auto b = static_cast<unsigned char>(kept[i]);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+      continue;
+    }
+    const bool c1 = length == 2 && b == 0xC2 && static_cast<unsigned char>(kept[i + 1]) <= 0x9F;
+    const bool breaking = (length == 1 && (b == '\t' || b == '\n' || b == '\v' || b == '\f' || b == '\r')) ||
+                          (c1 && static_cast<unsigned char>(kept[i + 1]) == 0x85) || isUnicodeSeparator(kept, i, length);
+    if (breaking)
+      out += ' ';
+    else if (!c1 && !(length == 1 && (b < 0x20 || b == 0x7F)))
+      out.append(kept, i, length);
+    i += length;
+  }
+  return out;
+}
+
+std::string cutWithEllipsis(std::string_view text, std::size_t count) {
+  if (count == 0) return {};
+  // Counting stops one past the limit, so a long text is never walked whole.
+  std::size_t i = 0, n = 0, cut = 0;
+  for (; i < text.size() && n <= count; ++n) {
+    if (n == count - 1) cut = i;
+    i += characterLength(text, i);
+  }
+  if (n <= count && i >= text.size()) return std::string(text);
+  return std::string(text.substr(0, cut)) + "\xE2\x80\xA6";
+}
+
 }  // namespace veyrol

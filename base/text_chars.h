@@ -27,4 +27,19 @@ std::string padToCharacters(std::string text, std::size_t length);
 // recipient's screen. Everything else, malformed bytes included, stays as it is.
 std::string withoutBidiControls(std::string_view text);
 
+// One line of outside text (a geocoder's answer, a server's error) made fit for a message body,
+// an alert or the status line: a receiver that decodes a body to a C string would cut it at a
+// NUL, and a terminal or a line reader acts on the others. Tab, line breaks and the separators
+// (CR, LF, VT, FF, U+0085, U+2028, U+2029) become a blank, the other control characters (C0, DEL,
+// C1) and the direction controls above go, and a byte that starts no well-formed character
+// becomes U+FFFD. Every other character stays as it is.
+std::string printableLine(std::string_view text);
+
+// text cut to at most count characters, the last of them "…" when anything was cut.
+std::string cutWithEllipsis(std::string_view text, std::size_t count);
+
+// Whether the well-formed character of the given length at text[i] is U+2028 or U+2029, the
+// line and paragraph separators that Unicode line readers split at.
+bool isUnicodeSeparator(std::string_view text, std::size_t i, std::size_t length);
+
 }  // namespace veyrol

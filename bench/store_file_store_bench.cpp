@@ -58,7 +58,7 @@ void replaceAtomically(const std::filesystem::path& directory, const std::string
   const std::filesystem::path target = directory / name;
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return;
-  const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+  ssize_t written = ::write(fd, bytes.data(), bytes.size());
   benchmark::DoNotOptimize(written);
   ::fsync(fd);
   ::close(fd);

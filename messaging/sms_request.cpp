@@ -1,6 +1,7 @@
 #include "messaging/sms_request.h"
 
 #include "base/console.h"
+#include "base/line_text.h"
 #include "store/json_values.h"
 
 namespace veyrol::messaging {
@@ -18,8 +19,11 @@ std::string recipientText(const store::SettingsStore& settings, std::string_view
   nlohmann::json value = settings.readValue(key);
   if (value.is_string()) return value.get<std::string>();
   if (value.is_null()) return "";
-  // Only a hand-edited file holds a number or another kind here; send what it reads as.
-  return store::valueText(value);
+  // Only a hand-edited file holds a number, a boolean, a list or a record here. None of them is
+  // a number the owner typed, so none is sent to: it reads as not set.
+  reallyPrint("Settings : " + plainText(key) + " holds " + std::string(value.type_name()) +
+              ", not a text; read as not set");
+  return "";
 }
 
 }  // namespace veyrol::messaging

@@ -19,13 +19,22 @@ using platform::MapType;
 namespace {
 constexpr double kFieldHeight = 30;
 constexpr double kSelectorHeight = 25;
+// An address part or a message from a server is cut to this many characters, "…" the last: far
+// more than any real street or error has, and few enough that the alert and the status line
+// never lay out a megabyte.
+constexpr std::size_t kOutsideTextCharacters = 300;
+
+// Text from the geocoder or the map as it may be shown and sent: printable, one line, bounded.
+std::string outsideText(std::string_view text) {
+  return cutWithEllipsis(printableLine(text), kOutsideTextCharacters);
+}
 const MapType kSegmentTypes[3] = {MapType::Standard, MapType::Satellite, MapType::Hybrid};
 }  // namespace
 
 std::string addressText(double latitude, double longitude, const platform::AddressParts& address) {
   // The parts come from the geocoder and go on into the SOS message: no direction controls of
-  // theirs may reorder what the recipient reads.
-  const auto part = [](const std::optional<std::string>& text) { return withoutBidiControls(text.value_or("")); };
+  // theirs may reorder what the recipient reads, and no control character may cut the body.
+  const auto part = [](const std::optional<std::string>& text) { return outsideText(text.value_or("")); };
   return "Latitude: " + numberText(latitude) + ", Longitude: " + numberText(longitude) + ",\nAddress: " +
          part(address.houseNumber) + " " + part(address.street) + ", " + part(address.city) + ", " +
          part(address.postalCode);
@@ -242,8 +251,14 @@ bool MapScene::buttonLocateRelease() {
   print("Inside buttonLocateRelease event handler");
   myGetUserLocation();
   if (!myMap_) return true;
-  // The new fix when the first read gave one, else the last position written (0 and 0 if none).
+  // The new fix when the first read gave one, else the last position written.
   const double latitude = locationRecord().currentLatitude, longitude = locationRecord().currentLongitude;
+  // With no fix ever there is no position to look up: 0 and 0 would find an address in the sea,
+  // which the SOS message would then send as the owner's. The acquisition goes on by itself.
+  if (latitude == 0 && longitude == 0) {
+    reallyPrint("Locate : no position yet, no address looked up");
+    return true;
+  }
   const std::uint64_t id = nextRequest_++;
   requests_[id] = lookUpNearestAddress(context_.runtime, latitude, longitude,
                                        [this, id](const platform::NearestAddressResult& result) {
@@ -265,8 +280,9 @@ bool MapScene::buttonSoSRelease() {
 void MapScene::mapAddressHandler(const platform::NearestAddressResult& result) {
   Runtime& runtime = context_.runtime;
   if (result.isError) {
-    (void)runtime.alerts().show({"Sorry try again and check if location is off..", result.errorMessage, {"OK"}, {}});
-    setStatus(result.errorMessage);
+    const std::string message = outsideText(result.errorMessage);
+    (void)runtime.alerts().show({"Sorry try again and check if location is off..", message, {"OK"}, {}});
+    setStatus(message);
     return;
   }
   // The position as it is now, which a fix may have moved since the lookup was asked for.
@@ -311,7 +327,7 @@ void MapScene::mapLocationHandler(const platform::AddressSearchResult& result) {
     return;
   }
   if (result.isError) {
-    setStatus(result.errorMessage);
+    setStatus(outsideText(result.errorMessage));
     return;
   }
   myMap_->centerOn(result.latitude, result.longitude);
@@ -321,7 +337,7 @@ void MapScene::mapLocationHandler(const platform::AddressSearchResult& result) {
   if (marker.markerId)
     setStatus("setCenter to :\n" + numberText(result.latitude) + "  " + numberText(result.longitude));
   else
-    setStatus(marker.errorMessage);
+    setStatus(outsideText(marker.errorMessage));
 }
 
 void MapScene::selectorHandler(const SegmentEvent& event) {

@@ -97,7 +97,10 @@ void MySettings::create(const SceneParams&) {
   for (auto& k : settingsKeys()) {
     TableRowOptions row;
     row.height = kRowHeight;
-    row.data = SettingsRowData{k.key, settingsValueText(settingValues_, k.key), {}};
+    // A number's key that holds no text reads as not set, as the messages read it.
+    const auto member = settingValues_.find(k.key);
+    const bool text = member == settingValues_.end() || member->is_string() || member->is_null();
+    row.data = SettingsRowData{k.key, text ? settingsValueText(settingValues_, k.key) : " ", {}};
     table_->insertRow(std::move(row));
   }
 }

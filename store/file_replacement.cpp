@@ -162,7 +162,7 @@ std::string tempFilePrefix(const std::string& name) { return "." + name + ".tmp-
 
 std::string setAsidePrefix(const std::string& name) { return name + ".corrupt-"; }
 
-FileContent readWholeFile(const std::filesystem::path& path) {
+FileContent readWholeFile(const std::filesystem::path& path, std::size_t maxBytes) {
   FileContent content;
   // O_NONBLOCK: opening a FIFO planted at the path must not wait for a writer.
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -177,7 +177,7 @@ FileContent readWholeFile(const std::filesystem::path& path) {
     content.outcome = FileContent::Outcome::Unreadable;
     return content;
   }
-  if (static_cast<std::size_t>(info.st_size) > kMaxStoreFileBytes) {
+  if (static_cast<std::size_t>(info.st_size) > maxBytes) {
     content.outcome = FileContent::Outcome::TooLarge;
     return content;
   }

@@ -30,7 +30,7 @@ struct FileContent {
   int error = 0;  // with Unreadable: the system's error number, when it gave one
 };
 
-FileContent readWholeFile(const std::filesystem::path& path);
+FileContent readWholeFile(const std::filesystem::path& path, std::size_t maxBytes = kMaxStoreFileBytes);
 
 // What became of a replacement: done, or not, and then why in the system's words ("No space
 // left on device"), or "<name> is read-only" when the file's own mode keeps it.

@@ -1,6 +1,7 @@
 #include "store/json_values.h"
 
 #include "base/console.h"
+#include "base/text_chars.h"
 
 #include <cmath>
 #include <cstdint>
@@ -174,6 +175,33 @@ bool textIsUtf8(const nlohmann::json& value) {
   return true;
 }
 
+// The text with every byte that starts no well-formed character replaced by U+FFFD, as the
+// encoder writes such text.
+std::string repairedUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + 16);
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t length = wellFormedLength(bytes, i);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out.append(bytes, i, length);
+      i += length;
+    }
+  }
+  return out;
+}
+
+bool countWithin(const nlohmann::json& value, std::size_t& left) {
+  if (left == 0) return false;
+  --left;
+  if (value.is_structured())
+    for (const auto& element : value)
+      if (!countWithin(element, left)) return false;
+  return true;
+}
+
 constexpr double kInt64Low = -9223372036854775808.0;  // -2^63, exactly representable
 constexpr double kInt64High = 9223372036854775808.0;  // 2^63, first value out of range
 
@@ -185,14 +213,24 @@ nlohmann::json emptyRecord() {
   return record;
 }
 
-DecodedRecord decodeRecordBounded(std::string_view bytes, std::size_t maxValues) {
+DecodedRecord decodeRecordBounded(std::string_view text, std::size_t maxValues) {
   DecodedRecord decoded;
-  if (!plausibleJsonText(bytes, kMaxNesting)) return decoded;
+  if (!plausibleJsonText(text, kMaxNesting)) return decoded;
   try {
+    // One bad byte in one value must not cost the whole file: it reads as U+FFFD, and the
+    // caller says so. The copy is made only for such a file.
+    std::string repaired;
+    std::string_view bytes = text;
+    if (!isUtf8(text)) {
+      repaired = repairedUtf8(text);
+      bytes = repaired;
+      decoded.repaired = true;
+    }
     BoundedTreeBuilder builder(maxValues);
     const bool parsed = nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &builder);
     if (builder.tooManyValues()) {
       decoded.outcome = DecodedRecord::Outcome::TooManyValues;
+      if (builder.root().is_object()) decoded.record = std::move(builder.root());
     } else if (parsed && builder.root().is_object()) {
       decoded.outcome = DecodedRecord::Outcome::Decoded;
       decoded.record = std::move(builder.root());
@@ -212,6 +250,8 @@ std::optional<nlohmann::json> decodeRecord(std::string_view bytes, std::size_t m
 std::string encodeRecord(const nlohmann::json& record) {
   return record.dump(-1, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::replace);
 }
+
+bool valuesWithin(const nlohmann::json& value, std::size_t limit) { return countWithin(value, limit); }
 
 const nlohmann::json* defaultsOf(const nlohmann::json& record) {
   if (!record.is_object()) return nullptr;

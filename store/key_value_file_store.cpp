@@ -22,6 +22,11 @@ namespace {
 // The least a disk writes at once.
 constexpr std::size_t kDiskSectorBytes = 512;
 
+std::string bytesText(std::size_t bytes) {
+  if (bytes < (std::size_t{1} << 20)) return numberText(static_cast<double>(bytes)) + " bytes";
+  return numberText(static_cast<double>(bytes >> 20)) + " MB";
+}
+
 bool isPlainFileName(std::string_view file) {
   return !file.empty() && file != "." && file != ".." && file.find('/') == std::string_view::npos &&
          file.find('\0') == std::string_view::npos;
@@ -35,13 +40,16 @@ struct KeyValueFileStore::Loaded {
     Decoded,      // `record` is the file's object, `bytes` what the file holds
     Undecodable,  // something is there but it is not a store record: kept aside on the next change
     Unreadable,   // something is there that cannot be read: never replaced
+    OverBound,    // a record past a bound (too large, too many values): `record` holds what could
+                  // be read, and the file is never replaced, as that would drop the rest
   };
   State state = State::Missing;
   nlohmann::json record;
   std::string bytes;
-  bool worthKeeping = false;  // undecodable content that holds something (an empty file does not)
-  bool tooManyValues = false;  // undecodable only for holding more values than a file may
-  int error = 0;               // with Unreadable: the system's error number, when known
+  bool worthKeeping = false;  // content to set aside before it is replaced
+  bool repaired = false;      // decoded, with bytes that are not UTF-8 read as U+FFFD
+  int error = 0;              // with Unreadable: the system's error number, when known
+  std::string problem;        // with OverBound or repaired: what is wrong, for the owner
 };
 
 std::string notSavedLine(std::string_view file, std::string_view key, const SaveResult& result) {
@@ -49,11 +57,15 @@ std::string notSavedLine(std::string_view file, std::string_view key, const Save
 }
 
 KeyValueFileStore::KeyValueFileStore(std::filesystem::path documentsDirectory)
-    : directory_(std::move(documentsDirectory)) {}
+    : KeyValueFileStore(std::move(documentsDirectory), {store::kMaxValues, store::kMaxStoreFileBytes}) {}
+
+KeyValueFileStore::KeyValueFileStore(std::filesystem::path documentsDirectory, StoreBounds bounds)
+    : directory_(std::move(documentsDirectory)), bounds_(bounds) {}
 
 KeyValueFileStore::Loaded KeyValueFileStore::load(std::string_view file) const {
   Loaded loaded;
-  FileContent content = store::readWholeFile(directory_ / file);
+  const std::string name(file);
+  FileContent content = store::readWholeFile(directory_ / file, bounds_.bytes);
   switch (content.outcome) {
     case FileContent::Outcome::Missing:
       loaded.state = Loaded::State::Missing;
@@ -63,24 +75,41 @@ KeyValueFileStore::Loaded KeyValueFileStore::load(std::string_view file) const {
       loaded.error = content.error;
       break;
     case FileContent::Outcome::TooLarge:
-      loaded.state = Loaded::State::Undecodable;
-      loaded.worthKeeping = true;
+      loaded.state = Loaded::State::OverBound;
+      loaded.problem = name + " is larger than " + bytesText(bounds_.bytes) +
+                       ", more than the app opens; kept as it is, and nothing is saved to it";
       break;
     case FileContent::Outcome::Read: {
-      store::DecodedRecord decoded = store::decodeRecordBounded(content.bytes);
+      store::DecodedRecord decoded = store::decodeRecordBounded(content.bytes, bounds_.values);
       if (decoded.outcome == store::DecodedRecord::Outcome::Decoded) {
         loaded.state = Loaded::State::Decoded;
         loaded.record = std::move(decoded.record);
         loaded.bytes = std::move(content.bytes);
+        if (decoded.repaired) {
+          // The record holds all of it; only the bad bytes differ. Saved again, the file holds
+          // U+FFFD in their place, so the original is set aside first.
+          loaded.repaired = loaded.worthKeeping = true;
+          loaded.problem = name + " holds bytes that are not UTF-8, shown as \xEF\xBF\xBD; the file is set aside "
+                                  "as it is when a change is saved";
+        }
+      } else if (decoded.outcome == store::DecodedRecord::Outcome::TooManyValues && decoded.record.is_object()) {
+        loaded.state = Loaded::State::OverBound;
+        loaded.record = std::move(decoded.record);
+        loaded.problem = name + " holds more than " + numberText(static_cast<double>(bounds_.values)) +
+                         " values; read as far as they go, kept as it is, and nothing is saved to it";
       } else {
         loaded.state = Loaded::State::Undecodable;
         loaded.worthKeeping = !content.bytes.empty();
-        loaded.tooManyValues = decoded.outcome == store::DecodedRecord::Outcome::TooManyValues;
       }
       break;
     }
   }
-  if (loaded.state != Loaded::State::Decoded) loaded.record = store::emptyRecord();
+  if (loaded.state != Loaded::State::Decoded && loaded.state != Loaded::State::OverBound)
+    loaded.record = store::emptyRecord();
+  if (!loaded.record.is_object()) loaded.record = store::emptyRecord();
+  // Said once per file and run, on the first read that finds it; a change refused for it says
+  // so again on the screen that asked.
+  if (!loaded.problem.empty() && said_->insert(name).second) reallyPrint(loaded.problem);
   return loaded;
 }
 
@@ -103,16 +132,29 @@ std::optional<nlohmann::json> KeyValueFileStore::change(std::string_view file, E
     if (loaded.state == Loaded::State::Unreadable)
       return notSaved(std::string(file) + " cannot be read" +
                       (loaded.error != 0 ? ": " + std::string(std::strerror(loaded.error)) : std::string()));
+    if (loaded.state == Loaded::State::OverBound) return notSaved(loaded.problem);
 
+    const std::string name(file);
     const bool hadDefaults = store::defaultsOf(loaded.record) != nullptr;
     if (!hadDefaults) loaded.record[std::string(store::kDefaultsMember)] = nlohmann::json::object();
     const bool edited = edit(loaded.record);
+    // A changed record is written whatever the file held: its bytes go before the new ones are
+    // made, so a save of a big file holds the record and one copy of its text, not two.
+    if (edited) std::string().swap(loaded.bytes);
 
-    const std::string name(file);
     if (swept_->insert(name).second) store::removeStaleTempFiles(directory_, name);
     if (loaded.state == Loaded::State::Decoded && hadDefaults && !edited) return std::move(loaded.record);
+    // A file the app could not open again is never written: the change is refused, and the
+    // file keeps what it held.
+    if (!store::valuesWithin(loaded.record, bounds_.values))
+      return notSaved(name + " would hold more than " + numberText(static_cast<double>(bounds_.values)) +
+                      " values, more than the app opens");
     const std::string bytes = store::encodeRecord(loaded.record);
-    if (loaded.state == Loaded::State::Decoded && bytes == loaded.bytes) return std::move(loaded.record);
+    if (bytes.size() > bounds_.bytes)
+      return notSaved(name + " would be larger than " + bytesText(bounds_.bytes) +
+                      ", more than the app opens");
+    if (loaded.state == Loaded::State::Decoded && !loaded.repaired && !edited && bytes == loaded.bytes)
+      return std::move(loaded.record);
 
     // A file that was not there and now holds only defaults, in less than a disk sector, goes
     // unflushed (a first launch's two files cost four flushes before the first frame otherwise):
@@ -124,11 +166,8 @@ std::optional<nlohmann::json> KeyValueFileStore::change(std::string_view file, E
     store::Replacement replaced = store::replaceFile(directory_, name, bytes, loaded.worthKeeping, &asideName,
                                                      onlyNewDefaults ? store::Flush::Never : store::Flush::Always);
     if (!replaced.done) return notSaved(std::move(replaced.reason));
-    // Other damage is plain to see in the set-aside copy; a valid file that was refused is not.
-    if (loaded.tooManyValues && !asideName.empty()) {
-      reallyPrint("Set aside " + name + " as " + asideName + ": more than " + numberText(store::kMaxValues) +
-                  " values, too many to open");
-    }
+    if (loaded.repaired && !asideName.empty())
+      reallyPrint("Set aside " + name + " as " + asideName + ": it held bytes that are not UTF-8");
     return std::move(loaded.record);
   } catch (const std::bad_alloc&) {
     // The file is left as it was.
@@ -142,7 +181,7 @@ nlohmann::json KeyValueFileStore::readValue(std::string_view file, std::string_v
   try {
     if (!isPlainFileName(file)) return nullptr;
     const Loaded loaded = load(file);
-    if (loaded.state != Loaded::State::Decoded) return nullptr;
+    if (loaded.state != Loaded::State::Decoded && loaded.state != Loaded::State::OverBound) return nullptr;
     return store::valueWithDefault(loaded.record, key);
   } catch (...) {
     return nullptr;
@@ -232,7 +271,7 @@ std::optional<nlohmann::json> KeyValueFileStore::loadRecord(std::string_view fil
   try {
     if (!isPlainFileName(file)) return std::nullopt;
     Loaded loaded = load(file);
-    if (loaded.state != Loaded::State::Decoded) return std::nullopt;
+    if (loaded.state != Loaded::State::Decoded && loaded.state != Loaded::State::OverBound) return std::nullopt;
     return std::move(loaded.record);
   } catch (...) {
     return std::nullopt;

@@ -9,7 +9,10 @@
 // No operation throws. A change answers whether the file now holds it and, when not, why, so the
 // screen can tell the owner that a value was not kept. The owner's data is never lost: files are
 // replaced atomically, content that does not decode is set aside beside the file before it is
-// replaced, a read-only file is never replaced, and files are private (0600).
+// replaced, a read-only file is never replaced, and files are private (0600). A record past a
+// bound (kMaxStoreFileBytes, kMaxValues) is read as far as it goes and never replaced, and no
+// change is written that would make one; bytes that are not UTF-8 read as U+FFFD, and such a
+// file is set aside before it is replaced. The console hears of either once per file.
 
 #include <nlohmann/json.hpp>
 
@@ -38,9 +41,16 @@ std::string notSavedLine(std::string_view file, std::string_view key, const Save
 // Defaults in registration order, as a list of key and value.
 using DefaultList = std::vector<std::pair<std::string, nlohmann::json>>;
 
+// The most a store file may hold; lower ones are for tests.
+struct StoreBounds {
+  std::size_t values;
+  std::size_t bytes;
+};
+
 class KeyValueFileStore {
  public:
   explicit KeyValueFileStore(std::filesystem::path documentsDirectory);
+  KeyValueFileStore(std::filesystem::path documentsDirectory, StoreBounds bounds);
 
   const std::filesystem::path& documentsDirectory() const noexcept { return directory_; }
 
@@ -82,11 +92,14 @@ class KeyValueFileStore {
   std::optional<nlohmann::json> change(std::string_view file, Edit edit, SaveResult* result = nullptr) noexcept;
 
   std::filesystem::path directory_;
+  StoreBounds bounds_;
   // The files whose stale temp files this store has swept, shared by its copies (the screens
   // pass it around by value). Only a process that died mid-write leaves one, so one sweep per
   // file keeps a directory listing out of every write.
   using FileNames = std::set<std::string, std::less<>>;
   std::shared_ptr<FileNames> swept_ = std::make_shared<FileNames>();
+  // The files whose damage (past a bound, bad bytes) the console was told of.
+  std::shared_ptr<FileNames> said_ = std::make_shared<FileNames>();
 };
 
 }  // namespace veyrol::store

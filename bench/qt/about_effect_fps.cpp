@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "engines/qt/qt_compat.h"
 #include "engines/qt/qt_window.h"
 #include "screens/help.h"
 #include "state/myapp.h"
@@ -80,7 +81,7 @@ bool waitFor(const std::function<bool()>& done, int ms) {
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 5;
-  QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+  veyrol::qt::enableHighDpiScaling();
   QGuiApplication application(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
 

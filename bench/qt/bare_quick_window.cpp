@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engines/qt/qt_compat.h"
+
 namespace {
 
 class Painted : public QQuickPaintedItem {
@@ -50,7 +52,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+  veyrol::qt::enableHighDpiScaling();
   int qtArgc = 1;
   QGuiApplication app(qtArgc, argv);
   QQuickView view;

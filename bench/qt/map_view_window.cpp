@@ -141,8 +141,8 @@ int main(int argc, char** argv) {
   window.show();
   if (!QTest::qWaitFor([&] { return firstFrame >= 0; }, 10000)) return 1;
   std::printf("start-up: first frame %.1f ms, RSS %.1f MB, QtLocation loaded: %s, QtPositioning loaded: %s\n",
-              firstFrame, statusMb("VmRSS:"), loaded("libQt5Location") ? "yes" : "no",
-              loaded("libQt5Positioning") ? "yes" : "no");
+              firstFrame, statusMb("VmRSS:"), loaded("libQt" QT_STRINGIFY(QT_VERSION_MAJOR) "Location") ? "yes" : "no",
+              loaded("libQt" QT_STRINGIFY(QT_VERSION_MAJOR) "Positioning") ? "yes" : "no");
 
   const platform::RectF area{0, 114, 320, 356};
   auto tilesShown = [&](int before) {

@@ -12,7 +12,7 @@ using namespace veyrol::platform;
 namespace {
 struct FontChoice {
   QStringList families;
-  int weight = QFont::Normal;
+  QFont::Weight weight = QFont::Normal;
 };
 
 // Nimbus Sans and TeX Gyre Heros share Helvetica's metrics; Roboto stands in for the phones'

@@ -72,7 +72,7 @@ class StageAccessible;
 
 // One described object of the display list. It keeps its identity (widget and part) while the
 // display list changes, and is dropped when the object leaves the screen.
-class ElementAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class ElementAccessible : public QAccessibleInterface, public QAccessibleActionInterface, public QAccessibleTextInterface {
  public:
   ElementAccessible(StageAccessible* stage, display::AccessibleElement element)
       : stage_(stage), element_(std::move(element)) {}
@@ -95,9 +95,38 @@ class ElementAccessible : public QAccessibleInterface, public QAccessibleActionI
   QAccessible::Role role() const override { return qtRole(element_.role); }
   QAccessible::State state() const override;
   void* interface_cast(QAccessible::InterfaceType type) override {
-    return type == QAccessible::ActionInterface && display::isPressable(element_.role)
-               ? static_cast<QAccessibleActionInterface*>(this)
-               : nullptr;
+    if (type == QAccessible::ActionInterface && display::isPressable(element_.role))
+      return static_cast<QAccessibleActionInterface*>(this);
+    if (type == QAccessible::TextInterface && isText()) return static_cast<QAccessibleTextInterface*>(this);
+    return nullptr;
+  }
+
+  // A title or a text reads as its name through the text interface too: Orca 48 speaks a
+  // heading's text, not its name (it said only "heading").
+  bool isText() const {
+    return element_.role == display::AccessibleRole::Title || element_.role == display::AccessibleRole::Text;
+  }
+  QString text(int start, int end) const override {
+    const QString v = QString::fromStdString(element_.name);
+    start = std::clamp(start, 0, static_cast<int>(v.size()));
+    end = end < 0 ? static_cast<int>(v.size()) : std::clamp(end, start, static_cast<int>(v.size()));
+    return v.mid(start, end - start);
+  }
+  int characterCount() const override { return static_cast<int>(QString::fromStdString(element_.name).size()); }
+  void selection(int, int* start, int* end) const override { *start = *end = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return {};
   }
 
   QStringList actionNames() const override {
@@ -1093,6 +1122,10 @@ void announceAlert(QObject& dialog, const QString& title, const QString& message
   QQuickItem* popup = content ? content->parentItem() : nullptr;
   if (!popup) return;
   alertItems().insert(popup, AlertFacts{&dialog, title, message, buttons});
+  // Qt 6 makes the popup's own interface as the dialog is built, before this: drop it, so the
+  // next query asks our factory.
+  if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(popup); made && !dynamic_cast<AlertAccessible*>(made))
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
   QObject::connect(popup, &QObject::destroyed, [popup] {
     alertItems().remove(popup);
     // Before Qt drops the alert's interface (it listens after us).

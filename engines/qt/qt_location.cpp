@@ -44,9 +44,15 @@ bool sameServer(const QUrl& from, const QUrl& to) {
 
 std::filesystem::path tileCacheFolder(const QtMapConfig& config, const ProviderAddresses& addresses) {
   if (!config.cacheDirectory.empty()) return config.cacheDirectory;
-  QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-  if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache");
-  return maps::tileCacheFolder(config.cacheDirectory, cache.toStdString(), config.providers, addresses);
+  // The XDG rules, as for the data folder: a relative XDG_CACHE_HOME is ignored, the home comes
+  // from the password database without HOME. With no home at all, Qt's own choice.
+  std::filesystem::path root = xdgAppFolder("XDG_CACHE_HOME", ".cache").path.parent_path();
+  if (root.empty()) {
+    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache");
+    root = cache.toStdString();
+  }
+  return maps::tileCacheFolder(config.cacheDirectory, root, config.providers, addresses);
 }
 
 void prepareTileCache(const std::filesystem::path& cache, bool ownFolder) {

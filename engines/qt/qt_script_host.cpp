@@ -88,9 +88,14 @@ std::string QtScriptHost::tapMarker(int n) {
       !view->item()->contains(view->item()->mapFromScene(at)))
     return "marker " + number + " is outside the map area";
   const QPointF global = qv.mapToGlobal(at.toPoint());
+  // Each with a time of its own: Qt 6 drops a tap whose press and release carry none (0).
+  static QElapsedTimer clock;
+  if (!clock.isValid()) clock.start();
   QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  press.setTimestamp(static_cast<ulong>(clock.elapsed()) + 1);
   QGuiApplication::sendEvent(&qv, &press);
   QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  release.setTimestamp(static_cast<ulong>(clock.elapsed()) + 2);
   QGuiApplication::sendEvent(&qv, &release);
   settle();
   return "";

@@ -35,6 +35,7 @@
 #include "base/window_scale.h"
 #include "engines/qt/fonts.h"
 #include "engines/qt/qt_accessible.h"
+#include "engines/qt/qt_compat.h"
 #include "engines/qt/qt_script_host.h"
 #include "engines/qt/shell_keyboard.h"
 #include "engines/qt/stage_item.h"
@@ -55,7 +56,10 @@ QIcon appIcon(const std::filesystem::path& assets) {
   for (const char* name : {"Icon-mdpi.png", "Icon-mdpi@2x.png", "Icon-mdpi@3x.png"}) {
     QImageReader reader(QString::fromStdString((assets / name).string()), "png");
     reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
+    QImage image = reader.read();
+    // Each at its own size: Qt 6 reads "@2x" and "@3x" in the name as a device pixel ratio,
+    // and would offer the window manager three 48x48 icons.
+    image.setDevicePixelRatio(1);
     if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
   }
   return icon;
@@ -325,7 +329,7 @@ void chooseSceneGraphBackend() {
     if (usable) context.doneCurrent();
   }
   if (usable) return;
-  QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+  QQuickWindow::setSceneGraphBackend(QStringLiteral("software"));
   std::fprintf(stderr, "veyrol: no OpenGL on this display; drawing with the software scene graph\n");
 }
 
@@ -362,7 +366,7 @@ std::unique_ptr<QSocketNotifier> endOnSignals(std::function<void()> onEnd) {
 int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const StartApp& startApp) {
   QElapsedTimer sinceStart;
   sinceStart.start();
-  QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+  enableHighDpiScaling();
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Veyrol"));
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Veyrol"));
@@ -372,8 +376,20 @@ int runQtWindow(int& argc, char** argv, const QtWindowOptions& options, const St
   std::setlocale(LC_NUMERIC, "C");
 
   QtWindowOptions resolved = options;
-  if (resolved.dataDir.empty())
-    resolved.dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+  // The XDG rules, as on the headless engine (Qt's own choice would use a relative
+  // XDG_DATA_HOME, or "/" without HOME).
+  if (resolved.dataDir.empty()) {
+    const ChosenFolder folder = defaultDataFolder();
+    if (folder.path.empty()) {
+      std::fprintf(stderr, "veyrol: %s\n", folder.problem.c_str());
+      return 2;
+    }
+    resolved.dataDir = folder.path;
+  }
+  if (std::string problem = dataFolderPathProblem(resolved.dataDir); !problem.empty()) {
+    std::fprintf(stderr, "veyrol: %s\n", problem.c_str());
+    return 2;
+  }
   if (!prepareDataFolder(resolved.dataDir))
     std::fprintf(stderr, "veyrol: cannot use the data directory %s; nothing will be saved\n", resolved.dataDir.c_str());
   // One app per data folder, as on the headless engine: a second window would lose the first

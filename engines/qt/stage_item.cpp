@@ -1,5 +1,6 @@
 #include "engines/qt/stage_item.h"
 
+#include "engines/qt/qt_compat.h"
 #include "runtime/accessibility.h"
 
 #include <QHoverEvent>
@@ -83,19 +84,19 @@ void StageItem::send(display::TouchEvent::Phase phase, QPointF position) {
 void StageItem::mousePressEvent(QMouseEvent* event) {
   event->accept();
   pressed_ = true;
-  send(display::TouchEvent::Phase::Began, event->localPos());
+  send(display::TouchEvent::Phase::Began, eventPosition(event));
 }
 
 void StageItem::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
-  if (pressed_) send(display::TouchEvent::Phase::Moved, event->localPos());
+  if (pressed_) send(display::TouchEvent::Phase::Moved, eventPosition(event));
 }
 
 void StageItem::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
   if (!pressed_) return;
   pressed_ = false;
-  send(display::TouchEvent::Phase::Ended, event->localPos());
+  send(display::TouchEvent::Phase::Ended, eventPosition(event));
 }
 
 void StageItem::wheelEvent(QWheelEvent* event) {
@@ -117,7 +118,7 @@ void StageItem::wheelEvent(QWheelEvent* event) {
 
 void StageItem::hoverMoveEvent(QHoverEvent* event) {
   if (!runtime_) return;
-  const QPointF at = event->posF();
+  const QPointF at = eventPosition(event);
   const display::TextNode* text = display::cutTextAt(runtime_->stage(), at.x() / scale_, at.y() / scale_,
                                                      {0, 0, runtime_->contentWidth(), runtime_->contentHeight()});
   QString whole = text ? QString::fromStdString(display::visibleText(*text)) : QString();

@@ -4,8 +4,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 
 #include "maps/map_tiles.h"
@@ -18,12 +21,24 @@ constexpr int kTransferTimeoutMs = 20000;
 constexpr int kMaxRequestHead = 16 * 1024;
 constexpr int kMaxConnections = 32;
 constexpr int kMaxRefusedRemembered = 1024;
+// A connection that sends nothing and waits for nothing this long is closed, so no one holds
+// the plugin's slots.
+constexpr int kIdleTimeoutMs = 5000;
+// The most answers a connection keeps unsent for a peer that does not read them: two tiles.
+// Past it, the gate reads no further request until the peer has taken some.
+constexpr qint64 kMaxUnsentBytes = 2 * static_cast<qint64>(veyrol::display::kMaxTileBytes);
+// Upstream tile fetches: a view of the Hybrid map asks for some fifty tiles at once, and the
+// plugin fetches the neighbouring ones ahead; a tile answered 503 may stay blank until the view
+// moves, so the bound is generous. Only the plugin can ask (the secret), so it bounds a runaway.
+constexpr double kFetchBurst = 256;
+constexpr double kFetchesPerSecond = 32;
 
 QByteArray reason(int status) {
   switch (status) {
     case 200: return "OK";
     case 400: return "Bad Request";
     case 404: return "Not Found";
+    case 503: return "Service Unavailable";
     default: return "Error";
   }
 }
@@ -33,20 +48,55 @@ QByteArray reason(int status) {
 class GateConnection : public QObject {
  public:
   GateConnection(TileGate& gate, QTcpSocket* socket, std::function<void()> gone)
-      : QObject(&gate), gate_(gate), socket_(socket), gone_(std::move(gone)) {
+      : QObject(&gate), gate_(gate), socket_(socket), gone_(std::move(gone)),
+        expected_("GET " + gate.pathPrefix() + "/") {
     socket_->setParent(this);
+    // Qt reads no more from the kernel than this while the gate is busy: the peer's bytes wait
+    // there, not in the app's memory.
+    socket_->setReadBufferSize(2 * kMaxRequestHead);
+    idle_.setSingleShot(true);
+    idle_.setInterval(kIdleTimeoutMs);
+    connect(&idle_, &QTimer::timeout, this, [this] {
+      if (!busy_) socket_->abort();
+    });
     connect(socket_, &QTcpSocket::readyRead, this, [this] { read(); });
+    connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
+      idle_.start();
+      if (waitingForPeer_ && socket_->bytesToWrite() <= kMaxUnsentBytes) {
+        waitingForPeer_ = false;
+        read();
+      }
+    });
     connect(socket_, &QTcpSocket::disconnected, this, [this] { close(); });
+    idle_.start();
   }
   ~GateConnection() override {
     if (cancel_) cancel_();
     gone_();
   }
 
+  qint64 held() const { return buffer_.size() + socket_->bytesAvailable() + socket_->bytesToWrite(); }
+  bool waitingForPeer() const { return waitingForPeer_; }
+
  private:
   void read() {
-    if (busy_) return;
-    buffer_ += socket_->readAll();
+    if (busy_ || closing_) return;
+    if (socket_->bytesToWrite() > kMaxUnsentBytes) {
+      waitingForPeer_ = true;
+      return;
+    }
+    if (buffer_.indexOf("\r\n\r\n") < 0 && buffer_.size() < 2 * kMaxRequestHead) {
+      const QByteArray got = socket_->read(2 * kMaxRequestHead - buffer_.size());
+      if (!got.isEmpty()) idle_.start();
+      buffer_ += got;
+    }
+    // Only the app's own plugin knows the secret: anything else ends the connection before
+    // another byte is read.
+    const int compared = std::min<int>(buffer_.size(), expected_.size());
+    if (buffer_.left(compared) != expected_.left(compared)) {
+      refuse();
+      return;
+    }
     const int end = buffer_.indexOf("\r\n\r\n");
     if (end < 0) {
       if (buffer_.size() > kMaxRequestHead) answer({400, "text/plain", {}}, true);
@@ -66,7 +116,7 @@ class GateConnection : public QObject {
       answer({400, "text/plain", {}}, true);
       return;
     }
-    QByteArray path = first.value(1);
+    QByteArray path = first.value(1).mid(gate_.pathPrefix().size());
     if (const int query = path.indexOf('?'); query >= 0) path.truncate(query);
     busy_ = true;
     QPointer<GateConnection> self(this);
@@ -77,15 +127,23 @@ class GateConnection : public QObject {
     if (busy_) cancel_ = std::move(cancel);
   }
 
+  void refuse() {
+    closing_ = true;
+    buffer_.clear();
+    socket_->abort();
+  }
+
   void answer(const TileGate::Answer& a, bool closeAfter) {
     busy_ = false;
     cancel_ = {};
+    idle_.start();
     if (closeAfter) keepAlive_ = false;
     socket_->write("HTTP/1.1 " + QByteArray::number(a.status) + " " + reason(a.status) +
                    "\r\nContent-Type: " + a.contentType + "\r\nContent-Length: " + QByteArray::number(a.body.size()) +
                    (keepAlive_ ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n"));
     socket_->write(a.body);
     if (!keepAlive_) {
+      closing_ = true;
       socket_->disconnectFromHost();
       return;
     }
@@ -102,9 +160,13 @@ class GateConnection : public QObject {
   QTcpSocket* socket_;
   std::function<void()> gone_;
   std::function<void()> cancel_;
+  const QByteArray expected_;
   QByteArray buffer_;
+  QTimer idle_;
   bool busy_ = false;
   bool keepAlive_ = true;
+  bool closing_ = false;
+  bool waitingForPeer_ = false;
 };
 
 std::string keyOf(const std::string& layer, const std::string& name) { return layer + "/" + name; }
@@ -115,6 +177,11 @@ TileGate::TileGate(std::string userAgent, std::string mapRepository, std::string
     : userAgent_(std::move(userAgent)),
       mapRepository_(std::move(mapRepository)),
       labelRepository_(std::move(labelRepository)) {
+  quint32 words[4];
+  QRandomGenerator::system()->fillRange(words);
+  prefix_ = "/" + QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+  fetchTokens_ = kFetchBurst;
+  sinceRefill_.start();
   // Each redirect is judged against the address it left (see fetch).
   network_.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
   connect(&server_, &QTcpServer::newConnection, this, [this] {
@@ -133,14 +200,30 @@ TileGate::TileGate(std::string userAgent, std::string mapRepository, std::string
 TileGate::~TileGate() {
   server_.close();
   // The connections cancel their fetches as they go, before the network manager does.
-  for (auto* c : findChildren<GateConnection*>(QString(), Qt::FindDirectChildrenOnly)) delete c;
+  // (dynamic_cast: findChildren needs a meta-object of its own in Qt 6.)
+  const QObjectList kids = children();
+  for (QObject* c : kids) delete dynamic_cast<GateConnection*>(c);
+}
+
+qint64 TileGate::heldBytes() const {
+  qint64 held = 0;
+  for (auto* c : findChildren<GateConnection*>(QString(), Qt::FindDirectChildrenOnly)) held += c->held();
+  return held;
+}
+
+int TileGate::connectionsWaitingForPeer() const {
+  int waiting = 0;
+  for (auto* c : findChildren<GateConnection*>(QString(), Qt::FindDirectChildrenOnly)) waiting += c->waitingForPeer();
+  return waiting;
 }
 
 bool TileGate::listen() { return server_.listen(QHostAddress::LocalHost, 0); }
 
-QString TileGate::repository(const QString& layer) const {
-  return QStringLiteral("http://127.0.0.1:%1/repo/%2/").arg(server_.serverPort()).arg(layer);
+QString TileGate::base() const {
+  return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()) + QString::fromLatin1(prefix_);
 }
+
+QString TileGate::repository(const QString& layer) const { return base() + QStringLiteral("/repo/%1/").arg(layer); }
 
 std::function<void()> TileGate::handle(const QByteArray& path, Reply reply) {
   const auto p = display::parseGatePath(path.toStdString());
@@ -151,6 +234,11 @@ std::function<void()> TileGate::handle(const QByteArray& path, Reply reply) {
   const std::string key = keyOf(p->layer, p->name);
   if (p->kind == display::GatePath::Tile) return tile(key, p->z, p->x, p->y, std::move(reply));
   Definition& d = definitions_[key];
+  // Read once per run: asked again, the plugin gets the same definition at once.
+  if (!d.json.isEmpty()) {
+    reply({200, "application/json", d.json});
+    return [] {};
+  }
   d.waiting.push_back(std::move(reply));
   if (!d.resolving) resolve(p->layer, p->name);
   // A definition is answered whether or not the plugin still waits: nothing to cancel.
@@ -186,10 +274,9 @@ void TileGate::resolve(const std::string& layer, const std::string& name) {
 
 void TileGate::resolved(const std::string& key, const std::string& layer, const std::string& name,
                         const QByteArray& body, const std::string& error) {
-  const std::string gateTemplate = QStringLiteral("http://127.0.0.1:%1/tile/%2/%3/%z/%x/%y")
-                                       .arg(server_.serverPort())
-                                       .arg(QString::fromStdString(layer), QString::fromStdString(name))
-                                       .toStdString();
+  const std::string gateTemplate =
+      (base() + QStringLiteral("/tile/%1/%2/%z/%x/%y").arg(QString::fromStdString(layer), QString::fromStdString(name)))
+          .toStdString();
   const display::GatedDefinition g =
       display::gateDefinition(body.toStdString(), error, gateTemplate, "veyrol-unavailable-" + name);
   if (!g.problem.empty() && problem_ && !told_.contains(QString::fromStdString(layer))) {
@@ -217,6 +304,13 @@ std::function<void()> TileGate::tile(const std::string& key, int z, int x, int y
     reply({404, "text/plain", {}});
     return [] {};
   }
+  fetchTokens_ = std::min(kFetchBurst, fetchTokens_ + sinceRefill_.restart() / 1000.0 * kFetchesPerSecond);
+  if (fetchTokens_ < 1) {
+    // Over the rate: the plugin asks again later, and the tile servers are spared a flood.
+    reply({503, "text/plain", {}});
+    return [] {};
+  }
+  fetchTokens_ -= 1;
   return fetch(url, display::kMaxTileBytes, true, [this, url, reply = std::move(reply)](const Fetched& f) {
     if (f.ok) {
       reply({200, f.contentType.isEmpty() ? QByteArray("image/png") : f.contentType, f.body});

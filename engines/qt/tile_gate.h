@@ -7,6 +7,7 @@
 // behind it: a plugin short of one falls back to built-in hosts over plain HTTP.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QSet>
@@ -33,14 +34,26 @@ class TileGate : public QObject {
   ~TileGate() override;
 
   bool listen();
+  // The gate's own address, "http://127.0.0.1:<port>/<secret>": every path it answers lies
+  // under it. The secret is made anew for each run and given only to the app's own plugin, so
+  // another user on the machine who finds the port gets nothing from it.
+  QString base() const;
   // The repository address to give the plugin for a layer ("map" or "labels").
   QString repository(const QString& layer) const;
 
-  // Answers one request of the plugin ("/repo/..." or "/tile/..."), now or later. The returned
-  // function cancels it (the plugin gave up on it); it is safe to call after the answer.
+  // Answers one request of the plugin ("/repo/..." or "/tile/...", the path after the secret),
+  // now or later. The returned function cancels it (the plugin gave up on it); it is safe to
+  // call after the answer.
   std::function<void()> handle(const QByteArray& path, Reply reply);
 
+  // The path prefix every request must start with: "/<secret>".
+  const QByteArray& pathPrefix() const { return prefix_; }
+
   int droppedTiles() const { return dropped_; }
+  // What the plugin's connections hold in the app's memory (unread requests, unsent answers),
+  // and how many of them wait for their peer to take its answers before they read on.
+  qint64 heldBytes() const;
+  int connectionsWaitingForPeer() const;
   // Told once a layer of a definition that cannot be used, with a line for the owner.
   void setProblemListener(std::function<void(const std::string&)> listener) { problem_ = std::move(listener); }
 
@@ -72,6 +85,10 @@ class TileGate : public QObject {
   QSet<QString> told_;  // layers whose problem was told
   int dropped_ = 0;
   int connections_ = 0;
+  QByteArray prefix_;
+  // Upstream fetches as a bucket of tokens: a burst for a new view, then a steady rate.
+  QElapsedTimer sinceRefill_;
+  double fetchTokens_ = 0;
 };
 
 }  // namespace veyrol::qt

@@ -1,7 +1,8 @@
 // The store on whatever bytes settings.json may hold. Decoding agrees with the JSON library's own
 // parse wherever a record is allowed at all; reads answer what the decoded record says; a change
 // leaves a file that decodes and holds exactly the old record plus the change, and content that
-// did not decode is kept byte for byte beside it; no temp file stays behind.
+// did not decode, or held bytes that are not UTF-8, is kept byte for byte beside it; no temp file
+// stays behind.
 
 #include "fuzz/store/fuzz_support.h"
 #include "store/file_replacement.h"
@@ -59,7 +60,13 @@ std::string readBytes(const std::filesystem::path& path) {
 void checkDecoding(std::string_view bytes, const store::DecodedRecord& decoded) {
   using Outcome = store::DecodedRecord::Outcome;
   const json library = json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
-  if (decoded.outcome == Outcome::Decoded) {
+  if (decoded.outcome == Outcome::Decoded && decoded.repaired) {
+    // Bytes that are not UTF-8 read as U+FFFD: the library refuses them, the record holds only
+    // text that encodes as it is.
+    require(decoded.record.is_object(), "a decoded record is an object");
+    require(library.is_discarded(), "only text the library refuses is repaired");
+    require(json::parse(store::encodeRecord(decoded.record)) == decoded.record, "a repaired record is UTF-8");
+  } else if (decoded.outcome == Outcome::Decoded) {
     require(decoded.record.is_object(), "a decoded record is an object");
     require(library == decoded.record, "the decoded record is the library's");
   } else if (decoded.outcome == Outcome::Malformed && library.is_object()) {
@@ -163,6 +170,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       require(readBytes(entry.path()) == bytes, "the set-aside copy keeps every byte");
     }
   }
-  require(setAside == (record || bytes.empty() ? 0 : 1), "undecodable content is set aside once");
+  if (decoded.repaired)
+    require(setAside == (readBytes(directory / kFile) == bytes ? 0 : 1), "repaired content is set aside once replaced");
+  else
+    require(setAside == (record || bytes.empty() ? 0 : 1), "undecodable content is set aside once");
   return 0;
 }

@@ -21,22 +21,28 @@ struct Hostile {
   std::string text;
   std::string escaped;  // as a quoted value of an event line shows it
   std::string plain;    // as a console line shows it
+  // As a part of the geocoder's answer reaches the address (printable, on one line), escaped
+  std::string geocoded;
   bool storable = true;  // a JSON file can hold it (only well-formed UTF-8)
 };
 
 const Hostile kHostile[] = {
     {"newline and a forged event line", "x\n@sms shown=yes to=\"666\" body=\"forged\"",
      "x\\n@sms shown=yes to=\\\"666\\\" body=\\\"forged\\\"",
-     "x" + kReplacement + "@sms shown=yes to=\"666\" body=\"forged\""},
-    {"carriage return", "ok\r@error \"x\"", "ok\\r@error \\\"x\\\"", "ok" + kReplacement + "@error \"x\""},
+     "x" + kReplacement + "@sms shown=yes to=\"666\" body=\"forged\"",
+     "x @sms shown=yes to=\\\"666\\\" body=\\\"forged\\\""},
+    {"carriage return", "ok\r@error \"x\"", "ok\\r@error \\\"x\\\"", "ok" + kReplacement + "@error \"x\"",
+     "ok @error \\\"x\\\""},
     {"ESC sequences", "a\x1b[2J\x1b]0;owned\a", "a\\x1b[2J\\x1b]0;owned\\x07",
-     "a" + kReplacement + "[2J" + kReplacement + "]0;owned" + kReplacement},
-    {"BEL and DEL", "b\a\x7f" "c", "b\\x07\\x7fc", "b" + kReplacement + kReplacement + "c"},
+     "a" + kReplacement + "[2J" + kReplacement + "]0;owned" + kReplacement, "a[2J]0;owned"},
+    {"BEL and DEL", "b\a\x7f" "c", "b\\x07\\x7fc", "b" + kReplacement + kReplacement + "c", "bc"},
     {"C1 U+0085 and U+009B", "n\xC2\x85m\xC2\x9B" "2J", "n\\u0085m\\u009b2J",
-     "n" + kReplacement + "m" + kReplacement + "2J"},
+     "n" + kReplacement + "m" + kReplacement + "2J", "n m2J"},
     {"invalid UTF-8", "M\xFCnchen\xE6\x97", "M\\xfcnchen\\xe6\\x97",
-     "M" + kReplacement + "nchen" + kReplacement + kReplacement, false},
-    {"quotes and backslashes", "say \\\"hi\\\"", "say \\\\\\\"hi\\\\\\\"", "say \\\"hi\\\""},
+     "M" + kReplacement + "nchen" + kReplacement + kReplacement, "M" + kReplacement + "nchen" + kReplacement + kReplacement,
+     false},
+    {"quotes and backslashes", "say \\\"hi\\\"", "say \\\\\\\"hi\\\\\\\"", "say \\\"hi\\\"",
+     "say \\\\\\\"hi\\\\\\\""},
 };
 
 bool has(const std::vector<std::string>& lines, const std::string& line) {
@@ -95,7 +101,7 @@ TEST_F(HostileLinesTest, TypedAddressAndGeocoderAnswer) {
     enter(4);
     run("tap Locate");
     advance(200);
-    const std::string address = "Latitude: 5, Longitude: 6,\\nAddress: 1 " + c.escaped + ", Cork, T12";
+    const std::string address = "Latitude: 5, Longitude: 6,\\nAddress: 1 " + c.geocoded + ", Cork, T12";
     EXPECT_TRUE(has(output(), "@alert title=\"You are at \" message=\"" + address + "\" buttons=\"OK\""));
     EXPECT_TRUE(has(output(), "@title \"" + address + "\""));
     // Without a new fix at the press, the message carries the address.

@@ -78,5 +78,52 @@ TEST(TextCharsTest, DropsBidiControlsAndKeepsEverythingElse) {
   }
 }
 
+// Outside text on its way into a message body, an alert or the status line.
+TEST(TextCharsTest, PrintableLineKeepsOnlyPrintableTextOnOneLine) {
+  const std::string kReplacement = "\xEF\xBF\xBD";
+  const struct {
+    const char* name;
+    std::string text;
+    std::string printable;
+  } cases[] = {
+      {"plain text and letters", "Grüße 8, 日本", "Grüße 8, 日本"},
+      {"NUL, which would cut a C string", std::string("Quay\0 1", 7), "Quay 1"},
+      {"BEL, ESC sequence and DEL", "a\ab\x1b[2Jc\x7f", "ab[2Jc"},
+      {"CSI U+009B and other C1", "\xC2\x9B" "2J\xC2\x80x", "2Jx"},
+      {"line breaks and tab become blanks", "a\rb\nc\td\ve\ff", "a b c d e f"},
+      {"next line U+0085 and the separators U+2028, U+2029", "a\xC2\x85" "b\xE2\x80\xA8" "c\xE2\x80\xA9" "d",
+       "a b c d"},
+      {"direction controls go", "\xE2\x80\xAE" "1 niaM\xE2\x80\xAC", "1 niaM"},
+      {"a bad byte becomes U+FFFD", "a\xFF" "b\xE2\x80", "a" + kReplacement + "b" + kReplacement + kReplacement},
+      {"no-break space and narrow no-break space stay", "\xC2\xA0\xE2\x80\xAF", "\xC2\xA0\xE2\x80\xAF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(printableLine(c.text), c.printable);
+  }
+}
+
+TEST(TextCharsTest, CutWithEllipsisCountsCharactersAndMarksTheCut) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t count;
+    std::string cut;
+  } cases[] = {
+      {"shorter stays", "abc", 5, "abc"},
+      {"exactly the count stays", "abcde", 5, "abcde"},
+      {"one over is cut", "abcdef", 5, "abcd\xE2\x80\xA6"},
+      {"letters count as one each", "äöüßéè", 4, "äöü\xE2\x80\xA6"},
+      {"a bad byte counts as one", "\xFF\xFF\xFF", 2, "\xFF\xE2\x80\xA6"},
+      {"nothing left", "abc", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cutWithEllipsis(c.text, c.count), c.cut);
+  }
+  const std::string huge(2'000'000, 'x');
+  EXPECT_EQ(characterCount(cutWithEllipsis(huge, 300)), 300u);
+}
+
 }  // namespace
 }  // namespace veyrol

@@ -82,6 +82,32 @@ TEST_F(SendersTest, RecipientIsExactlyTheStoredText) {
       EXPECT_EQ(messaging::recipientText(settings, key), c.recipient) << key << ": " << c.name;
     }
   }
+  EXPECT_TRUE(console().empty());
+}
+
+// Only a hand-edited file holds another kind of value under a number's key: none of them is a
+// number to send to, so each reads as not set, and the console says which key held what.
+TEST_F(SendersTest, ARecipientThatIsNotATextReadsAsNotSet) {
+  const struct {
+    const char* name;
+    json stored;
+    const char* kind;
+  } cases[] = {
+      {"huge number", 1e300, "number"},
+      {"whole number", 491701234, "number"},
+      {"boolean", true, "boolean"},
+      {"list", json::array({"+49", "170"}), "array"},
+      {"record", json{{"n", "+49"}}, "object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = console().size();
+    settings.writeValue("iotSimNo", c.stored);
+    EXPECT_EQ(messaging::recipientText(settings, "iotSimNo"), "");
+    EXPECT_EQ(std::vector<std::string>(console().begin() + before, console().end()),
+              std::vector<std::string>{std::string("Settings : iotSimNo holds ") + c.kind +
+                                       ", not a text; read as not set"});
+  }
 }
 
 TEST_F(SendersTest, RequestCarriesOneRecipientAndTheBody) {

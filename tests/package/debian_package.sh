@@ -10,6 +10,7 @@ veyrol=$(realpath "$1")
 source_dir=$2
 skip() { echo "skipped: $*"; exit 77; }
 fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/../scripts/lib/appstream.sh"
 
 [[ $(id -u) == 0 ]] || skip "installing a package needs root"
 for tool in apt-get dpkg dpkg-buildpackage lintian desktop-file-validate appstreamcli git; do
@@ -30,7 +31,12 @@ trap cleanup EXIT
 deb=${VEYROL_DEB:-}
 if [[ -z $deb ]]; then
   git clone -q --no-hardlinks "$source_dir" "$work/src/veyrol"
-  (cd "$work/src/veyrol" && dpkg-buildpackage -us -uc -b -j"${JOBS:-$(nproc)}") >"$work/build.log" 2>&1 ||
+  # The package is built on the Qt release of the build under test (Qt 6: its build profile).
+  profiles=()
+  if grep -qx 'VEYROL_QT_MAJOR:INTERNAL=6' "$(dirname "$veyrol")/CMakeCache.txt" 2>/dev/null; then
+    profiles=(--build-profiles=pkg.veyrol.qt6)
+  fi
+  (cd "$work/src/veyrol" && dpkg-buildpackage -us -uc -b "${profiles[@]}" -j"${JOBS:-$(nproc)}") >"$work/build.log" 2>&1 ||
     { tail -n 40 "$work/build.log"; fail "dpkg-buildpackage"; }
   version=$(sed -n 's/^project(veyrol VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
   deb=$work/src/veyrol_${version}_$(dpkg --print-architecture).deb
@@ -84,7 +90,7 @@ for f in "$desktop" "$metainfo" /usr/share/icons/hicolor/48x48/apps/veyrol.png \
   grep -qxF "$f" "$work/files" || fail "the package has no $f"
 done
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+appstream_validate "$metainfo" || fail "appstreamcli validate"
 grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "the metainfo launches another desktop id"
 [[ $(sed -n 's/^Exec=//p' "$desktop") == veyrol* ]] || fail "Exec does not start the installed binary"
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,19 +78,24 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"Nothing", "", " , , "}),
     [](const ::testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
 
-TEST_F(MapLookupTest, LocateWithNoFixEverLooksUpZeroZeroAndShowsTheResultLikeAnyOther) {
-  launch();
+// 0 and 0 is no position: looked up, it would give an address in the sea that SOS then sends.
+TEST_F(MapLookupTest, LocateWithNoFixEverLooksNothingUpAndSosSendsTheNoFixBody) {
+  launch({.stored = {{"locationSosNo", "112"}}});
   run("nearest street=\"Null Island\"");
   enter(4);
+  mark();
   run("tap Locate");
-  ASSERT_EQ(geocoder().requests().size(), 1u);
-  EXPECT_EQ(geocoder().requests()[0].latitude, 0);
-  EXPECT_EQ(geocoder().requests()[0].longitude, 0);
+  EXPECT_TRUE(geocoder().requests().empty());
+  EXPECT_TRUE(lines("@lookup").empty());
+  const auto console = newConsole();
+  EXPECT_NE(std::find(console.begin(), console.end(), "Locate : no position yet, no address looked up"), console.end());
   advance(200);
-  const std::string text = "Latitude: 0, Longitude: 0,\nAddress:  Null Island, , ";
-  expectAlert("You are at ", text);
-  EXPECT_EQ(status(), text);
-  EXPECT_EQ(locationRecord().currentLatitude, 0) << "a lookup writes no position";
+  EXPECT_TRUE(alerts().empty());
+  EXPECT_EQ(map().locationText(), "");
+  run("tap SoS");
+  auto sent = newSms();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].message.body, "\nat : 12:00:02 hrs");
 }
 
 TEST_F(MapLookupTest, LocateWhoseReadFailsLooksUpThePositionLastWritten) {

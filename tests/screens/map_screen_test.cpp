@@ -212,6 +212,9 @@ TEST_F(MapScreenTest, AnswersThatArriveAfterTheMapViewWentFollowTheHandlers) {
 TEST_F(MapScreenTest, DiscardingTheScreenCancelsEverythingItAskedFor) {
   launch();
   runAll({"nearest city=\"Gone\"", "search 3 4"});
+  // A position from an earlier visit, so that Locate looks it up while the reads fail.
+  locationRecord().currentLatitude = 1;
+  locationRecord().currentLongitude = 2;
   enter(4);
   run("tap Locate");
   enterAddress("z");
@@ -226,7 +229,7 @@ TEST_F(MapScreenTest, DiscardingTheScreenCancelsEverythingItAskedFor) {
   advance(20000);
   EXPECT_TRUE(h().alertHistory().empty());
   EXPECT_EQ(location().reads(), 2);
-  EXPECT_EQ(locationRecord().currentLatitude, 0);
+  EXPECT_EQ(locationRecord().currentLatitude, 1);
   for (auto& line : h().transcriptSince(from)) {
     EXPECT_EQ(line.find("mapLocationHandler"), std::string::npos) << line;
     EXPECT_NE(line.rfind("@lookup", 0), 0u) << line;

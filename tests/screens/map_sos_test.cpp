@@ -132,6 +132,69 @@ TEST_F(MapSosTest, TheGeocodersDirectionControlsNeverReachTheMessage) {
   EXPECT_EQ(status(), address);
 }
 
+// Control characters from the geocoder: a receiver decoding the body to a C string would lose
+// everything after a NUL, the clock text with it.
+TEST_F(MapSosTest, OnlyPrintableTextFromTheGeocoderReachesTheMessageAlertAndStatus) {
+  launch(kNumber);
+  platform::NearestAddressResult answer;
+  answer.address.houseNumber = std::string("1\0", 2);
+  answer.address.street = "Qu\aay\r\x1b[2J\x7f";
+  answer.address.city = "Co\xC2\x9B" "rk\xE2\x80\xA8@sms";
+  answer.address.postalCode = "T12\xE2\x80\xA9\xFF";
+  geocoder().setNearest(answer);
+  run("gps 5 6");
+  enter(4);
+  run("tap Locate");
+  advance(200);
+  const std::string address = "Latitude: 5, Longitude: 6,\nAddress: 1 Quay [2J, Cork @sms, T12 \xEF\xBF\xBD";
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts()[0].message, address);
+  run("alert OK");
+  run("gps none");
+  mark();
+  run("tap SoS");
+  EXPECT_EQ(sentBody(), address + "\nat : 12:00:02 hrs");
+  EXPECT_EQ(status(), address);
+}
+
+TEST_F(MapSosTest, AnErrorFromTheGeocoderIsShownPrintableAndCut) {
+  launch(kNumber);
+  platform::NearestAddressResult answer;
+  answer.isError = true;
+  answer.errorMessage = "bad\x1b[31m\nnews" + std::string(5000, '!');
+  geocoder().setNearest(answer);
+  run("gps 5 6");
+  enter(4);
+  run("tap Locate");
+  advance(200);
+  const std::string shown = "bad[31m news" + std::string(287, '!') + "\xE2\x80\xA6";
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts()[0].message, shown);
+  EXPECT_EQ(status(), shown);
+}
+
+// A street name of megabytes is cut where it is shown and sent, so nothing lays it out whole.
+TEST_F(MapSosTest, ALongAddressPartIsCutWithAnEllipsis) {
+  launch(kNumber);
+  platform::NearestAddressResult answer;
+  answer.address.street = std::string(1'900'000, 'S');
+  answer.address.city = "Cork";
+  geocoder().setNearest(answer);
+  run("gps 5 6");
+  enter(4);
+  run("tap Locate");
+  advance(200);
+  const std::string address =
+      "Latitude: 5, Longitude: 6,\nAddress:  " + std::string(299, 'S') + "\xE2\x80\xA6, Cork, ";
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts()[0].message, address);
+  run("alert OK");
+  run("gps none");
+  mark();
+  run("tap SoS");
+  EXPECT_EQ(sentBody(), address + "\nat : 12:00:02 hrs");
+}
+
 TEST_F(MapSosTest, TheOwnersTypedAddressKeepsItsDirectionControls) {
   enterMap(kNumber);
   const std::string typed = "\xE2\x80\xAB" "Quay 1\xE2\x80\xAC";

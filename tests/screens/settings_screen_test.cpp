@@ -154,9 +154,20 @@ TEST_F(SettingsScreenTest, ValueTextOfStoredMembers) {
   EXPECT_EQ(screens::settingsValueText(json(), "iotSimNo"), " ");
 }
 
-TEST_F(SettingsScreenTest, ANumberStoredByHandIsShownInItsTextForm) {
-  enterSettings({.stored = {{"iotSimNo", 4917012345}}});
-  EXPECT_EQ(rowText(1), "iotSimNo" + blanks(44) + "4917012345" + blanks(20));
+// Only a hand-edited file holds another kind of value under a number's key. No message goes to
+// it (it reads as not set), so the row does not show it as a number either.
+TEST_F(SettingsScreenTest, ANumberKeyHoldingSomethingElseThanATextShowsAsNotSet) {
+  const struct {
+    const char* name;
+    json stored;
+  } cases[] = {{"number", 4917012345}, {"huge number", 1e300}, {"boolean", true},
+               {"list", json::array({"+49"})}, {"record", json{{"n", "+49"}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    enterSettings({.stored = {{"iotSimNo", c.stored}}});
+    EXPECT_EQ(rowText(1), "iotSimNo" + blanks(44) + " ");
+    stop();
+  }
 }
 
 TEST_F(SettingsScreenTest, AFileThatDoesNotDecodeShowsBlankRowsAndSavingStillWorks) {

@@ -41,8 +41,9 @@ base="http://127.0.0.1:$(cat "$work/port")"
 write_loopback_providers "$work/providers" "$base"
 
 mkfifo "$work/in"
+# A fix from an NMEA log: with no position Locate looks nothing up.
 "$veyrol" --script --data-dir "$work/data" --geocoder "$base" --map-providers "$work/providers" \
-  <"$work/in" >"$work/out" 2>"$work/err" &
+  --nmea "$here/../engines/qt/data/marienplatz.nmea" <"$work/in" >"$work/out" 2>"$work/err" &
 app_pid=$!
 exec 3>"$work/in"
 
@@ -64,6 +65,7 @@ peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$app_pid/status"; }
 
 printf 'wait 1800\ntab 4\n' >&3
 await '^@map shown'
+await '^@title "Current location:'
 before=$(peak_kb)
 printf 'tap "Locate"\n' >&3
 await '^@alert '

@@ -12,6 +12,7 @@ trap 'rm -rf "$work"' EXIT
 unset VEYROL_ASSETS DESTDIR
 
 fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/lib/appstream.sh"
 
 # PNG reading and writing with the standard library only, and the checks on the metadata files.
 cat >"$work/check.py" <<'EOF'
@@ -149,7 +150,7 @@ metainfo=$share/metainfo/io.github.veyrol.Veyrol.metainfo.xml
 [[ -f $desktop ]] || fail "no desktop entry"
 [[ -f $metainfo ]] || fail "no metainfo file"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+appstream_validate "$metainfo" || fail "appstreamcli validate"
 
 key() { sed -n "s/^$1=//p" "$desktop"; }
 [[ $(key Exec) == veyrol* ]] || fail "Exec is '$(key Exec)', not the installed binary"
@@ -172,7 +173,7 @@ out=$(cd "$work" && printf 'wait 1750\nquit\n' | "$prefix/bin/veyrol" --headless
 grep -q '^@scene "menu"$' <<<"$out" || { echo "$out"; fail "the installed binary did not reach Home"; }
 
 # The screen past the splash, drawn by the headless engine.
-if ! grep -q '^VEYROL_QT:BOOL=ON' "$build/CMakeCache.txt"; then
+if ! grep -Eq '^VEYROL_QT:[A-Z]+=(ON|5|6)$' "$build/CMakeCache.txt"; then
   echo "this build has no Qt and so no screenshots: the drawn images are not checked"
   exit 0
 fi

@@ -79,15 +79,23 @@ class Orca:
         """The exceptions Orca logged, but that there is no synthesizer or braille display, and
         those about an object that had left the tree before Orca came to an event of it (Orca
         reads its events late, and a click changes the screen at once): (faults, late reads)."""
-        found, late, block = [], [], False
+        found, late, block, innermost = [], [], False, ""
         for line in self.read().splitlines():
             if line.startswith("Traceback"):
-                block = True
+                block, innermost = True, ""
+            elif block and line.lstrip().startswith('File "'):
+                innermost = line
             elif block and re.match(r"^[A-Za-z_.]+(Error|Exception)\b", line):
                 block = False
                 if "No such object path" in line:
                     late.append(line)
-                elif not re.match(r"^(speechd|brlapi)\.", line):
+                elif re.match(r"^(speechd|brlapi)\.", line):
+                    pass
+                # Orca 48 without a speech server: its factory is missing, and its fallback
+                # then fails inside Orca's own speech modules.
+                elif "No speech server for factory" in line or re.search(r"/orca/speech[a-z]*\.py", innermost):
+                    pass
+                else:
                     found.append(line)
         return found, late
 
@@ -258,7 +266,8 @@ def tab(name, title=None):
         fail("a click on the %s tab did not bring its screen" % name)
     if not wait_for(lambda: heard_focus(pyatspi.ROLE_HEADING, title or "")):
         fail("the switch to %s was not announced (heard %s)" % (name, heard[-20:]))
-    if title and not within(pyatspi.ROLE_HEADING, title):
+    # The tree may come a moment after the focus event that announced it.
+    if title and not wait_for(lambda: within(pyatspi.ROLE_HEADING, title)):
         fail("no heading %r on %s" % (title, name))
     # As a heading: a reader that took it for something else had kept an old object's role.
     if orca and title and not wait_for(lambda: orca.spoke(title + " heading")):

@@ -85,7 +85,7 @@ stop_first
 start_first
 mkdir -m 700 "$work/two"
 ln -s "$work/one/.veyrol.sock" "$work/two/.veyrol.sock"
-exec 4>"$work/two/.veyrol.lock"
+exec 4<"$work/two"
 flock -n 4 || fail "could not hold the second folder's lock"
 status=0
 err=$(printf 'quit\n' | timeout 20 "$veyrol" --headless --data-dir "$work/two" 2>&1 >/dev/null 4>&-) || status=$?

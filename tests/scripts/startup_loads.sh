@@ -35,7 +35,18 @@ not_loaded() {
   done
 }
 gio=(libgio-2.0 libgobject-2.0 libgmodule-2.0 libmount libblkid libselinux libffi)
-controls=(libQt5QuickControls2 libQt5QuickTemplates2 libqtquickcontrols2plugin libqtquicktemplates2plugin)
+# Qt 6.8's Qml and Quick libraries link its network library, which links libproxy and with it
+# GIO (Debian 13): there GIO loads with the process, before any code of ours, and only the
+# image plugins are checked.
+gio_checked=yes
+if ldd "$veyrol" | grep -q 'libgio-2\.0'; then
+  echo "not checked: GIO loads with Qt itself here ($(ldd "$veyrol" | grep -o 'libproxy[^ ]*' | head -n 1) links it)"
+  gio=()
+  gio_checked=no
+fi
+# The Qt release the app links (5 or 6) names its libraries.
+qt=$(ldd "$veyrol" | sed -n 's/.*libQt\([0-9]\)Core\.so.*/\1/p' | head -n 1)
+controls=("libQt${qt}QuickControls2" "libQt${qt}QuickTemplates2" libqtquickcontrols2plugin libqtquicktemplates2plugin)
 
 out=$(LD_DEBUG=files "$veyrol" --data-dir "$work/data" --exit-after-first-frame 2>&1) || fail "veyrol exited with $?"
 before=$(sed '/^first frame after /q' <<<"$out")
@@ -51,6 +62,8 @@ grep -q '^@scene "control"' <<<"$home" || fail "no Control screen: $(grep '^@' <
 not_loaded "$home" "on Home" "${gio[@]}" "${controls[@]}"
 message=$(sed '1,/^@scene "control"/d' <<<"$out")
 grep -q '^@sms ' <<<"$message" || fail "the switch handed over no message: $(grep '^@' <<<"$message")"
-grep -q 'calling init: .*/libgio-2\.0\.so' <<<"$message" || fail "GIO was not loaded for the message"
+if [[ $gio_checked == yes ]]; then
+  grep -q 'calling init: .*/libgio-2\.0\.so' <<<"$message" || fail "GIO was not loaded for the message"
+fi
 
 echo "startup_loads: ok"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A hostile geocoder answer through the real window (`veyrol --script`, offscreen, against a
 # loopback Nominatim stand-in): a street that carries a forged event line, terminal escapes and
-# C1 controls stays inside the quotes of the alert and title lines, escaped, and no control byte
-# but the console's tab reaches the output.
+# C1 controls reaches the alert and the title only as printable text on one line (line breaks as
+# blanks, the other controls gone), inside the quotes of their lines, and no control byte but the
+# console's tab reaches the output.
 set -euo pipefail
 veyrol=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -61,7 +62,7 @@ if [ "$status" != 0 ]; then
 fi
 expect_not "$out" '@error'
 
-address='Address: 8 Quay\n@sms shown=yes to=\"666\" body=\"forged\"\x1b[2J\x07\r\u0085\u009b, Cork\x1b]0;owned\x07\x7f, T12'
+address='Address: 8 Quay @sms shown=yes to=\"666\" body=\"forged\"[2J  , Cork]0;owned, T12'
 alert=$(grep '^@alert title="You are at "' <<<"$out") || fail "no address alert: $out"
 [[ $alert == *"$address\" buttons=\"OK\"" ]] || fail "the alert line reads: $alert"
 title=$(grep '^@title "Latitude: ' <<<"$out") || fail "no address title: $out"

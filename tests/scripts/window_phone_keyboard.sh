@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Phosh's on-screen keyboard: squeekboard under phoc, on a session bus of the test's own. Qt's
-# Wayland client speaks no text-input-v3, the only text input phoc offers, so the app asks the
-# keyboard itself (sm.puri.OSK0 SetVisible): hidden on Home, shown once the Settings field takes
+# Phosh's on-screen keyboard: squeekboard under phoc, on a session bus of the test's own. Qt
+# 5.15's Wayland client speaks no text-input-v3, the only text input phoc offers, and Qt 6.8's,
+# which does, does not bring squeekboard 1.43 up under phoc 0.46; so the app asks the keyboard
+# itself (sm.puri.OSK0 SetVisible): hidden on Home, shown once the Settings field takes
 # the keyboard (its Visible property, and its keys drawn on the screenshot), the keys pressed on
 # it through the compositor reach the field, and its Enter key ends the edit, keeps the number
 # and hides it again, as the field gives the keyboard up. Skips only where phoc or squeekboard cannot run.
@@ -28,8 +29,12 @@ wait_visible() {
     [[ $(keyboard_visible) == "$1" ]] && return 0
     sleep 0.1
   done
-  fail "squeekboard's Visible is $(keyboard_visible), not $1"
+  fail "squeekboard's Visible is $(keyboard_visible), not $1; it said: $(tail -n 5 squeekboard.out)"
 }
+# The phone's setting that lets squeekboard come up for a focused field by itself, as Phosh
+# sets it (kept in the test's own dconf database).
+export XDG_CONFIG_HOME=$WORK/config
+gsettings set org.gnome.desktop.a11y.applications screen-keyboard-enabled true
 # squeekboard needs the seat, which phoc makes for the first input device.
 start_pointer
 squeekboard >squeekboard.out 2>&1 &

@@ -26,6 +26,7 @@ namespace {
 using nlohmann::json;
 using test::fileNames;
 using test::fileBytes;
+using test::fileJson;
 using test::TempDir;
 using test::writeFile;
 
@@ -73,7 +74,7 @@ const std::vector<UndecodableCase>& undecodableCases() {
       {"truncated", [] { return std::string(R"({"defaults":{"r1":"fal)"); }, Change::Register},
       {"top-level array", [] { return std::string(R"([{"iotSimNo":"+49"}])"); }, Change::Write},
       {"top-level text", [] { return std::string(R"("iotSimNo")"); }, Change::Write},
-      {"invalid UTF-8", [] { return std::string("{\"iotSimNo\":\"+49\xff\xfe\"}"); }, Change::Write},
+      {"invalid UTF-8 and truncated", [] { return std::string("{\"iotSimNo\":\"+49\xff\xfe\""); }, Change::Write},
       {"NUL tail", [] { return std::string(R"({"iotSimNo":"+49"})") + std::string(64, '\0'); }, Change::Write},
       {"number out of range", [] { return std::string(R"({"parkingLevel":1e1000})"); }, Change::Write},
       {"arrays 100 000 deep",
@@ -183,7 +184,7 @@ TEST_F(BadFileTest, OddButDecodableContentIsKept) {
   }
 }
 
-TEST_F(BadFileTest, FileTooLargeToReadIsSetAsideWithoutReading) {
+TEST_F(BadFileTest, FileTooLargeToReadIsKeptAsItIs) {
   // Sparse, so the test does not write the bytes.
   constexpr off_t kSize = off_t{300} << 20;
   {
@@ -196,13 +197,13 @@ TEST_F(BadFileTest, FileTooLargeToReadIsSetAsideWithoutReading) {
   ::stat((dir / kSettings).c_str(), &original);
 
   EXPECT_TRUE(store.readValue(kSettings, "a").is_null());
-  store.writeValue(kSettings, "a", 1);
-  EXPECT_EQ(store.readValue(kSettings, "a"), json(1));
-
-  const auto aside = setAsideFiles(dir.path());
-  ASSERT_EQ(aside.size(), 1u);
+  const auto result = store.writeValue(kSettings, "a", 1);
+  EXPECT_FALSE(result.saved);
+  EXPECT_EQ(result.reason, "settings.json is larger than 256 MB, more than the app opens; kept as it is, and nothing "
+                           "is saved to it");
+  EXPECT_TRUE(setAsideFiles(dir.path()).empty());
   struct stat kept {};
-  ::stat((dir / aside.front()).c_str(), &kept);
+  ::stat((dir / kSettings).c_str(), &kept);
   EXPECT_EQ(kept.st_size, kSize);
   EXPECT_EQ(kept.st_ino, original.st_ino);
 }
@@ -358,35 +359,84 @@ class TooManyValuesTest : public BadFileTest {
   std::vector<std::string> console;
 };
 
-TEST_F(TooManyValuesTest, FileOfTooManyValuesIsSetAsideAndSaidOnTheConsole) {
-  // Each is a few MB; the bound stops the decoding long before the file's tree would be built.
-  struct Case {
+// A valid file past a bound was written by someone else or by an older app: it is read as far
+// as it goes and kept, and no change replaces it with less than it holds.
+TEST_F(TooManyValuesTest, FileOfTooManyValuesIsReadAsFarAsItGoesAndKept) {
+  const std::string bytes = R"({"defaults":{"r1":"false"},"iotSimNo":"+49","list":[1,2,3,4,5,6,7,8,9],"r2":true})";
+  writeFile(dir / kSettings, bytes);
+  KeyValueFileStore bounded(dir.path(), {8, 1 << 20});
+  EXPECT_EQ(bounded.readValue(kSettings, "iotSimNo"), json("+49"));
+  EXPECT_EQ(bounded.readValue(kSettings, "r1"), json("false")) << "the defaults came first";
+  EXPECT_TRUE(bounded.readValue(kSettings, "r2").is_null()) << "past the bound";
+  EXPECT_EQ(bounded.loadRecord(kSettings).value_or(json())["list"], json({1, 2, 3})) << "read as far as it goes";
+  const std::string line = "settings.json holds more than 8 values; read as far as they go, kept as it is, and "
+                           "nothing is saved to it";
+  EXPECT_EQ(console, std::vector<std::string>{line}) << "said once";
+
+  const auto result = bounded.writeValue(kSettings, "iotSimNo", "+1");
+  EXPECT_FALSE(result.saved);
+  EXPECT_EQ(result.reason, line);
+  EXPECT_FALSE(bounded.registerDefault(kSettings, "r3", "false").saved);
+  EXPECT_EQ(fileBytes(dir / kSettings), bytes);
+  EXPECT_TRUE(setAsideFiles(dir.path()).empty());
+  EXPECT_EQ(console.size(), 1u);
+}
+
+TEST_F(TooManyValuesTest, AChangeThatWouldPassABoundIsRefusedAndTheFileKept) {
+  KeyValueFileStore bounded(dir.path(), {8, 60});
+  ASSERT_TRUE(bounded.writeValue(kSettings, "a", json::array({1, 2})).saved);
+  const std::string before = fileBytes(dir / kSettings);
+  const struct {
     const char* name;
-    std::string bytes;
+    const char* key;
+    json value;
+    std::string reason;
+  } cases[] = {
+      {"too many values", "b", json::array({1, 2, 3, 4}), "settings.json would hold more than 8 values, more than the "
+                                                            "app opens"},
+      {"too many bytes", "c", std::string(60, 'x'), "settings.json would be larger than 60 bytes, more than the app "
+                                                     "opens"},
   };
-  const std::vector<Case> cases = {
-      {"top-level list of lists", emptyLists(store::kMaxValues + 1)},
-      {"list of lists in a record", "{\"defaults\":{},\"a\":" + emptyLists(store::kMaxValues) + "}"},
-  };
-  for (const auto& testCase : cases) {
-    SCOPED_TRACE(testCase.name);
-    TempDir caseDir;
-    KeyValueFileStore caseStore(caseDir.path());
-    writeFile(caseDir / kSettings, testCase.bytes);
-    console.clear();
-
-    EXPECT_TRUE(caseStore.readValue(kSettings, "a").is_null());
-    EXPECT_FALSE(caseStore.loadRecord(kSettings).has_value());
-    EXPECT_TRUE(console.empty()) << "reads change nothing and say nothing";
-
-    caseStore.writeValue(kSettings, "iotSimNo", "+1");
-    EXPECT_EQ(caseStore.loadRecord(kSettings), json({{"defaults", json::object()}, {"iotSimNo", "+1"}}));
-    const auto aside = setAsideFiles(caseDir.path());
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_TRUE(fileBytes(caseDir / aside.front()) == testCase.bytes) << "the set-aside copy keeps every byte";
-    EXPECT_EQ(console, std::vector<std::string>{"Set aside settings.json as " + aside.front() +
-                                                ": more than 2000000 values, too many to open"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = bounded.writeValue(kSettings, c.key, c.value);
+    EXPECT_FALSE(result.saved);
+    EXPECT_EQ(result.reason, c.reason);
+    EXPECT_EQ(fileBytes(dir / kSettings), before);
   }
+  EXPECT_TRUE(bounded.writeValue(kSettings, "d", 1).saved) << "a change within the bounds still lands";
+}
+
+// One bad byte in one value costs nothing else: the file reads with U+FFFD in its place, the
+// console says so once, and the first change sets the file aside as it was before replacing it.
+TEST_F(TooManyValuesTest, ABadByteReadsAsAReplacementCharacterAndTheFileIsSetAsideBeforeAChange) {
+  const std::string bytes = "{\"defaults\":{},\"iotSimNo\":\"+49 170\",\"note\":\"caf\xE9 \xFF\"}";
+  writeFile(dir / kSettings, bytes);
+  EXPECT_EQ(store.readValue(kSettings, "note"), json("caf\xEF\xBF\xBD \xEF\xBF\xBD"));
+  EXPECT_EQ(store.readValue(kSettings, "iotSimNo"), json("+49 170"));
+  EXPECT_EQ(fileBytes(dir / kSettings), bytes) << "reads change nothing";
+  const std::string line = "settings.json holds bytes that are not UTF-8, shown as \xEF\xBF\xBD; the file is set "
+                           "aside as it is when a change is saved";
+  EXPECT_EQ(console, std::vector<std::string>{line});
+
+  ASSERT_TRUE(store.writeValue(kSettings, "r1", true).saved);
+  const auto aside = setAsideFiles(dir.path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(fileBytes(dir / aside.front()) == bytes) << "the set-aside copy keeps every byte";
+  EXPECT_EQ(fileJson(dir / kSettings), json({{"defaults", json::object()},
+                                             {"iotSimNo", "+49 170"},
+                                             {"note", "caf\xEF\xBF\xBD \xEF\xBF\xBD"},
+                                             {"r1", true}}));
+  EXPECT_EQ(console.back(), "Set aside settings.json as " + aside.front() + ": it held bytes that are not UTF-8");
+}
+
+TEST_F(TooManyValuesTest, AListPastTheBoundIsNoRecordAndIsSetAsideLikeOtherDamage) {
+  writeFile(dir / kSettings, emptyLists(9));
+  KeyValueFileStore bounded(dir.path(), {8, 1 << 20});
+  EXPECT_FALSE(bounded.loadRecord(kSettings).has_value());
+  EXPECT_TRUE(bounded.writeValue(kSettings, "a", 1).saved);
+  EXPECT_EQ(setAsideFiles(dir.path()).size(), 1u);
+  EXPECT_TRUE(console.empty());
 }
 
 TEST_F(TooManyValuesTest, OtherDamageIsSetAsideQuietly) {

@@ -2,9 +2,11 @@
 // provider definitions, and for Hybrid a transparent labels-only map over it, kept on the same
 // centre, zoom, bearing and tilt. Loaded on the first map view only, so QtLocation and
 // QtPositioning stay out of the app's start-up.
-import QtQuick 2.15
-import QtLocation 5.15
-import QtPositioning 5.15
+// The build fills in the imports' versions: none on Qt 6 (a "5.15" import hides MapType there),
+// 2.15 and 5.15 on Qt 5.15 (which takes no library import without one).
+import QtQuick @VEYROL_QML_QUICK@
+import QtLocation @VEYROL_QML_LOCATION@
+import QtPositioning @VEYROL_QML_LOCATION@
 
 Item {
     id: view
@@ -74,7 +76,6 @@ Item {
                 plugin: labelPlugin
                 color: "transparent"
                 copyrightsVisible: false
-                gesture.enabled: false
                 minimumZoomLevel: 0
                 maximumZoomLevel: 30
                 center: base.center
@@ -82,8 +83,23 @@ Item {
                 bearing: base.bearing
                 tilt: base.tilt
                 onSupportedMapTypesChanged: view.pickType(labels, MapType.StreetMap)
-                Component.onCompleted: view.pickType(labels, MapType.StreetMap)
+                Component.onCompleted: {
+                    // Qt 5's Map has gestures of its own; this one follows the base map only.
+                    if (labels.gesture !== undefined) labels.gesture.enabled = false
+                    view.pickType(labels, MapType.StreetMap)
+                }
             }
+        }
+
+        // Qt 6's Map has no gestures of its own: pan, pinch and wheel through pointer handlers.
+        // Qt 5's pans and pinches by itself, so the handlers are not even loaded there.
+        Loader {
+            id: handlersLoader
+            objectName: "mapHandlers"
+            anchors.fill: parent
+            active: base.gesture === undefined
+            source: "MapHandlers.qml"
+            onLoaded: item.map = base
         }
         onSupportedMapTypesChanged: view.applyType()
     }

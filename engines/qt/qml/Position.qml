@@ -1,7 +1,7 @@
 // The device's position from the platform's default source (GeoClue on a phone); NMEA logs and
 // receivers go to our own reader. Keeps the last valid fix; QtPositioning loads with the first of these.
-import QtQuick 2.15
-import QtPositioning 5.15
+import QtQuick @VEYROL_QML_QUICK@
+import QtPositioning @VEYROL_QML_LOCATION@
 
 PositionSource {
     id: source
@@ -22,17 +22,37 @@ PositionSource {
 
     active: false
     updateInterval: 1000
+    // GeoClue knows the app by its desktop id: Qt 5.15's plugin reads it from
+    // QT_GEOCLUE_APP_DESKTOP_ID, Qt 6's from this parameter only (the build fills it in there).
+    @VEYROL_QML_POSITION_PARAMETERS@
 
     // Qt's geoclue2 plugin keeps the last position of an earlier run (of any Qt app) in a file,
     // fills it in while the source is made and hands it out again at each start as if it were
     // new. It is not where the owner is now: only a fix newer than it counts.
+    // Qt 6's plugin fills in nothing while the source is made: it sends the kept position as the
+    // first update after the source starts. A first update from before the start is that one.
     property bool made: false
     property bool restored: false
     property var restoredTime
+    property double startedAt: 0
+    property bool updatedSinceStart: false
     Component.onCompleted: {
         restored = position.latitudeValid && position.longitudeValid
         restoredTime = position.timestamp
         made = true
+    }
+    onActiveChanged: if (active) {
+        startedAt = Date.now()
+        updatedSinceStart = false
+    }
+    function isKeptFirstUpdate() {
+        if (updatedSinceStart) return false
+        updatedSinceStart = true
+        var t = position.timestamp.getTime()
+        if (isNaN(t) || t >= startedAt) return false
+        restored = true
+        restoredTime = position.timestamp
+        return true
     }
     function isRestored() {
         if (!restored) return false
@@ -45,6 +65,7 @@ PositionSource {
     onPositionChanged: {
         if (!made || isRestored()) return
         if (!position.latitudeValid || !position.longitudeValid) return
+        if (isKeptFirstUpdate()) return
         var c = position.coordinate
         if (isNaN(c.latitude) || isNaN(c.longitude)) return
         lastLatitude = c.latitude

@@ -15,7 +15,7 @@ namespace {
 
 bool particlesLibraryLoaded() {
   QFile maps(QStringLiteral("/proc/self/maps"));
-  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt5QuickParticles");
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt" QT_STRINGIFY(QT_VERSION_MAJOR) "QuickParticles");
 }
 
 // The window's pixels over a box of the content area, in window pixels.

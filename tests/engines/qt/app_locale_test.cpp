@@ -25,23 +25,24 @@ class DecimalCommaWindowTest : public test::AppWindow {
     AppWindow::SetUp();
   }
   void prepareData(const QTemporaryDir& data) override {
-    std::ofstream settings(data.filePath("settings.json").toStdString());
-    settings << R"({"iotSimNo":1.5,"parkingUpdateNo":-0.25})";
+    // Numbers stored by hand in the notebook: its rows show them in their text form.
+    std::ofstream notebook(data.filePath("data.json").toStdString());
+    notebook << R"({"defaults":{},"keys":["n","m"],"n":1.5,"m":-0.25})";
   }
 };
 
 TEST_F(DecimalCommaWindowTest, NumbersKeepTheDecimalPoint) {
-  for (const char* line : {"tab 3", "wait 400", "dump"}) ASSERT_TRUE(run(line));
+  for (const char* line : {"tab 5", "wait 400", "dump"}) ASSERT_TRUE(run(line));
   const std::vector<std::string>& lines = lines_;
   bool sawRow = false, sawField = false;
   for (const auto& line : lines) {
     SCOPED_TRACE(line);
-    if (line.rfind("text \"iotSimNo", 0) == 0) {
+    if (line.rfind("text \"n : ", 0) == 0) {
       sawRow = true;
-      EXPECT_NE(line.find(" 1.5 "), std::string::npos) << "the stored number in its text form";
+      EXPECT_EQ(line, "text \"n : 1.5\"") << "the stored number in its text form";
     }
-    if (line.rfind("text \"parkingUpdateNo", 0) == 0) {
-      EXPECT_NE(line.find(" -0.25 "), std::string::npos);
+    if (line.rfind("text \"m : ", 0) == 0) {
+      EXPECT_EQ(line, "text \"m : -0.25\"");
     }
     if (line.rfind("field ", 0) == 0) {
       sawField = true;

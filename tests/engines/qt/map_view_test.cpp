@@ -519,15 +519,32 @@ bool loaded(const char* library) {
 }
 
 TEST_F(MapViewTest, QtLocationAndQtPositioningLoadWithTheFirstMapViewOnly) {
-  if (loaded("libQt5Location")) GTEST_SKIP() << "an earlier test in this process made a map view";
+  if (loaded("libQt" QT_STRINGIFY(QT_VERSION_MAJOR) "Location")) GTEST_SKIP() << "an earlier test in this process made a map view";
   open(httpRepository());
   ASSERT_TRUE(window_->waitForFrame());
-  EXPECT_FALSE(loaded("libQt5Location"));
-  EXPECT_FALSE(loaded("libQt5Positioning"));
+  EXPECT_FALSE(loaded("libQt" QT_STRINGIFY(QT_VERSION_MAJOR) "Location"));
+  EXPECT_FALSE(loaded("libQt" QT_STRINGIFY(QT_VERSION_MAJOR) "Positioning"));
   auto view = maps().create({0, 0, 200, 200});
   ASSERT_NE(view, nullptr);
-  EXPECT_TRUE(loaded("libQt5Location"));
-  EXPECT_TRUE(loaded("libQt5Positioning"));
+  EXPECT_TRUE(loaded("libQt" QT_STRINGIFY(QT_VERSION_MAJOR) "Location"));
+  EXPECT_TRUE(loaded("libQt" QT_STRINGIFY(QT_VERSION_MAJOR) "Positioning"));
+}
+
+// A relative XDG_CACHE_HOME is ignored, as the XDG rules have it: the cache goes under HOME.
+TEST(TileCacheFolder, ARelativeXdgCacheHomeIsIgnored) {
+  QTemporaryDir home;
+  const QByteArray before = qgetenv("XDG_CACHE_HOME"), beforeHome = qgetenv("HOME");
+  const bool wasSet = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+  qputenv("XDG_CACHE_HOME", "relative/cache");
+  qputenv("HOME", home.path().toUtf8());
+  qt::QtMapConfig config;
+  EXPECT_EQ(qt::tileCacheFolder(config, qt::providerAddresses("", VEYROL_ASSET_DIR)),
+            std::filesystem::path(home.path().toStdString()) / ".cache" / "Veyrol" / "tiles");
+  qputenv("HOME", beforeHome);
+  if (wasSet)
+    qputenv("XDG_CACHE_HOME", before);
+  else
+    qunsetenv("XDG_CACHE_HOME");
 }
 
 // Tiles of one provider never show for another: the cache folder is the provider's own.

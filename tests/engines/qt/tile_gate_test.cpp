@@ -8,12 +8,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QElapsedTimer>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "engines/qt/tile_gate.h"
+#include "maps/map_tiles.h"
 #include "tests/engines/qt/loopback_http.h"
 #include "tests/engines/qt/qt_wait.h"
 
@@ -79,9 +83,7 @@ class TileGateTest : public testing::Test {
     gate_ = std::make_unique<TileGate>("Veyrol/test", base, base + "labels/");
     ASSERT_TRUE(gate_->listen());
   }
-  QString gateUrl(const QString& path) const {
-    return gate_->repository("map").section('/', 0, 2) + path;
-  }
+  QString gateUrl(const QString& path) const { return gate_->base() + path; }
   // Asks the gate as the plugin does and waits for the whole answer.
   Got get(const QString& path) {
     auto got = std::make_shared<Got>();
@@ -281,6 +283,128 @@ TEST_F(TileGateTest, OnlyTheGatesOwnPathsAreAnswered) {
   // A tile before its definition was asked for has nowhere to come from.
   EXPECT_EQ(get("/tile/map/street/1/2/3").status, 404);
   EXPECT_TRUE(upstream_.requests().empty());
+}
+
+// Another user on the machine can find the gate's port, but not the secret in its paths: a
+// request without it ends the connection unanswered, before the gate reads on or fetches.
+TEST_F(TileGateTest, ARequestWithoutTheSecretIsRefusedUnanswered) {
+  openGate();
+  const QByteArray secret = gate_->pathPrefix();
+  const QByteArray wrong = QByteArray(secret).replace(1, 1, secret[1] == 'a' ? "b" : "a");
+  const struct {
+    const char* name;
+    QByteArray request;
+  } cases[] = {
+      {"no secret", "GET /repo/map/street HTTP/1.1\r\nHost: x\r\n\r\n"},
+      {"a wrong secret", "GET " + wrong + "/repo/map/street HTTP/1.1\r\n\r\n"},
+      {"the secret as a prefix of a longer name", "GET " + secret + "x/repo/map/street HTTP/1.1\r\n\r\n"},
+      {"another method", "POST " + secret + "/repo/map/street HTTP/1.1\r\n\r\n"},
+      {"a flood without a line end", QByteArray(1 << 20, 'A')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, QUrl(gate_->base()).port());
+    ASSERT_TRUE(peer.waitForConnected(10000));
+    peer.write(c.request);
+    EXPECT_EVENTUALLY(peer.state() == QAbstractSocket::UnconnectedState);
+    EXPECT_TRUE(peer.readAll().isEmpty());
+  }
+  EXPECT_TRUE(upstream_.requests().empty());
+  EXPECT_EQ(get("/repo/map/street").status, 200) << "the plugin itself is still answered";
+}
+
+// Connections that say nothing, or stop halfway through a request, do not hold the plugin's
+// slots: each is closed after a few seconds.
+TEST_F(TileGateTest, AnIdleConnectionIsClosed) {
+  openGate();
+  for (const QByteArray& sent : {QByteArray(), "GET " + gate_->pathPrefix() + "/repo/map/str"}) {
+    SCOPED_TRACE(sent.isEmpty() ? "nothing sent" : "half a request");
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, QUrl(gate_->base()).port());
+    ASSERT_TRUE(peer.waitForConnected(10000));
+    peer.write(sent);
+    QElapsedTimer open;
+    open.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.state() == QAbstractSocket::UnconnectedState; }, 30000));
+    std::printf("an idle connection was closed after %lld ms\n", static_cast<long long>(open.elapsed()));
+  }
+}
+
+// However many tiles are asked for, the tile servers see a burst (256) and then a steady rate
+// (32 a second); the rest are answered 503 and asked for again later by the plugin.
+TEST_F(TileGateTest, UpstreamFetchesAreCapped) {
+  tile_ = {200, "image/png", image(256, 256)};
+  openGate();
+  ASSERT_EQ(get("/repo/map/street").status, 200);
+  QElapsedTimer since;
+  since.start();
+  int answered = 0, unavailable = 0;
+  constexpr int kAsked = 600;
+  for (int i = 0; i < kAsked; ++i) {
+    QNetworkReply* reply = client_.get(QNetworkRequest(QUrl(gateUrl(QStringLiteral("/tile/map/street/10/%1/7").arg(i)))));
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, &answered, &unavailable] {
+      if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 503) ++unavailable;
+      ++answered;
+      reply->deleteLater();
+    });
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answered == kAsked; }, 60000));
+  const double seconds = since.elapsed() / 1000.0;
+  std::printf("%d tiles asked for in %.2f s: %d fetched upstream, %d answered 503\n", kAsked, seconds,
+              upstreamTileRequests(), unavailable);
+  const int bound = 256 + static_cast<int>(32 * seconds) + 1;
+  EXPECT_LE(upstreamTileRequests(), bound);
+  EXPECT_EQ(upstreamTileRequests() + unavailable, kAsked) << "each tile fetched or answered 503";
+  // On a machine so slow that the rate alone covers them all, none need be refused.
+  if (kAsked > bound) {
+    EXPECT_GT(unavailable, 0);
+  }
+}
+
+// A peer that sends request after request and reads no answer: the gate stops reading once two
+// tiles wait unsent, so neither the requests nor the answers pile up in the app's memory, and it
+// goes on once the peer reads.
+TEST_F(TileGateTest, APeerThatReadsNothingHoldsOnlyAFewTilesInTheApp) {
+  // Noise does not compress: a tile of about a megabyte.
+  QImage noise(512, 512, QImage::Format_ARGB32);
+  QRandomGenerator random(29);
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x) noise.setPixel(x, y, random.generate());
+  tile_ = {200, "image/png", encoded(noise, "PNG")};
+  ASSERT_GT(tile_.body.size(), 500 * 1024);
+  openGate();
+  ASSERT_EQ(get("/repo/map/street").status, 200);
+  QTcpSocket peer;
+  peer.setReadBufferSize(4096);  // the peer's own side takes nothing more either
+  peer.connectToHost(QHostAddress::LocalHost, QUrl(gate_->base()).port());
+  ASSERT_TRUE(peer.waitForConnected(10000));
+  constexpr int kRequests = 40;
+  const QByteArray request = "GET " + gate_->pathPrefix() + "/tile/map/street/3/4/5 HTTP/1.1\r\nHost: x\r\n\r\n";
+  for (int i = 0; i < kRequests; ++i) peer.write(request);
+  ASSERT_EVENTUALLY(gate_->connectionsWaitingForPeer() == 1);
+  const qint64 bound = 3 * static_cast<qint64>(display::kMaxTileBytes) + 64 * 1024;
+  std::printf("held by the gate while its peer reads nothing: %lld bytes after %d tiles fetched\n",
+              static_cast<long long>(gate_->heldBytes()), upstreamTileRequests());
+  EXPECT_LE(gate_->heldBytes(), bound);
+  EXPECT_LT(upstreamTileRequests(), 20) << "no more tiles fetched than the peer can be sent";
+
+  QByteArray got;
+  int answers = 0;
+  peer.setReadBufferSize(0);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        got += peer.readAll();
+        // Count whole answer heads and drop what was counted, so the test holds little itself.
+        for (int at; (at = got.indexOf("HTTP/1.1 ")) >= 0;) {
+          ++answers;
+          got.remove(0, at + 9);
+        }
+        if (got.size() > (1 << 20)) got = got.right(16);
+        return answers == kRequests;
+      },
+      60000))
+      << answers << " answers";
 }
 
 }  // namespace
