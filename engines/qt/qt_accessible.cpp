@@ -369,7 +369,7 @@ class StageAccessible : public QAccessibleObject {
         kept->update(std::move(e));
         if (newName) renamed.push_back(kept);
         if (QAccessible::State changed = stateChanges(before, kept->state());
-            changed.checked || changed.selected) {
+            changed.checked || changed.selected || changed.pressed) {
           changedState.emplace_back(kept, changed);
           // A row just chosen (by touch or by key) is read out.
           if (kept->element().role == display::AccessibleRole::Row && kept->element().selected) announce = kept;
@@ -451,6 +451,7 @@ class StageAccessible : public QAccessibleObject {
   static QAccessible::State stateChanges(const QAccessible::State& a, const QAccessible::State& b) {
     QAccessible::State changed;
     changed.checked = a.checked != b.checked;
+    changed.pressed = a.pressed != b.pressed;
     changed.selected = a.selected != b.selected;
     return changed;
   }
@@ -552,6 +553,8 @@ QAccessible::State ElementAccessible::state() const {
   if (element_.checkable) {
     s.checkable = true;
     s.checked = element_.checked;
+    // A toggle button (About's effect) is pressed while on.
+    s.pressed = element_.role == display::AccessibleRole::Button && element_.checked;
   }
   if (element_.role == display::AccessibleRole::PageTab) {
     s.selectable = true;

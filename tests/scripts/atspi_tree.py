@@ -189,8 +189,22 @@ if levels is None or levels.parent.getRole() not in (pyatspi.ROLE_GROUPING, pyat
          % (levels and (levels.parent.getRoleName(), levels.parent.name),))
 if levels.parent.childCount != 9:
     fail("the level grouping holds %d segments" % levels.parent.childCount)
+# About's effect button says whether the effect is on: pressed once pressed, not before.
+press_found(lambda: tabs().get("About"), "About tab on Control")
+
+
+def effect_button():
+    return next((c for c in descendants(window) if "veyrol.example" in c.name
+                 if c.getRole() in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON)), None)
+
+
+if not wait_for(lambda: effect_button() and not effect_button().getState().contains(pyatspi.STATE_PRESSED)):
+    fail("no About effect button, not pressed (%s)" % [(c.getRoleName(), c.name) for c in descendants(window)][:40])
+press(effect_button())
+if not wait_for(lambda: effect_button().getState().contains(pyatspi.STATE_PRESSED)):
+    fail("the effect button is not pressed once the effect shows (%s)" % effect_button().getState().getStates())
 # The Quick Controls items beside the painted stage: the Settings field and an alert.
-press_found(lambda: tabs().get("Settings"), "Settings tab after the switch to Control")
+press_found(lambda: tabs().get("Settings"), "Settings tab after About")
 press_found(lambda: next((c for c in descendants(window) if c.name == "iotSimNo"), None), "iotSimNo row on Settings")
 editable = (pyatspi.ROLE_ENTRY, pyatspi.ROLE_TEXT, pyatspi.ROLE_PASSWORD_TEXT)
 if not wait_for(lambda: any(c.getRole() in editable for c in descendants(window))):
