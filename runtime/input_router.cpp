@@ -119,8 +119,10 @@ bool InputRouter::key(const KeyEvent& event) {
       handled = focus_.current().has_value();
     }
   } else if (const auto step = partStep(event.keyName); step && alerts_.empty() && !fields_.keyboardFocus()) {
-    // Up, Down, Page Up, Page Down, Home and End step through a table's rows, scrolling it.
+    // Up, Down, Page Up, Page Down, Home and End step through a table's rows, scrolling it;
+    // elsewhere they are the screen's (Control scrolls its explanations).
     handled = down ? focus_.step(*step) : focus_.current().has_value();
+    if (!handled && keyHandler_) handled = keyHandler_(event);
   } else if (event.keyName == "focusLeft" || event.keyName == "focusRight" || event.keyName == "focusUp" ||
              event.keyName == "focusDown") {
     // Left and Right within a group; Up and Down among an alert's buttons (one above the other

@@ -77,6 +77,23 @@ heard.clear()
 press("space", on(pyatspi.ROLE_PUSH_BUTTON, "Less.."), "More.. did not leave the focus on Less..")
 if not wait_for(lambda: (pyatspi.ROLE_PUSH_BUTTON, "Less..") in heard, timeout=5):
     fail("keyboard: the reader was not told the focus is on Less.. (heard %s)" % heard)
+# The explanations scroll by the keys: End brings the last one into view (the first leaves the
+# tree as it leaves the screen), Home the first again; the focus stays on Less...
+
+
+def label(part):
+    return within(window, pyatspi.ROLE_LABEL, part, starts=True)
+
+
+if not wait_for(lambda: label("Lvl -2 .. Lvl 6")):
+    fail("keyboard: the first explanation does not show after More..")
+press("End", on(pyatspi.ROLE_PUSH_BUTTON, "Less.."), "End took the focus from Less..")
+if not wait_for(lambda: label("Lvl -2 .. Lvl 6") is None and any(
+        c.getRole() == pyatspi.ROLE_LABEL and "Button to send Starting SMS" in c.name for c in descendants(window))):
+    fail("keyboard: End did not scroll the explanations to their end")
+press("Home", on(pyatspi.ROLE_PUSH_BUTTON, "Less.."), "Home took the focus from Less..")
+if not wait_for(lambda: label("Lvl -2 .. Lvl 6")):
+    fail("keyboard: Home did not scroll the explanations back")
 press("space", on(pyatspi.ROLE_PUSH_BUTTON, "More.."), "Less.. did not leave the focus on More..")
 
 # The tab bar is one stop, on the tab chosen; Right and Space change the screen, and the focus
