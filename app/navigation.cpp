@@ -79,7 +79,9 @@ void Navigation::buildTabBar() {
 
 void Navigation::relayout() {
   AppState& app = appState();
-  if (app.tabBar) app.tabBar->layout(runtime_.contentHeight() - kTabBarHeight, runtime_.contentWidth());
+  // Above a phone keyboard while one is up, so the owner can always leave the screen.
+  if (app.tabBar)
+    app.tabBar->layout(runtime_.contentHeight() - runtime_.keyboardCover() - kTabBarHeight, runtime_.contentWidth());
   if (splash_) {
     double w = runtime_.contentWidth(), h = runtime_.contentHeight();
     auto& cover = static_cast<RectNode&>(*splash_->children()[0]);

@@ -53,6 +53,7 @@ App::App(Runtime& runtime)
 
 App::~App() {
   context_.runtime.setResizeListener({});
+  context_.runtime.setKeyboardCoverListener({});
   context_.runtime.setKeyHandler({});
   // The screens go first, through their hide and destroy, then the tab bar and the splash:
   // nothing of the app stays on the stage holding what is gone.
@@ -102,6 +103,7 @@ void App::start() {
   navigation_->buildTabBar();
   context_.runtime.setKeyHandler([this](const KeyEvent& e) { return backKey(e); });
   context_.runtime.setResizeListener([this] { resized(); });
+  context_.runtime.setKeyboardCoverListener([this] { navigation_->relayout(); });
   // The splash; the first tab follows it.
   navigation_->showSplash();
 }

@@ -55,12 +55,17 @@ void FieldRouter::report(NativeTextInput& item, const TextFieldEvent& event) {
         // event, when the engine sends it, is not told again.
         editing_ = {};
         endedAhead_.push_back(hold(losing));
-        auto alive = item.lifetime();
+        auto newAlive = item.lifetime();
         deliverEnded(*losing, TextFieldEvent{Phase::Ended, losing, losing->text()});
-        if (alive.expired()) return;  // the old item's listener took the new one away
+        if (newAlive.expired()) return;  // the old item's listener took the new one away
       }
       editing_ = hold(&item);
+      auto alive = item.lifetime();
       item.hear(event);
+      if (alive.expired()) return;
+      begun_ = hold(&item);
+      begunText_ = resuming(item) ? resumedFrom_ : item.text();
+      if (resuming(item)) resuming_ = {};
       return;
     }
     case Phase::Ended:
@@ -73,6 +78,25 @@ void FieldRouter::report(NativeTextInput& item, const TextFieldEvent& event) {
       item.hear(event);
       return;
   }
+}
+
+bool FieldRouter::changedSinceBegan(const NativeTextInput& item) const {
+  return begun_.get() != &item || item.text() != begunText_;
+}
+
+FieldRouter::CarriedEdit FieldRouter::carry(const NativeTextInput& item) const {
+  // Being edited as the engine has it too: an edit whose end is still on its way is over.
+  CarriedEdit edit{item.text(), editing() == &item && engine_.keyboardFocus() == &item, item.text()};
+  if (edit.editing && begun_.get() == &item) edit.begunText = begunText_;
+  return edit;
+}
+
+void FieldRouter::resume(NativeTextInput& item, const CarriedEdit& edit) {
+  item.setText(edit.text);
+  if (!edit.editing) return;
+  resuming_ = hold(&item);
+  resumedFrom_ = edit.begunText;
+  setKeyboardFocus(&item);
 }
 
 void FieldRouter::deliverEnded(NativeTextInput& item, const TextFieldEvent& event) {

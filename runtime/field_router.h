@@ -7,6 +7,7 @@
 // keyboard with the new field. The screens reach the engine's input through this router.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "services/native_input.h"
@@ -47,6 +48,24 @@ class FieldRouter : public platform::NativeInput {
   // Whether a release of the keyboard asked for now is carried out: not while a field ends
   // because the keyboard went on to another one.
   bool releaseAllowed() const;
+  // Whether the item's text differs from what it held once its edit began (after the
+  // listener's own changes to it): a field the keyboard only passed through is unchanged. An
+  // item whose edit the router did not see begin counts as changed.
+  bool changedSinceBegan(const platform::NativeTextInput& item) const;
+
+  // An item's text and unfinished edit, handed to the item built in its place (the screen is
+  // built again for a new display size).
+  struct CarriedEdit {
+    std::string text;
+    bool editing = false;
+    std::string begunText;  // what the edit counts its change from
+  };
+  CarriedEdit carry(const platform::NativeTextInput& item) const;
+  // The new item gets the text and, if the old one was being edited, the keyboard; its edit
+  // counts from where the old one's did.
+  void resume(platform::NativeTextInput& item, const CarriedEdit& edit);
+  // The item's began event is the one resume asked for (its listener keeps the text it has).
+  bool resuming(const platform::NativeTextInput& item) const { return resuming_.get() == &item; }
 
  private:
   // An item the router remembers, which may go at any time.
@@ -63,6 +82,12 @@ class FieldRouter : public platform::NativeInput {
 
   platform::NativeInput& engine_;
   Held editing_;
+  // The item whose edit began last, and its text then.
+  Held begun_;
+  std::string begunText_;
+  // The item resume gave the keyboard, until its began event, and the text its edit counts from.
+  Held resuming_;
+  std::string resumedFrom_;
   // Items whose ended event went out ahead of the engine's: that one is not told again.
   std::vector<Held> endedAhead_;
   // The item whose ended event its listener is hearing now.

@@ -54,6 +54,16 @@ void Runtime::setMetrics(const platform::DisplayMetrics& metrics) {
   }
 }
 
+void Runtime::setKeyboardCover(double units) {
+  units = std::max(0.0, units);
+  if (units == keyboardCover_) return;
+  catchUp();
+  Handling handling(scheduler_);
+  keyboardCover_ = units;
+  if (coverChanged_) coverChanged_();
+  afterEvent();
+}
+
 void Runtime::frame() {
   Handling handling(scheduler_);
   animator_.frame();

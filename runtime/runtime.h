@@ -60,6 +60,12 @@ class Runtime : public platform::EventSink {
   // The window was resized: new content size. The listener hears of a changed content size.
   void setMetrics(const platform::DisplayMetrics& metrics);
   void setResizeListener(std::function<void()> listener) { resized_ = std::move(listener); }
+  // How much of the content's bottom a phone keyboard covers, in content units: the window got
+  // shorter for it, and the screens keep their layout (a new one would end the edit the
+  // keyboard is for); what must stay in reach (the tab bar) moves above it.
+  void setKeyboardCover(double units);
+  double keyboardCover() const { return keyboardCover_; }
+  void setKeyboardCoverListener(std::function<void()> listener) { coverChanged_ = std::move(listener); }
 
   // The display list's shared state.
   DisplayContext& displayContext() { return context_; }
@@ -136,6 +142,8 @@ class Runtime : public platform::EventSink {
   std::unique_ptr<FieldRouter> fields_;
   std::unique_ptr<InputRouter> router_;
   std::function<void()> resized_;
+  std::function<void()> coverChanged_;
+  double keyboardCover_ = 0;
   std::function<void()> afterEventListener_;
 };
 

@@ -62,6 +62,7 @@ void SceneManager::rebuildCurrent() {
   if (it == loaded_.end()) return;
   Loaded old = std::move(it->second);
   loaded_.erase(it);
+  const std::any carried = old.scene->carryOver();
   old.scene->hide(Phase::Will);
   old.scene->hide(Phase::Did);
   old.scene->destroy();
@@ -80,6 +81,7 @@ void SceneManager::rebuildCurrent() {
   entering->create(currentParams_);
   entering->show(Phase::Will);
   entering->show(Phase::Did);
+  if (carried.has_value()) entering->takeOver(carried);
 }
 
 void SceneManager::finishTransition(bool traceScene) {
@@ -109,6 +111,7 @@ void SceneManager::gotoScene(const std::string& name, GotoOptions options) {
   auto factory = factories_.find(name);
   if (factory == factories_.end()) return;
 
+  if (Scene* shown = currentScene()) shown->finishEdits();
   Scene* entering = loadedScene(name);
   if (!entering) {
     Group& view = layer_.add<Group>();

@@ -2,6 +2,7 @@
 // Named scenes with the life of a screen: set-up (the scene's constructor), create, show and
 // hide in two phases around a cross-fade, destroy. Hidden scenes stay loaded until discarded.
 
+#include <any>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +28,14 @@ class Scene {
   virtual void show(Phase phase) { (void)phase; }
   virtual void hide(Phase phase) { (void)phase; }
   virtual void destroy() {}
+  // The screen is about to be left: an edit under way is finished as the owner's end of it
+  // would finish it, before the next screen's set-up reads what it stored. Its hide follows.
+  virtual void finishEdits() {}
+  // When the display changes size the screen on display is built again in place. What the
+  // owner had under way (a field's text and keyboard, the selection, the status) is handed from
+  // the old build, before its hide, to the new one, once it is fully shown.
+  virtual std::any carryOver() { return {}; }
+  virtual void takeOver(const std::any& carried) { (void)carried; }
   // The hardware back key; answers whether it was handled.
   virtual bool backKey(const KeyEvent& event) {
     (void)event;

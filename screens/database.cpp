@@ -1,5 +1,7 @@
 #include "screens/database.h"
 
+#include <utility>
+
 #include "base/console.h"
 #include "display/accessible_role.h"
 #include "screens/screens.h"
@@ -65,7 +67,11 @@ void Database::create(const SceneParams&) {
   auto& background = view().add<RectNode>(w, h);
   background.setPosition(w / 2, h / 2);
   background.setFillColor({0.96, 0.96, 0.96, 1});
-  background.setTouchHandler([](const TouchEvent&) { return true; });
+  // A tap outside the fields puts the keyboard away, and the edit ends as its ended event says.
+  background.setTouchHandler([this](const TouchEvent& e) {
+    if (e.phase == TouchEvent::Phase::Began) endEditing();
+    return true;
+  });
   navigationBar_ = &view().add<widgets::NavigationBar>(runtime, dataBarOptions());
 
   // The table under the title bar.
@@ -156,6 +162,7 @@ void Database::touchRow(const RowTouchEvent& event) {
   if (!row) return;
   selectedRowIndex_ = event.row;
   currentKey_ = row->tableRowKey;
+  rowTouchedSinceKeyEdit_ = true;
   if (!isSilentRow(row->tableRowKey)) {
     setStatus("Selected Item : " + row->tableRowKey + " ... ");
     if (valueBox_) valueBox_->setText(row->tableRowValue);
@@ -207,8 +214,12 @@ void Database::show(Phase phase) {
   panel_ = &view().add<RectNode>(0.98 * w, panelHeight);
   panel_->setId("editPanelBackground");
   panel_->setPosition(w / 2, centreY);
+  panelHomeY_ = centreY;
   panel_->setFillColor({0.42, 0.6, 0.64, 1});
-  panel_->setTouchHandler([](const TouchEvent&) { return true; });
+  panel_->setTouchHandler([this](const TouchEvent& e) {
+    if (e.phase == TouchEvent::Phase::Began) endEditing();
+    return true;
+  });
 
   // The value box, over a white backdrop of its own size that it follows.
   valueBoxBackground_ = &view().add<RectNode>(fieldWidth, kBoxHeight, 2);
@@ -320,16 +331,27 @@ void Database::hide(Phase phase) {
     return;
   }
   if (phase != Phase::Will) return;
-  // Left while the box is being edited (a tab, the back key, a rebuild, the app ending): the
-  // editing ends with the box, and what was typed is saved as its ended event saves it, so what
-  // the screen showed is what the next start shows.
-  if (valueBox_ && context_.runtime.fields().editing() == valueBox_.get() && editableKey()) saveValueBox();
+  finishEdits();
   valueBoxAnchor_.reset();
   valueBox_.reset();
   if (keyField_) {
     keyField_->removeSelf();
     keyField_ = nullptr;
   }
+}
+
+void Database::finishEdits() {
+  // Left while the box is being edited (a tab, the back key, a rebuild, the app ending): the
+  // editing ends with the box, and what was typed is saved as its ended event saves it, so what
+  // the screen showed is what the next start shows.
+  if (std::exchange(editsFinished_, true)) return;
+  FieldRouter& fields = context_.runtime.fields();
+  if (valueBox_ && fields.editing() == valueBox_.get() && editableKey() && fields.changedSinceBegan(*valueBox_))
+    saveValueBox();
+  // A name typed into Add Key and left so is added, as its ended event adds it.
+  if (platform::NativeTextField* key = keyField_ ? keyField_->textField() : nullptr;
+      key && fields.editing() == key && fields.changedSinceBegan(*key))
+    addTypedKey(key->text());
 }
 
 bool Database::backKey(const KeyEvent& event) { return backToHome(event); }
@@ -356,7 +378,9 @@ void Database::valueFieldHandler(const platform::TextFieldEvent& event) {
       break;
     case FieldPhase::Ended:
     case FieldPhase::Submitted:
-      saveValueBox();
+      // The keyboard only passed through: nothing was typed, and nothing is written.
+      if (event.phase == FieldPhase::Submitted || context_.runtime.fields().changedSinceBegan(*valueBox_))
+        saveValueBox();
       context_.runtime.input().setKeyboardFocus(nullptr);
       break;
   }
@@ -376,35 +400,51 @@ void Database::keyEditFieldListener(const platform::TextFieldEvent& event) {
   auto* field = dynamic_cast<platform::NativeTextField*>(event.target);
   switch (event.phase) {
     case FieldPhase::Began:
+      rowTouchedSinceKeyEdit_ = false;
       setStatus(" Adding new Key... ");
-      if (field) {
+      // A name carried over a rebuild stays.
+      if (field && !context_.runtime.fields().resuming(*field)) {
         field->setText("");
         field->setSelection(0, 0);
       }
       break;
     case FieldPhase::Ended:
-    case FieldPhase::Submitted: {
-      const std::string name = field ? field->text() : event.text;
-      completeRows();  // the add goes after the gathering, and its row after every other
-      currentKey_ = name;
-      setStatus(" Adding new Key : " + name);
-      reportIfNotSaved(name, store::UserDataStore(context_.store, appState()).addSettingsRow(name, [this, &name] { addRow(name); }));
+    case FieldPhase::Submitted:
+      // The keyboard only passed through (a Tab, a row's touch): no name was typed, and no key
+      // is added. Enter/Done adds what the field holds.
+      if (event.phase == FieldPhase::Ended && field && !context_.runtime.fields().changedSinceBegan(*field)) break;
+      addTypedKey(field ? field->text() : event.text);
       break;
-    }
     case FieldPhase::Editing:
       break;
   }
 }
 
+void Database::addTypedKey(const std::string& name) {
+  completeRows();  // the add goes after the gathering, and its row after every other
+  if (!rowTouchedSinceKeyEdit_) currentKey_ = name;
+  setStatus(" Adding new Key : " + name);
+  reportIfNotSaved(name, store::UserDataStore(context_.store, appState()).addSettingsRow(name, [this, &name] { addRow(name); }));
+}
+
+void Database::endEditing() {
+  FieldRouter& fields = context_.runtime.fields();
+  platform::NativeTextInput* editing = fields.editing();
+  if (editing && (editing == valueBox_.get() || (keyField_ && editing == keyField_->textField())))
+    context_.runtime.input().setKeyboardFocus(nullptr);
+}
+
 void Database::addRow(const std::string& key) {
   if (!table_) return;
-  currentKey_ = key;
+  if (!rowTouchedSinceKeyEdit_) currentKey_ = key;
   rows_.emplace_back().tableRowKey = key;
   table_->insertRow(TableRowOptions(kRowHeight, rows_.size() - 1));
   updateSettingsRow(key, "");
 }
 
 void Database::saveValButton() {
+  // Save ends the edit too, and the keyboard goes (what its ended event writes is the same text).
+  endEditing();
   if (!editableKey() || !selectedRowIndex_) return;
   const std::string key = *currentKey_;
   const std::string text = valueBox_ ? valueBox_->text() : std::string();
@@ -445,6 +485,48 @@ void Database::moveEditPanel(double dy) {
 
 std::string Database::valueBoxName() const {
   return editableKey() ? "Value of " + *currentKey_ : std::string("Value");
+}
+
+namespace {
+struct DataCarry {
+  std::optional<std::string> currentKey;
+  std::optional<int> selectedRowIndex;
+  bool rowTouchedSinceKeyEdit = false;
+  std::string status;
+  double panelOffset = 0, scrollY = 0;
+  std::optional<FieldRouter::CarriedEdit> box, keyField;
+};
+}  // namespace
+
+std::any Database::carryOver() {
+  FieldRouter& fields = context_.runtime.fields();
+  DataCarry carry;
+  carry.currentKey = currentKey_;
+  carry.selectedRowIndex = selectedRowIndex_;
+  carry.rowTouchedSinceKeyEdit = rowTouchedSinceKeyEdit_;
+  carry.status = navigationBar_ ? navigationBar_->getLabel() : std::string();
+  carry.panelOffset = panel_ ? panel_->y() - panelHomeY_ : 0;
+  carry.scrollY = table_ ? table_->scrollY() : 0;
+  if (valueBox_) carry.box = fields.carry(*valueBox_);
+  if (platform::NativeTextField* key = keyField_ ? keyField_->textField() : nullptr) carry.keyField = fields.carry(*key);
+  return carry;
+}
+
+void Database::takeOver(const std::any& carried) {
+  const auto* carry = std::any_cast<DataCarry>(&carried);
+  if (!carry) return;
+  FieldRouter& fields = context_.runtime.fields();
+  currentKey_ = carry->currentKey;
+  selectedRowIndex_ = carry->selectedRowIndex;
+  rowTouchedSinceKeyEdit_ = carry->rowTouchedSinceKeyEdit;
+  if (table_) table_->scrollToY(carry->scrollY);
+  // The panel in its place on the new layout, moved as the owner had moved it.
+  if (carry->panelOffset != 0) moveEditPanel(carry->panelOffset);
+  if (valueBoxBackground_) valueBoxBackground_->setAccessibleName(valueBoxName());
+  if (valueBox_ && carry->box) fields.resume(*valueBox_, *carry->box);
+  if (platform::NativeTextField* key = keyField_ ? keyField_->textField() : nullptr; key && carry->keyField)
+    fields.resume(*key, *carry->keyField);
+  setStatus(carry->status);
 }
 
 void Database::setStatus(const std::string& text) {

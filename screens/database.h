@@ -46,6 +46,9 @@ class Database : public display::Scene {
   void show(display::Phase phase) override;
   void hide(display::Phase phase) override;
   bool backKey(const display::KeyEvent& event) override;
+  void finishEdits() override;
+  std::any carryOver() override;
+  void takeOver(const std::any& carried) override;
 
   // Refreshes the stored texts of every row of key, and the drawn ones on screen.
   // `modified` false: the row shows the value, but the status is left for the caller to set (a
@@ -74,6 +77,10 @@ class Database : public display::Scene {
   // What the box's editing saves when it ends: the box's text, cached and written.
   void saveValueBox();
   void keyEditFieldListener(const platform::TextFieldEvent& event);
+  // What the Add Key field's editing does when it ends with a name: the add, and the key.
+  void addTypedKey(const std::string& name);
+  // Ends an edit of the box or the Add Key field: a tap outside them, Save.
+  void endEditing();
   void saveValButton();
   void pullUpEditPanel();
   void pullBackEditPanel();
@@ -95,9 +102,14 @@ class Database : public display::Scene {
   ScreenContext& context_;
   std::optional<std::string> currentKey_;
   std::optional<int> selectedRowIndex_;
+  // A row was touched since the Add Key field's edit began: the touched row's key is the one
+  // the box edits, whatever the field reports after it.
+  bool rowTouchedSinceKeyEdit_ = false;
   widgets::NavigationBar* navigationBar_ = nullptr;
   display::TableView* table_ = nullptr;
   display::RectNode* panel_ = nullptr;
+  double panelHomeY_ = 0;
+  bool editsFinished_ = false;  // where the panel's centre stood when it was made
   display::RectNode* valueBoxBackground_ = nullptr;
   widgets::LabelledTextField* keyField_ = nullptr;
   display::Button* saveButton_ = nullptr;

@@ -206,6 +206,18 @@ void MapScene::hide(Phase phase) {
 
 bool MapScene::backKey(const KeyEvent& event) { return backToHome(event); }
 
+std::any MapScene::carryOver() {
+  platform::NativeTextField* field = addressField_ ? addressField_->textField() : nullptr;
+  if (!field) return {};
+  return context_.runtime.fields().carry(*field);
+}
+
+void MapScene::takeOver(const std::any& carried) {
+  const auto* edit = std::any_cast<FieldRouter::CarriedEdit>(&carried);
+  platform::NativeTextField* field = addressField_ ? addressField_->textField() : nullptr;
+  if (edit && field) context_.runtime.fields().resume(*field, *edit);
+}
+
 std::size_t MapScene::waitingRequests() const { return requests_.size(); }
 
 void MapScene::setStatus(const std::string& text) { navigationBar_->setLabel(text); }
@@ -307,6 +319,8 @@ void MapScene::addressFieldHandler(const platform::TextFieldEvent& event) {
     case Phase::Editing: print("Begin editing", plainText(text)); break;
     case Phase::Ended:
     case Phase::Submitted: {
+      // The keyboard only passed through (a Tab, a tap elsewhere): nothing to look up.
+      if (event.phase == Phase::Ended && field && !context_.runtime.fields().changedSinceBegan(*field)) break;
       setStatus(text);
       if (myMap_) {
         const std::uint64_t id = nextRequest_++;

@@ -36,6 +36,8 @@ class MapScene : public display::Scene {
   void show(display::Phase phase) override;
   void hide(display::Phase phase) override;
   bool backKey(const display::KeyEvent& event) override;
+  std::any carryOver() override;
+  void takeOver(const std::any& carried) override;
 
   const std::string& locationText() const { return locationText_; }
   const messaging::LiveClock& clock() const { return *clock_; }

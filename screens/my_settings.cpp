@@ -1,6 +1,7 @@
 #include "screens/my_settings.h"
 
 #include <array>
+#include <utility>
 
 #include "base/console.h"
 #include "base/text_chars.h"
@@ -12,6 +13,7 @@
 namespace veyrol::screens {
 
 using namespace display;
+using DisplayField = platform::NativeTextField;
 
 namespace {
 struct SettingsKey {
@@ -160,7 +162,8 @@ void MySettings::show(Phase phase) {
   field.labelFont = "HelveticaNeue";
   field.labelFontSize = 14;
   field.text = "";
-  field.inputType = platform::KeyboardType::Number;
+  // A phone number: digits, "+" and blanks, on the dial pad where the platform has one.
+  field.inputType = platform::KeyboardType::Phone;
   field.font = "HelveticaNeue-Light";
   field.fontSize = 14;
   field.width = w - 100;
@@ -182,8 +185,19 @@ void MySettings::show(Phase phase) {
 
 void MySettings::hide(Phase phase) {
   if (phase != Phase::Will || !numberField_) return;
+  finishEdits();
   numberField_->removeSelf();
   numberField_ = nullptr;
+}
+
+void MySettings::finishEdits() {
+  // Left while a number is being typed (a tab, a Home shortcut, the back key, a rebuild, the
+  // app ending): the field goes without an ended event, and what was typed is stored as its
+  // submit stores it, so the next message goes to the number the owner saw.
+  if (std::exchange(editsFinished_, true) || !numberField_) return;
+  DisplayField* field = numberField_->textField();
+  FieldRouter& fields = context_.runtime.fields();
+  if (field && fields.editing() == field && fields.changedSinceBegan(*field)) storeNumber(field->text());
 }
 
 bool MySettings::backKey(const KeyEvent& event) { return backToHome(event); }
@@ -195,26 +209,61 @@ void MySettings::fieldHandler(const platform::TextFieldEvent& event) {
   switch (event.phase) {
     case Phase::Began:
       setStatus("Updating " + key + " ... ");
-      if (field) field->setSelection(0, 0);
+      // An edit carried over a rebuild keeps its cursor where the text put it.
+      if (field && !context_.runtime.fields().resuming(*field)) field->setSelection(0, 0);
       break;
     case Phase::Ended:
     case Phase::Submitted: {
-      std::string text = field ? field->text() : event.text;
-      settingValues_[key] = text;
-      updateSettingsRow(key, text);
-      // The owner must learn when the number did not reach the file: the messages read it there.
-      if (const store::SaveResult saved = context_.settings.writeValue(key, text)) {
-        setStatus("Updated " + key + " to : " + text);
-      } else {
-        reallyPrint(store::notSavedLine(context_.settings.fileName(), key, saved));
-        setStatus("Could not save " + key + " : " + saved.reason);
-      }
+      // The keyboard only passed through (a Tab, a tap elsewhere): nothing was typed, and the
+      // stored number stays. Enter/Done stores what the field holds, as the owner asked.
+      const bool typed = !field || event.phase == Phase::Submitted || context_.runtime.fields().changedSinceBegan(*field);
+      if (typed) storeNumber(field ? field->text() : event.text);
       context_.runtime.input().setKeyboardFocus(nullptr);
       break;
     }
     case Phase::Editing:
       break;
   }
+}
+
+void MySettings::storeNumber(const std::string& text) {
+  const std::string key = currentKey();
+  settingValues_[key] = text;
+  updateSettingsRow(key, text);
+  // The owner must learn when the number did not reach the file: the messages read it there.
+  if (const store::SaveResult saved = context_.settings.writeValue(key, text)) {
+    setStatus("Updated " + key + " to : " + text);
+  } else {
+    reallyPrint(store::notSavedLine(context_.settings.fileName(), key, saved));
+    setStatus("Could not save " + key + " : " + saved.reason);
+  }
+}
+
+namespace {
+struct SettingsCarry {
+  int row = 1;
+  std::string status, help;
+  FieldRouter::CarriedEdit number;
+};
+}  // namespace
+
+std::any MySettings::carryOver() {
+  SettingsCarry carry{numberFieldFlag_, navigationBar_->getLabel(), helpText_->text(), {}};
+  if (numberField_ && numberField_->textField()) carry.number = context_.runtime.fields().carry(*numberField_->textField());
+  return carry;
+}
+
+void MySettings::takeOver(const std::any& carried) {
+  const auto* carry = std::any_cast<SettingsCarry>(&carried);
+  if (!carry) return;
+  numberFieldFlag_ = carry->row;
+  helpText_->setText(carry->help);
+  if (numberField_) {
+    numberField_->setAccessibleName(currentKey());
+    if (auto* field = numberField_->textField()) context_.runtime.fields().resume(*field, carry->number);
+  }
+  // The status the owner last read, not the one a resumed edit would set.
+  setStatus(carry->status);
 }
 
 }  // namespace veyrol::screens

@@ -2,6 +2,7 @@
 // The Settings screen: the three phone numbers in a table, edited through a numeric field and
 // stored at once.
 
+#include <any>
 #include <string>
 
 #include "runtime/scene_manager.h"
@@ -30,6 +31,9 @@ class MySettings : public display::Scene {
   void show(display::Phase phase) override;
   void hide(display::Phase phase) override;
   bool backKey(const display::KeyEvent& event) override;
+  void finishEdits() override;
+  std::any carryOver() override;
+  void takeOver(const std::any& carried) override;
 
   void updateSettingsRow(const std::string& key, const std::string& value);
   int numberFieldFlag() const { return numberFieldFlag_; }
@@ -39,6 +43,8 @@ class MySettings : public display::Scene {
   void drawRow(const display::RowRenderEvent& event);
   void touchRow(const display::RowTouchEvent& event);
   void fieldHandler(const platform::TextFieldEvent& event);
+  // Stores the field's text under the current key, as a submit does.
+  void storeNumber(const std::string& text);
   std::string currentKey() const;
   void setStatus(const std::string& text);
 
@@ -51,6 +57,7 @@ class MySettings : public display::Scene {
   display::RectNode* panel_ = nullptr;
   display::TextNode* instruction_ = nullptr;
   widgets::LabelledTextField* numberField_ = nullptr;
+  bool editsFinished_ = false;
 };
 
 }  // namespace veyrol::screens

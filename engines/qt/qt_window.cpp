@@ -174,7 +174,17 @@ void QtWindow::schedule() {
 
 void QtWindow::resized() {
   QSizeF size(view_->width(), view_->height());
-  if (keyboardUp_ && keyboardUp_() && size.width() == laidOut_.width() && size.height() < laidOut_.height()) return;
+  // Showing or hiding the phone keyboard never builds a screen again: while it is up, and
+  // after it went until the window has grown back, a shorter window only uncovers less of the
+  // screen, and the tab bar moves above the keyboard.
+  const bool shorter = size.width() == laidOut_.width() && size.height() < laidOut_.height();
+  if (keyboardUp_ && shorter && (keyboardUp_() || keyboardShrank_)) {
+    keyboardShrank_ = true;
+    if (runtime_) runtime_->setKeyboardCover((laidOut_.height() - size.height()) / options_.scale);
+    return;
+  }
+  keyboardShrank_ = false;
+  if (runtime_) runtime_->setKeyboardCover(0);
   laidOut_ = size;
   stage_->setSize(size);
   overlay_->setSize(size);

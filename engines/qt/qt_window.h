@@ -58,8 +58,10 @@ class QtWindow : public QObject {
   QObject* tip() const { return tip_; }
   // While this answers true, the window growing shorter only uncovers less of the screen: the
   // shell's on-screen keyboard takes the bottom, and a new layout would end the edit it is for.
+  // So it stays after the keyboard went, until the window grows back or changes width; the tab
+  // bar stands above the keyboard meanwhile.
   void keepHeightWhile(std::function<bool()> keyboardUp) { keyboardUp_ = std::move(keyboardUp); }
-  // The keyboard went: the size the window has now, if it did not grow back.
+  // The keyboard went: the window looks at its size again.
   void keyboardGone() { resized(); }
 
  signals:
@@ -80,6 +82,9 @@ class QtWindow : public QObject {
   QElapsedTimer sinceCreation_;
   std::unique_ptr<QQuickView> view_;
   std::function<bool()> keyboardUp_;
+  // The window is shorter than its layout because the keyboard took the room: so until it grows
+  // back (or changes width), also after the keyboard was asked to hide.
+  bool keyboardShrank_ = false;
   QSizeF laidOut_;
   StageItem* stage_ = nullptr;
   QQuickItem* overlay_ = nullptr;
@@ -100,6 +105,7 @@ class QtWindow : public QObject {
   } held_;
   bool shown_ = false;
   int framesDrawn_ = 0;
+
 };
 
 }  // namespace veyrol::qt

@@ -193,7 +193,7 @@ TEST_F(MapLookupTest, TwoSearchesLeaveTwoMarkers) {
 TEST_F(MapLookupTest, AnAddressSubmittedEmptyShowsEmptyAndIsSearchedFor) {
   enterMap();
   run("search error \"No place matches the address\"");
-  enterAddress("");
+  runAll({"edit addressField", "submit"});
   EXPECT_EQ(status(), "");
   ASSERT_EQ(geocoder().requests().size(), 1u);
   EXPECT_EQ(geocoder().requests()[0].text, "");

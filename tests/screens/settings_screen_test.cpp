@@ -290,7 +290,8 @@ TEST_F(SettingsScreenTest, TheNativeFieldExistsOnlyWhileTheScreenIsFullyShown) {
   EXPECT_TRUE(engine().input().items().empty()) << "made after the cross-fade";
   advance(kAfterFadeMs);
   ASSERT_EQ(engine().input().items().size(), 1u);
-  EXPECT_EQ(field().keyboardType(), platform::KeyboardType::Number);
+  // The dial pad: a number may carry "+" and blanks, which a digits-only keypad lacks.
+  EXPECT_EQ(field().keyboardType(), platform::KeyboardType::Phone);
   EXPECT_EQ(field().font(), "HelveticaNeue-Light");
   EXPECT_DOUBLE_EQ(field().fontSize(), 14);
 

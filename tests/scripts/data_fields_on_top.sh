@@ -45,7 +45,6 @@ row 3
 edit valueBox
 type \"first line\\nsecond line\\nthird line\"
 tap #saveValButton
-endedit
 tab 1
 until \"@scene \\\"menu\\\"\"
 tab 5

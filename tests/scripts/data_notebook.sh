@@ -15,7 +15,7 @@ run() { "$veyrol" --headless --data-dir "$data" --clock 10:00:00 || fail "veyrol
 first=$(printf '%s\n' \
   'wait 1750' 'tab 5' 'wait 300' \
   'edit keyField' 'type "Locker"' 'submit' 'endedit' \
-  'row 3' 'edit valueBox' 'type "code 0042\nsecond shelf"' 'tap #saveValButton' 'endedit' \
+  'row 3' 'edit valueBox' 'type "code 0042\nsecond shelf"' 'tap #saveValButton' \
   'dump' 'quit' | run)
 
 expect_not "$first" '@error'

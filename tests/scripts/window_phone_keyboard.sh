@@ -81,13 +81,54 @@ wait_line '@title "Updated iotSimNo to : +44 7"'
 wait_visible false
 not_enter_key() { ! enter_key "$1"; }
 shoot_until hidden.png not_enter_key || fail "the keyboard is still drawn: $(pixel hidden.png 620,1350)"
+# The keyboard came and went, and the window shrank and grew for it: the screen was not built
+# again, so the field keeps the number, the help text and the status stay.
+printf 'wait 2500\ndump\n' >&3
+wait_text 'field numberField'
+[[ $(grep -c '^@title "Veyrol Settings"$' app.out) == 1 ]] || fail "Settings was built again: $(grep '^@title' app.out | tail -n 4)"
+[[ $(grep '^@title' app.out | tail -n 1) == '@title "Updated iotSimNo to : +44 7"' ]] || fail "the status went: $(grep '^@title' app.out | tail -n 1)"
+grep -q '^field numberField .*text="+44 7"' app.out || fail "the field lost the number: $(grep '^field numberField' app.out | tail -n 1)"
+grep -qF 'text "iotSimNo : Mobile No.' app.out || fail "the help text went"
+
+# Data: a row's touch gives the value box the keyboard; Save ends the edit and the keyboard
+# goes; a tap on the panel beside the box does the same; and while the keyboard is up the tab
+# bar stands above it, where a real tap on its Home tab leaves the screen.
+printf 'tab 5\nwait 600\nrow 1\nwait 600\n' >&3
+wait_line '@scene "database"'
+wait_visible true
+printf 'tap #saveValButton\nwait 600\n' >&3
+wait_visible false
+printf 'row 1\nwait 600\n' >&3
+wait_visible true
+printf 'dump\n' >&3
+wait_text 'field valueBox'
+box_y=$(grep '^field valueBox' app.out | tail -n 1 | sed 's/.* y=\([0-9.]*\) .*/\1/')
+printf 'tapat 8 %s\nwait 600\n' "$(awk -v y="$box_y" 'BEGIN { print y + 40 }')" >&3
+wait_visible false
+printf 'row 1\nwait 1000\n' >&3
+wait_visible true
+# The keyboard draws a little over the part of the window it takes away (about 30 of its 210
+# points): the tab bar's upper half shows above it, the selected Data tab's warm frame among it.
+tabbar_over_keyboard() {
+  IFS=, read -r r g b <<<"$(pixel "$1" 500,1005)"
+  ((r >= b + 12 && r > 200))
+}
+shoot_until data-keyboard.png tabbar_over_keyboard || fail "no tab bar above the keyboard: $(pixel data-keyboard.png 500,1005)"
+click 60 990
+printf 'wait 600\n' >&3
+wait_line '@scene "menu"'
+wait_visible false
 end_app
 kill "$keyboard" 2>/dev/null || true
 grep -q '"iotSimNo" *: *"+44 7"' data/settings.json || fail "the number was not kept: $(cat data/settings.json)"
-[[ -n ${VEYROL_SHOTS:-} ]] && cp shown.png typed.png "$VEYROL_SHOTS"/
-echo "under phoc: squeekboard shown for the field, typed \"+44 7\" into it, hidden after its Enter"
+[[ -n ${VEYROL_SHOTS:-} ]] && cp shown.png typed.png data-keyboard.png "$VEYROL_SHOTS"/
+echo "under phoc: squeekboard shown for the field, typed \"+44 7\" into it, hidden after its Enter without a rebuild; Data's Save and a tap beside the box put it away, and the tab bar above it leaves the screen"
 INNER
-run_phoc "dbus-run-session -- bash $work/inner.sh" >"$work/phoc.log" 2>&1 || true
+# A home of the test's own: squeekboard shows at its start when the owner's settings ask for an
+# always-on keyboard, and settings other runs leave behind must not decide this one.
+mkdir -p "$work/home/config" "$work/home/data" "$work/home/cache"
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache" \
+  run_phoc "dbus-run-session -- bash $work/inner.sh" >"$work/phoc.log" 2>&1 || true
 grep -q '^under phoc:' "$work/phoc.log" || {
   echo "FAIL under phoc:"
   grep -v -e '^$' -e CRITICAL -e 'dbus-daemon' "$work/phoc.log" | tail -n 20

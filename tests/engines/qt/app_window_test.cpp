@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QFile>
 #include <QQuickItem>
@@ -93,6 +94,20 @@ TEST_F(AppWindowTest, ANumberTypedIntoTheSettingsFieldIsStored) {
   QTest::keyClick(&window_->view(), Qt::Key_Return);
 
   ASSERT_EVENTUALLY(storedIotSimNo() == nlohmann::json("+49 170 1234"));
+}
+
+// What an input method asks of the focused field (Qt 6's text-input-v3 turns the dialable hint
+// into the phone purpose, and a phone keyboard then shows its dial pad): a number with "+"
+// and blanks, not digits only.
+TEST_F(AppWindowTest, TheNumberFieldAsksTheInputMethodForADialPad) {
+  openTheIotSimNoRow();
+  QQuickItem* item = nullptr;
+  ASSERT_NO_FATAL_FAILURE(clickIntoTheNumberField(item));
+  QInputMethodQueryEvent query(Qt::ImHints);
+  QCoreApplication::sendEvent(item, &query);
+  const auto hints = Qt::InputMethodHints(query.value(Qt::ImHints).toInt());
+  EXPECT_TRUE(hints.testFlag(Qt::ImhDialableCharactersOnly)) << hints;
+  EXPECT_FALSE(hints.testFlag(Qt::ImhDigitsOnly)) << hints;
 }
 
 TEST_F(AppWindowTest, TheBackKeyClosesAnOpenAlertBeforeItReachesTheScreen) {
