@@ -281,6 +281,9 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
     if (code == Qt::Key_Home) name = "focusHome";
     if (code == Qt::Key_End) name = "focusEnd";
   }
+  // Nor is a key typed ahead of a compose sheet meant for its text, which has the keyboard as
+  // the sheet opens (Space on a relay, then a key before the sheet showed).
+  if (!name && typing && press && !engine_->alerts().topDrawn()) return true;
   if (!name) return QObject::eventFilter(watched, event);
   const std::string_view keyName(name);
   // The core takes the back key whole, answered or not: passed on to Qt Quick, its release

@@ -18,6 +18,7 @@
 #include "app/startup.h"
 #include "engines/qt/qt_alerts.h"
 #include "engines/qt/qt_engine.h"
+#include "engines/qt/qt_sms.h"
 #include "engines/qt/qt_window.h"
 #include "engines/qt/stage_item.h"
 #include "runtime/focus_ring.h"
@@ -211,6 +212,52 @@ TEST_F(AppWindowTest, AKeyTypedBeforeTheAlertShowsDoesNotAnswerIt) {
   QTest::keyClick(&window_->view(), Qt::Key_Return);
   ASSERT_EVENTUALLY(alerts.openCount() == 0) << "Return answers the first button once the alert shows";
   EXPECT_TRUE(window_->runtime().alerts().empty());
+}
+
+// The compose sheet opens with the keyboard in its text box. Keys typed before it is on screen
+// (right behind the Space that flipped the relay) reach neither the text nor a button; once it
+// shows, typed keys are the text's, Return included, and Escape is Cancel.
+TEST_F(AppWindowTest, AKeyTypedBeforeTheSheetShowsIsNotTyped) {
+  // The sheet opens whatever this machine has to send with; nothing is sent here.
+  window_->engine().sms().setPath(qt::SmsPath::Modem);
+  qt::QtAlerts& alerts = window_->engine().alerts();
+  auto send = [this](QEvent::Type type, int key, const QString& text) {
+    QKeyEvent event(type, key, Qt::NoModifier, text);
+    QGuiApplication::sendEvent(&window_->view(), &event);
+  };
+  ASSERT_TRUE(run("tab 2"));
+  ASSERT_TRUE(settlesOn("control"));
+  // The keyboard to R1, by the ring's own order.
+  display::FocusRing& ring = window_->runtime().focus();
+  for (std::size_t i = 0; i < ring.tabStops().size() && !(ring.current() && ring.current()->name == "R1"); ++i)
+    ring.next();
+  ASSERT_TRUE(ring.current() && ring.current()->name == "R1");
+  send(QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "));
+  send(QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "));
+  ASSERT_EQ(alerts.openCount(), 1) << "Space on R1 opens the sheet";
+  auto* text = qobject_cast<QQuickItem*>(alerts.sheetText());
+  ASSERT_NE(text, nullptr);
+  EXPECT_FALSE(alerts.topDrawn());
+  EXPECT_TRUE(window_->runtime().alerts().textFocused());
+  EXPECT_TRUE(alerts.typing()) << "the text box has the keyboard as the sheet opens";
+  const int sheet = window_->runtime().alerts().topId();
+  send(QEvent::KeyPress, Qt::Key_X, QStringLiteral("x"));
+  send(QEvent::KeyRelease, Qt::Key_X, QStringLiteral("x"));
+  send(QEvent::KeyPress, Qt::Key_Return, QStringLiteral("\r"));
+  send(QEvent::KeyRelease, Qt::Key_Return, QStringLiteral("\r"));
+  ASSERT_EVENTUALLY(alerts.topDrawn());
+  EXPECT_EQ(text->property("text").toString(), QStringLiteral("r1on")) << "keys typed ahead are not the text's";
+  EXPECT_EQ(window_->runtime().alerts().text(sheet), "r1on");
+  EXPECT_TRUE(window_->runtime().alerts().isOpen(sheet)) << "nor were they a button's";
+
+  QTest::keyClick(&window_->view(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(&window_->view(), Qt::Key_Return);
+  QTest::keyClick(&window_->view(), 'x');
+  ASSERT_EVENTUALLY(window_->runtime().alerts().text(sheet) == "r1on\nx");
+  EXPECT_TRUE(window_->runtime().alerts().isOpen(sheet)) << "Return in the text is a new line, not a button";
+  QTest::keyClick(&window_->view(), Qt::Key_Escape);
+  ASSERT_EVENTUALLY(alerts.openCount() == 0) << "Escape is Cancel";
+  EXPECT_FALSE(window_->runtime().alerts().isOpen(sheet));
 }
 
 // The Settings number field by keyboard alone: Tab gives the real field the keyboard, typed
