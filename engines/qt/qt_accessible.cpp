@@ -899,6 +899,11 @@ class AlertAccessible : public QAccessibleObject {
     return box && box->isVisible() ? fieldInterface(box) : nullptr;
   }
   int textAt() const { return facts_.message.isEmpty() ? 0 : 1; }
+  // Whether the sheet's text box has the keyboard (it has it as an editable sheet opens).
+  bool textHasFocus() const {
+    QQuickItem* box = findItemIn(popup_, QStringLiteral("sheetText"));
+    return box && box->isVisible() && box->hasActiveFocus();
+  }
   ~AlertAccessible() override {
     keepIdsUnique();
     for (auto* p : parts_) {
@@ -942,7 +947,7 @@ class AlertAccessible : public QAccessibleObject {
     s.invisible = !popup_ || !popup_->isVisible();
     // The dialog itself has the focus until the keyboard moves to one of its buttons.
     s.focusable = true;
-    s.focused = !s.invisible && focusedButton() < 0;
+    s.focused = !s.invisible && focusedButton() < 0 && !textHasFocus();
     return s;
   }
 
@@ -1105,7 +1110,9 @@ void describeFieldItem(QQuickItem& item) {
   });
   // Typing, deleting and a text set by the screen are told as the part removed and the part
   // inserted (a reader echoes them and a braille display follows), the caret as it moves.
-  auto told = std::make_shared<QString>();
+  // A box of no screen (the compose sheet's) comes with its text: the first edit is told
+  // against it.
+  auto told = std::make_shared<QString>(stageOf(&item) ? QString() : item.property("text").toString());
   auto fieldOf = [watched]() -> FieldAccessible* {
     if (!watched || !QAccessible::isActive()) return nullptr;
     return dynamic_cast<FieldAccessible*>(
@@ -1184,6 +1191,7 @@ void announceAlert(QObject& dialog, const QString& title, const QString& message
     QAccessible::updateAccessibility(&came);
     const int button = alert->focusedButton();
     QAccessibleInterface* focused = button >= 0 ? alert->buttonPart(button) : nullptr;
+    if (!focused && alert->textHasFocus()) focused = alert->textBox();
     QAccessibleEvent focus(focused ? focused : alert, QAccessible::Focus);
     QAccessible::updateAccessibility(&focus);
   });
