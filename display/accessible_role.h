@@ -33,6 +33,9 @@ struct AccessiblePart {
   std::string fieldId;
   std::string value;
   std::string hint;
+  // The first text the screen shows in the field (AccessibleField::prompt below), so an engine
+  // that reads the field's text as it is typed leaves it out too.
+  std::string prompt;
   bool multiline = false;
 };
 

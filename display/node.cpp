@@ -350,6 +350,7 @@ bool Node::accessibleParts(std::vector<AccessiblePart>& parts) const {
     part.frame = contentBounds();
     part.fieldId = accessibleField_->fieldId;
     part.hint = accessibleField_->hint;
+    part.prompt = accessibleField_->prompt;
     part.multiline = accessibleField_->multiline;
     part.value = accessibleFieldValue(accessibleField_->text ? accessibleField_->text() : std::string(),
                                       accessibleField_->prompt);

@@ -24,6 +24,9 @@ using platform::TextStyle;
 
 class Node;
 struct AccessiblePart;
+// The keyboard's Up and Down, Page Up and Page Down, Home and End among a widget's parts (a
+// table's rows), scrolled ones included.
+enum class PartStep { Previous, Next, PageUp, PageDown, First, Last };
 struct AccessibleField;
 
 // How texts are measured: the engine's metrics.
@@ -214,6 +217,13 @@ class Node {
   // What a screen reader and the keyboard see of the object (accessible_role.h): answers true
   // when the parts added stand for the object and everything in it, false to look inside.
   virtual bool accessibleParts(std::vector<AccessiblePart>& parts) const;
+  // The part (AccessiblePart::part) a step lands on from the part given, scrolled into view so
+  // it is described; -1 where the object has no parts to step among (the default).
+  virtual int stepToPart(int part, PartStep step) {
+    (void)part;
+    (void)step;
+    return -1;
+  }
   // The name a screen reader gives the object, where its own text does not say it.
   // A group with a name of its own is read as one text of that name (a clock of three texts).
   const std::string& accessibleName() const { return accessibleName_; }

@@ -394,9 +394,11 @@ void ScriptDriver::builtins() {
     static const std::map<std::string, std::string> keys = {
         {"tab", "focusNext"},   {"backtab", "focusPrevious"}, {"space", "press"},    {"return", "press"},
         {"escape", "back"},     {"left", "focusLeft"},        {"right", "focusRight"}, {"up", "focusUp"},
-        {"down", "focusDown"}};
+        {"down", "focusDown"},  {"pageup", "focusPageUp"},    {"pagedown", "focusPageDown"},
+        {"home", "focusHome"},  {"end", "focusEnd"}};
     auto it = a.size() == 1 ? keys.find(a[0]) : keys.end();
-    if (it == keys.end()) return "key needs tab, backtab, space, return, escape, left, right, up or down";
+    if (it == keys.end())
+      return "key needs tab, backtab, space, return, escape, left, right, up, down, pageup, pagedown, home or end";
     host_.key(it->second);
     return "";
   });

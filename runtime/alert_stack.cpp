@@ -22,8 +22,15 @@ platform::Subscription AlertStack::show(AlertRequest request) {
     trace_.report(AlertShown{alert.content.title, alert.content.message, alert.content.buttons});
     history_.push_back(alert.content);
   }
+  // The first keyboard stop has the keyboard as the alert opens: an alert's first button (Return
+  // answers it at once), an editable sheet's text box (the keys typed are the text's).
+  if (alert.textStops() > 0 || !alert.content.buttons.empty()) alert.focused = 0;
   open_.push_back(alert);
   presenter_.present(alert.id, alert.content);
+  if (alert.focused >= 0 && alert.focused < alert.textStops())
+    presenter_.focusText(alert.id);
+  else if (alert.focused >= 0)
+    presenter_.focusButton(alert.id, alert.focused - alert.textStops());
   return std::move(handle);
 }
 

@@ -70,9 +70,10 @@ class AlertStack {
   // choices stays. Answers whether an alert was open.
   bool backKey();
 
-  // The keyboard's focus among the top alert's buttons: none when it opens. Moving by step
-  // from none goes to the first button (or the last, backwards); wrap says whether it goes
-  // round at the ends. Answers whether an alert is open.
+  // The keyboard's focus among the top alert's stops: on the first as it opens (an editable
+  // sheet's text box, else the first button). Moving by step from none goes to the first stop
+  // (or the last, backwards); wrap says whether it goes round at the ends. Answers whether an
+  // alert is open.
   bool moveFocus(int step, bool wrap);
   // The focused button of the top alert, or -1. An editable sheet's text box comes first in
   // the keyboard's order, before the buttons.

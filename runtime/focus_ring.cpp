@@ -9,7 +9,34 @@ namespace veyrol::display {
 
 namespace {
 constexpr double kRingWidth = 2;
-const Color kRingColor{0.1, 0.45, 0.95, 1};
+// Two tones, a dark blue ring on a white one a unit wider on each side: 11:1 between them, so on
+// any background, outside the object or inside it, one of the two stands out by at least 3.3:1
+// (a single blue vanished on the selected segment's).
+const Color kRingColor{13 / 255.0, 51 / 255.0, 140 / 255.0, 1};
+const Color kHaloColor{1, 1, 1, 1};
+constexpr double kHaloWidth = kRingWidth + 2;
+
+// A ring around the box, kept whole on the screen: its stroke, half outside its box, never runs
+// past an edge (the tab bar's tabs end at the bottom one).
+void placeRing(RectNode& ring, RectF box, double screenWidth, double screenHeight) {
+  const double m = ring.strokeWidth() / 2;
+  const double left = std::max(box.x, m), top = std::max(box.y, m);
+  const double right = std::min(box.x + box.width, screenWidth - m);
+  const double bottom = std::min(box.y + box.height, screenHeight - m);
+  ring.setPosition(left, top);
+  if (ring.width() != right - left || ring.height() != bottom - top) ring.setSize(right - left, bottom - top);
+  ring.setVisible(true);
+}
+
+NodeRef<RectNode> addRing(Group& stage, const char* id, double width, const Color& color) {
+  RectNode& ring = stage.add<RectNode>(1, 1, 3);
+  ring.setId(id);
+  ring.setAnchor(0, 0);
+  ring.setFill(Fill::none());
+  ring.setStroke(width, color);
+  ring.setOverCovers(true);
+  return ring.refAs<RectNode>();
+}
 
 double centreY(const AccessibleElement& e) { return e.frame.y + e.frame.height / 2; }
 }  // namespace
@@ -40,6 +67,7 @@ void sortInReadingOrder(std::vector<AccessibleElement>& elements) {
 
 FocusRing::~FocusRing() {
   if (RectNode* ring = ring_.get()) ring->removeSelf();
+  if (RectNode* halo = halo_.get()) halo->removeSelf();
 }
 
 namespace {
@@ -79,6 +107,44 @@ std::vector<AccessibleElement> FocusRing::order() const {
   return all;
 }
 
+namespace {
+// The parts of one widget that the arrows move among: a tab bar's tabs, a selector's segments.
+bool isGroupPart(const AccessibleElement& e) {
+  return e.role == AccessibleRole::PageTab || e.role == AccessibleRole::RadioButton;
+}
+bool chosen(const AccessibleElement& e) { return e.selected || e.checked; }
+}  // namespace
+
+std::vector<AccessibleElement> FocusRing::tabStops() const {
+  // A group is one stop: the part with the focus, else the one chosen, else its first.
+  auto all = order();
+  std::vector<AccessibleElement> stops;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const AccessibleElement& e = all[i];
+    if (!isGroupPart(e)) {
+      stops.push_back(e);
+      continue;
+    }
+    const Node* owner = e.owner.get();
+    bool first = true;
+    for (std::size_t j = 0; j < i && first; ++j) first = all[j].owner.get() != owner;
+    if (!first) continue;
+    const AccessibleElement* pick = &e;
+    bool focusedHere = false;
+    for (const auto& p : all) {
+      if (p.owner.get() != owner) continue;
+      if (focused_ && p.sameObject(*focused_)) {
+        pick = &p;
+        focusedHere = true;
+      } else if (!focusedHere && chosen(p) && !chosen(*pick)) {
+        pick = &p;
+      }
+    }
+    stops.push_back(*pick);
+  }
+  return stops;
+}
+
 bool FocusRing::next() { return move(1); }
 bool FocusRing::previous() { return move(-1); }
 
@@ -88,7 +154,7 @@ bool FocusRing::move(int step) {
     follow();
     return true;
   }
-  auto elements = order();
+  auto elements = tabStops();
   if (elements.empty()) {
     clear();
     return false;
@@ -141,6 +207,18 @@ bool FocusRing::moveWithinGroup(int step) {
   return true;
 }
 
+bool FocusRing::step(PartStep step) {
+  if (!runtime_.alerts().empty()) return false;
+  auto element = current();
+  Node* owner = element ? element->owner.get() : nullptr;
+  if (!owner) return false;
+  const int to = owner->stepToPart(element->part, step);
+  if (to < 0) return false;
+  focused_->part = to;
+  follow();
+  return true;
+}
+
 std::optional<AccessibleElement> FocusRing::current() const {
   if (const platform::AlertContent* alert = runtime_.alerts().top()) {
     const int focused = runtime_.alerts().focusedButton();
@@ -163,53 +241,81 @@ bool FocusRing::press() {
   }
   // The press is a touch, which would put the focus away: it stays where it was.
   auto keep = focused_;
+  auto seen = seen_;
   pressElement(runtime_.inputRouter(), *element);
   focused_ = keep;
+  seen_ = std::move(seen);
   follow();
   return true;
 }
 
+std::optional<AccessibleElement> FocusRing::replacement(const std::vector<AccessibleElement>& elements) const {
+  // The object went while it had the focus (a button that gives way to another, a screen
+  // rebuilt): the focus stays on the object now in its place, else on one of the same role and
+  // name, else on one of its role that came as it went ("Less.." for "More.."), else on the
+  // screen's first control; never on nothing.
+  if (elements.empty()) return std::nullopt;
+  const RectF& was = focused_->frame;
+  const double cx = was.x + was.width / 2, cy = was.y + was.height / 2;
+  for (auto& e : elements)
+    if (e.role == focused_->role && e.frame.contains(cx, cy)) return e;
+  for (auto& e : elements)
+    if (e.role == focused_->role && e.name == focused_->name) return e;
+  for (auto& e : elements)
+    if (e.role == focused_->role &&
+        std::none_of(seen_.begin(), seen_.end(), [&e](const AccessibleElement& s) { return s.sameObject(e); }))
+      return e;
+  // A field taken this way would not edit: the first control that is not one.
+  for (auto& e : elements)
+    if (!e.field) return e;
+  return elements.front();
+}
+
+void FocusRing::hideRing() {
+  if (RectNode* ring = ring_.get()) ring->setVisible(false);
+  if (RectNode* halo = halo_.get()) halo->setVisible(false);
+}
+
 void FocusRing::clear() {
   focused_.reset();
-  if (RectNode* ring = ring_.get()) ring->setVisible(false);
+  seen_.clear();
+  hideRing();
 }
 
 void FocusRing::follow() {
   if (!runtime_.alerts().empty()) {
     // The alert shows its own focus; the screen's focus waits beneath it.
-    if (RectNode* ring = ring_.get()) ring->setVisible(false);
+    hideRing();
     return;
   }
   if (!focused_) return;
-  auto element = current();
+  auto elements = order();
+  std::optional<AccessibleElement> element;
+  for (auto& e : elements)
+    if (e.sameObject(*focused_)) element = e;
+  if (!element) element = replacement(elements);
+  seen_ = std::move(elements);
   if (!element) {
-    // The object went (its screen was left): the focus starts again from the top.
+    // Nothing on display takes the focus.
     clear();
     return;
   }
+  if (!element->sameObject(*focused_)) ++moved_;
   focused_ = element;
   Group& stage = runtime_.stage();
+  if (!ring_) ring_ = addRing(stage, "focusRing", kRingWidth, kRingColor);
+  if (!halo_) halo_ = addRing(stage, "focusRingHalo", kHaloWidth, kHaloColor);
   RectNode* ring = ring_.get();
-  if (!ring) {
-    ring = &stage.add<RectNode>(1, 1, 3);
-    ring->setId("focusRing");
-    ring->setAnchor(0, 0);
-    ring->setFill(Fill::none());
-    ring->setStroke(kRingWidth, kRingColor);
-    ring->setOverCovers(true);
-    ring_ = ring->refAs<RectNode>();
-  }
-  // Around the object, kept whole on the screen: its stroke, half outside its box, never runs
-  // past an edge (the tab bar's tabs end at the bottom one).
+  RectNode* halo = halo_.get();
   const RectF& f = element->frame;
-  const double m = kRingWidth / 2;
-  const double left = std::max(f.x - 1, m), top = std::max(f.y - 1, m);
-  const double right = std::min(f.x + f.width + 1, runtime_.contentWidth() - m);
-  const double bottom = std::min(f.y + f.height + 1, runtime_.contentHeight() - m);
-  ring->setPosition(left, top);
-  if (ring->width() != right - left || ring->height() != bottom - top) ring->setSize(right - left, bottom - top);
-  ring->setVisible(true);
-  if (stage.children().back().get() != ring) stage.toFront(ring);
+  const double w = runtime_.contentWidth(), h = runtime_.contentHeight();
+  const RectF box{f.x - 1, f.y - 1, f.width + 2, f.height + 2};
+  placeRing(*ring, box, w, h);
+  placeRing(*halo, box, w, h);
+  if (stage.children().back().get() != ring) {
+    stage.toFront(halo);
+    stage.toFront(ring);
+  }
 }
 
 }  // namespace veyrol::display

@@ -1,5 +1,6 @@
 #include "runtime/input_router.h"
 
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -90,6 +91,18 @@ void InputRouter::touch(TouchEvent::Phase phase, double x, double y) {
   scheduler_.finishEvent();
 }
 
+namespace {
+std::optional<PartStep> partStep(const std::string& key) {
+  if (key == "focusUp") return PartStep::Previous;
+  if (key == "focusDown") return PartStep::Next;
+  if (key == "focusPageUp") return PartStep::PageUp;
+  if (key == "focusPageDown") return PartStep::PageDown;
+  if (key == "focusHome") return PartStep::First;
+  if (key == "focusEnd") return PartStep::Last;
+  return std::nullopt;
+}
+}  // namespace
+
 bool InputRouter::key(const KeyEvent& event) {
   scheduler_.catchUp();
   Scheduler::EventScope scope(scheduler_);
@@ -105,10 +118,15 @@ bool InputRouter::key(const KeyEvent& event) {
     } else {
       handled = focus_.current().has_value();
     }
+  } else if (const auto step = partStep(event.keyName); step && alerts_.empty() && !fields_.keyboardFocus()) {
+    // Up, Down, Page Up, Page Down, Home and End step through a table's rows, scrolling it;
+    // elsewhere they are the screen's (Control scrolls its explanations).
+    handled = down ? focus_.step(*step) : focus_.current().has_value();
+    if (!handled && keyHandler_) handled = keyHandler_(event);
   } else if (event.keyName == "focusLeft" || event.keyName == "focusRight" || event.keyName == "focusUp" ||
              event.keyName == "focusDown") {
-    // Left and Right within a group; Up and Down only among an alert's buttons (one above the
-    // other from three on).
+    // Left and Right within a group; Up and Down among an alert's buttons (one above the other
+    // from three on).
     const bool vertical = event.keyName == "focusUp" || event.keyName == "focusDown";
     if (vertical && alerts_.empty()) {
       handled = false;

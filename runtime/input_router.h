@@ -16,7 +16,8 @@ namespace veyrol::display {
 
 struct KeyEvent {
   // "back", "menu", ...; the keyboard's focus takes "focusNext", "focusPrevious", "press" and
-  // the arrows "focusLeft", "focusRight", "focusUp", "focusDown".
+  // the arrows "focusLeft", "focusRight", "focusUp", "focusDown", and "focusPageUp",
+  // "focusPageDown", "focusHome", "focusEnd".
   std::string keyName;
   enum class Phase { Down, Up } phase = Phase::Down;
 };

@@ -120,7 +120,8 @@ void Control::show(Phase phase) {
   levels.labelStyle = {std::string(platform::kSystemFont), 10};
   levels.defaultSegment = storedLevelSegment(context_.settings.readValue("parkingLevel"));
   levels.onPress = [this](const SegmentEvent& e) { levelHandler(e); };
-  view().add<SegmentedControl>(runtime.displayContext(), levels);
+  // A reader hears the segments as a group of this name.
+  view().add<SegmentedControl>(runtime.displayContext(), levels).setAccessibleName("Parking level");
 
   // Labels and switches; Start set a little apart.
   const double columns[5] = {0.12 * w, 0.3 * w, 0.48 * w, 0.66 * w, 0.87 * w};
@@ -202,7 +203,21 @@ void Control::hide(Phase phase) {
   if (phase == Phase::Will) clock_->stop();
 }
 
-bool Control::backKey(const KeyEvent& event) { return backToHome(event); }
+bool Control::backKey(const KeyEvent& event) {
+  // The explanations, once shown, scroll by the keys too: a line, a page, or to an end.
+  if (details_ && less_->visible() && event.keyName.starts_with("focus")) {
+    if (event.phase != KeyEvent::Phase::Down) return true;
+    const double page = std::max(20.0, context_.runtime.contentHeight() - 50 - detailsTop_ - 20);
+    const double y = details_->y();
+    if (event.keyName == "focusDown") return scrollDetailsTo(y - 20), true;
+    if (event.keyName == "focusUp") return scrollDetailsTo(y + 20), true;
+    if (event.keyName == "focusPageDown") return scrollDetailsTo(y - page), true;
+    if (event.keyName == "focusPageUp") return scrollDetailsTo(y + page), true;
+    if (event.keyName == "focusEnd") return scrollDetailsTo(-detailsHeight_), true;
+    if (event.keyName == "focusHome") return scrollDetailsTo(0), true;
+  }
+  return backToHome(event);
+}
 
 void Control::levelHandler(const SegmentEvent& event) {
   int level = event.segmentNumber - 3;

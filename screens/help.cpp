@@ -163,6 +163,7 @@ void Help::show(Phase phase) {
   auto& icon = view().add<Button>(button);
   icon.setPosition(w / 2, buttonY);
   iconButton_ = icon.refAs<Button>();
+  icon.setToggled(false);
 }
 
 void Help::iconButtonHandler() {
@@ -175,9 +176,11 @@ void Help::iconButtonHandler() {
     paragraph->setVisible(false);
     button->setLabel(aboutCreditLine() + ". Tap for more info... ");
     effectShown_ = false;
+    button->setToggled(false);
     return;
   }
   effectShown_ = true;
+  button->setToggled(true);
   platform::Effects* effects = context_.runtime.services().effects;
   std::unique_ptr<platform::Emitter> emitter = effects ? effects->loadEmitter(kAboutDesignerFile) : nullptr;
   if (!effects) reallyPrint("iconButtonHandler : this platform plays no particle effects");

@@ -102,6 +102,7 @@ void MapScene::create(const SceneParams& params) {
   selector.enabled = false;
   selector.onPress = [this](const SegmentEvent& e) { selectorHandler(e); };
   selector_ = &view().add<SegmentedControl>(runtime.displayContext(), selector);
+  selector_->setAccessibleName("Map type");
 }
 
 void MapScene::show(Phase phase) {

@@ -33,6 +33,12 @@ Button::Button(ButtonOptions options) : options_(std::move(options)) {
   setTouchHandler([this](const TouchEvent& e) { return onTouch(e); });
 }
 
+void Button::setToggled(bool on) {
+  if (toggled_ == on) return;
+  toggled_ = on;
+  changed();
+}
+
 bool Button::accessibleParts(std::vector<AccessiblePart>& parts) const {
   AccessiblePart part;
   part.role = AccessibleRole::Button;
@@ -40,6 +46,10 @@ bool Button::accessibleParts(std::vector<AccessiblePart>& parts) const {
   if (part.name.empty() && label_) part.name = visibleText(*label_);
   if (part.name.empty()) part.name = id();
   part.frame = contentBounds();
+  if (toggled_) {
+    part.checkable = true;
+    part.checked = *toggled_;
+  }
   // The image (or the text button's box) takes the touch; a label beside it may leave a gap.
   const Node* face = hitArea_;
   if (normal_) face = normal_->visible() ? static_cast<const Node*>(normal_) : over_;

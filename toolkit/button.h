@@ -3,6 +3,7 @@
 // the press at once and the release only when the touch ends on it.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "display/node.h"
@@ -46,10 +47,13 @@ class Button : public Group {
   std::string labelText() const { return label_ ? label_->text() : std::string(); }
   void setLabel(const std::string& text);
   bool accessibleParts(std::vector<AccessiblePart>& parts) const override;
+  // A button that turns something on and off: a reader hears it pressed while it is on.
+  void setToggled(bool on);
 
  private:
   void onContextChanged() override { placeLabel(); }
   void placeLabel();
+  std::optional<bool> toggled_;
   bool onTouch(const TouchEvent& event);
   void setPressedLook(bool pressed);
   void fire(ButtonEvent::Phase phase);

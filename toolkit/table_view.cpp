@@ -62,6 +62,45 @@ bool TableView::accessibleParts(std::vector<AccessiblePart>& parts) const {
   return true;
 }
 
+int TableView::stepToPart(int part, PartStep step) {
+  const int n = rowCount();
+  if (n == 0) return -1;
+  auto showRow = [this](const TableRow& r) {
+    if (r.top_ < scrollY_) scrollToY(r.top_);
+    else if (r.top_ + r.height_ > scrollY_ + options_.height) scrollToY(r.top_ + r.height_ - options_.height);
+  };
+  auto hasText = [](const TableRow& r) { return r.group() && !visibleText(*r.group()).empty(); };
+  int at = std::clamp(part, 1, n);
+  int direction = 1;
+  switch (step) {
+    case PartStep::Previous: at -= 1, direction = -1; break;
+    case PartStep::Next: at += 1; break;
+    case PartStep::First: at = 1; break;
+    case PartStep::Last: at = n, direction = -1; break;
+    case PartStep::PageUp:
+    case PartStep::PageDown: {
+      // As many rows as the table's height holds, from the row the focus is on.
+      direction = step == PartStep::PageUp ? -1 : 1;
+      double travelled = 0;
+      while (at + direction >= 1 && at + direction <= n &&
+             travelled + rows_[static_cast<std::size_t>(at + direction - 1)].height_ <= options_.height) {
+        at += direction;
+        travelled += rows_[static_cast<std::size_t>(at - 1)].height_;
+      }
+      if (travelled == 0) at += direction;
+      break;
+    }
+  }
+  // Past the ends it stays; a blank row is passed over, the way it went.
+  for (int k = std::clamp(at, 1, n); k >= 1 && k <= n; k += direction) {
+    TableRow& r = rows_[static_cast<std::size_t>(k - 1)];
+    showRow(r);
+    if (hasText(r)) return k;
+  }
+  if (TableRow* back = row(std::clamp(part, 1, n))) showRow(*back);
+  return std::clamp(part, 1, n);
+}
+
 TableRow& TableView::insertRow(TableRowOptions options) {
   TableRow& r = rows_.emplace_back();
   r.index_ = static_cast<int>(rows_.size());

@@ -128,6 +128,9 @@ class TableView : public Group {
   // One row per drawn row that shows within the table's box and has text; the selected one
   // marked.
   bool accessibleParts(std::vector<AccessiblePart>& parts) const override;
+  // Row by row, a page (the rows the table's height holds) or to the first or last, over blank
+  // rows (no reader has them); the row landed on is scrolled into view.
+  int stepToPart(int part, PartStep step) override;
 
  private:
   bool onTouch(const TouchEvent& event);

@@ -49,6 +49,18 @@ class AlertBridge : public QObject {
   std::function<void(const QString&)> edited_;
 };
 
+// Calls back when the signal of an item (of a class Qt keeps private) it is connected to fires.
+class ChangeWatch : public QObject {
+  Q_OBJECT
+ public:
+  ChangeWatch(QObject* parent, std::function<void()> changed) : QObject(parent), changed_(std::move(changed)) {}
+ public slots:
+  void changed() { changed_(); }
+
+ private:
+  std::function<void()> changed_;
+};
+
 // Set as the map view's "bridge" property; a tap on a marker comes in here.
 class MapBridge : public QObject {
   Q_OBJECT

@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/text_boundaries.h"
+#include "engines/qt/qml_bridges.h"
 #include "engines/qt/stage_item.h"
 #include "runtime/accessibility.h"
 #include "runtime/focus_ring.h"
@@ -138,11 +140,89 @@ class ElementAccessible : public QAccessibleInterface, public QAccessibleActionI
   const display::AccessibleElement& element() const { return element_; }
   void update(display::AccessibleElement element) { element_ = std::move(element); }
   void invalidate() { valid_ = false; }
+  void setGroup(QAccessibleInterface* group) { group_ = group; }
 
  private:
   StageAccessible* stage_;
   display::AccessibleElement element_;
+  QAccessibleInterface* group_ = nullptr;  // the tab list or grouping it is in, if any
   bool valid_ = true;
+};
+
+// The parts of one widget that form a group: a tab bar's tabs as a page tab list, a selector's
+// segments as a grouping named by the widget, so a reader says "2 of 6" and the group's name.
+class GroupAccessible : public QAccessibleInterface {
+ public:
+  GroupAccessible(StageAccessible* stage, const display::Node* owner, QAccessible::Role role, QString name)
+      : stage_(stage), owner_(owner), role_(role), name_(std::move(name)) {}
+  bool isValid() const override { return stage_ != nullptr; }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override;
+  QAccessibleInterface* parent() const override;
+  QAccessibleInterface* child(int index) const override {
+    return index >= 0 && index < static_cast<int>(members_.size()) ? members_[index] : nullptr;
+  }
+  int childCount() const override { return static_cast<int>(members_.size()); }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (std::size_t i = 0; i < members_.size(); ++i)
+      if (members_[i] == child) return static_cast<int>(i);
+    return -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    for (auto* m : members_)
+      if (m->rect().contains(x, y)) return m;
+    return nullptr;
+  }
+  QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? name_ : QString(); }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    QRect r;
+    for (auto* m : members_) r = r.united(m->rect());
+    return r;
+  }
+  QAccessible::Role role() const override { return role_; }
+  QAccessible::State state() const override { return {}; }
+  const display::Node* owner() const { return owner_; }
+  std::vector<QAccessibleInterface*>& members() { return members_; }
+  void orphan() { stage_ = nullptr; }
+
+ private:
+  StageAccessible* stage_;
+  const display::Node* owner_;
+  QAccessible::Role role_;
+  QString name_;
+  std::vector<QAccessibleInterface*> members_;
+};
+
+// The screen's status, a polite notification: a change of the status line on the same screen
+// (a search's result, a save, a row chosen) is read out as it shows, while the reader's focus
+// stays on the control the keyboard is on.
+class StatusAccessible : public QAccessibleInterface {
+ public:
+  explicit StatusAccessible(StageAccessible* stage) : stage_(stage) {}
+  bool isValid() const override { return stage_ != nullptr; }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override;
+  QAccessibleInterface* parent() const override;
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? text_ : QString(); }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override { return rect_; }
+  QAccessible::Role role() const override { return QAccessible::Notification; }
+  QAccessible::State state() const override { return {}; }
+  void show(const QString& text, const QRect& rect) {
+    text_ = text;
+    rect_ = rect;
+  }
+  void orphan() { stage_ = nullptr; }
+
+ private:
+  StageAccessible* stage_;
+  QString text_;
+  QRect rect_;
 };
 
 class StageAccessible : public QAccessibleObject {
@@ -157,6 +237,11 @@ class StageAccessible : public QAccessibleObject {
   ~StageAccessible() override {
     QObject::disconnect(changes_);
     dropAll();
+    if (status_) {
+      keepIdsUnique();
+      status_->orphan();
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(status_));
+    }
   }
 
   StageItem* stage() const { return stage_.data(); }
@@ -164,24 +249,29 @@ class StageAccessible : public QAccessibleObject {
   QAccessibleInterface* parent() const override {
     return stage_ && stage_->window() ? QAccessible::queryAccessibleInterface(stage_->window()) : nullptr;
   }
+  // The described objects (a group's parts inside their group), then the status once one has
+  // been told.
   QAccessibleInterface* child(int index) const override {
     refresh();
-    return index >= 0 && index < static_cast<int>(children_.size()) ? children_[index] : nullptr;
+    const int n = static_cast<int>(top_.size());
+    if (index == n && status_) return status_;
+    return index >= 0 && index < n ? top_[index] : nullptr;
   }
   int childCount() const override {
     refresh();
-    return static_cast<int>(children_.size());
+    return static_cast<int>(top_.size()) + (status_ ? 1 : 0);
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
     refresh();
-    for (std::size_t i = 0; i < children_.size(); ++i)
-      if (children_[i] == child) return static_cast<int>(i);
+    for (std::size_t i = 0; i < top_.size(); ++i)
+      if (top_[i] == child) return static_cast<int>(i);
+    if (child && child == status_) return static_cast<int>(top_.size());
     return -1;
   }
   QAccessibleInterface* childAt(int x, int y) const override {
     refresh();
-    for (auto it = children_.rbegin(); it != children_.rend(); ++it)
-      if ((*it)->rect().contains(x, y)) return *it;
+    for (auto it = top_.rbegin(); it != top_.rend(); ++it)
+      if ((*it)->rect().contains(x, y)) return (*it)->childAt(x, y) ? (*it)->childAt(x, y) : *it;
     return nullptr;
   }
   QString text(QAccessible::Text t) const override {
@@ -255,6 +345,13 @@ class StageAccessible : public QAccessibleObject {
     ElementAccessible* announce = nullptr;
     std::vector<std::pair<ElementAccessible*, QAccessible::State>> changedState;
     std::vector<ElementAccessible*> renamed;
+    const display::AccessibleElement* status = nullptr;
+    ElementAccessible* newTitle = nullptr;
+    std::string tab;
+    for (const auto& e : elements)
+      if (e.role == display::AccessibleRole::PageTab && e.selected) tab = e.name;
+    // The same screen while the tab chosen is the one its title came with.
+    const bool sameScreen = !tab.empty() && tab == titleTab_;
     std::vector<ElementAccessible*> old = std::move(children_);
     for (auto& e : elements) {
       ElementAccessible* kept = nullptr;
@@ -266,11 +363,13 @@ class StageAccessible : public QAccessibleObject {
         }
       if (kept) {
         const bool newName = kept->element().name != e.name;
+        // The title renamed on the same screen: the screen's status line.
+        if (newName && e.role == display::AccessibleRole::Title) status = &kept->element();
         const QAccessible::State before = kept->state();
         kept->update(std::move(e));
         if (newName) renamed.push_back(kept);
         if (QAccessible::State changed = stateChanges(before, kept->state());
-            changed.checked || changed.selected) {
+            changed.checked || changed.selected || changed.pressed) {
           changedState.emplace_back(kept, changed);
           // A row just chosen (by touch or by key) is read out.
           if (kept->element().role == display::AccessibleRole::Row && kept->element().selected) announce = kept;
@@ -279,12 +378,21 @@ class StageAccessible : public QAccessibleObject {
         kept = new ElementAccessible(const_cast<StageAccessible*>(this), std::move(e));
         QAccessible::registerAccessibleInterface(kept);
         created.push_back(kept);
-        // A new title is a new screen: the reader is sent to it.
-        if (kept->element().role == display::AccessibleRole::Title && !announce) announce = kept;
+        // A new title is a new screen: the reader is sent to it. On the same screen (the tab
+        // chosen unchanged) it is the status line, rebuilt.
+        if (kept->element().role == display::AccessibleRole::Title && !announce) newTitle = kept;
       }
       next.push_back(kept);
     }
     children_ = std::move(next);
+    std::vector<GroupAccessible*> madeGroups, goneGroups;
+    regroup(madeGroups, goneGroups);
+    if (newTitle && sameScreen) {
+      status = &newTitle->element();
+    } else if (newTitle && !announce) {
+      announce = newTitle;
+      titleTab_ = tab;
+    }
     // Told once the list is whole again: a listener may ask for it while it hears.
     for (auto* o : old)
       if (o) {
@@ -292,6 +400,15 @@ class StageAccessible : public QAccessibleObject {
         QAccessible::updateAccessibility(&gone);
         release(o);
       }
+    for (auto* g : goneGroups) {
+      QAccessibleEvent gone(g, QAccessible::ObjectDestroyed);
+      QAccessible::updateAccessibility(&gone);
+      releaseGroup(g);
+    }
+    for (auto* g : madeGroups) {
+      QAccessibleEvent came(g, QAccessible::ObjectCreated);
+      QAccessible::updateAccessibility(&came);
+    }
     for (auto* c : created) {
       QAccessibleEvent came(c, QAccessible::ObjectCreated);
       QAccessible::updateAccessibility(&came);
@@ -304,17 +421,37 @@ class StageAccessible : public QAccessibleObject {
       QAccessibleStateChangeEvent state(element, changed);
       QAccessible::updateAccessibility(&state);
     }
+    // A new screen's title is its own announcement.
+    if (status) tellStatus(*status);
     if (announce) {
       reading_ = announce;
       QAccessibleEvent focus(announce, QAccessible::Focus);
       QAccessible::updateAccessibility(&focus);
     }
   }
+  void tellStatus(const display::AccessibleElement& title) const {
+    const QString text = QString::fromStdString(title.name).trimmed();
+    if (text.isEmpty()) return;
+    const bool made = !status_;
+    if (made) {
+      status_ = new StatusAccessible(const_cast<StageAccessible*>(this));
+      QAccessible::registerAccessibleInterface(status_);
+    }
+    status_->show(text, toScreen(title.frame));
+    if (made) {
+      QAccessibleEvent came(status_, QAccessible::ObjectCreated);
+      QAccessible::updateAccessibility(&came);
+    }
+    // Shown anew each time: a reader reads a notification as it shows.
+    QAccessibleEvent shown(status_, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+  }
   // The states of the object itself that differ, as a state change event names them (the
   // keyboard's focus is told by announceFocus).
   static QAccessible::State stateChanges(const QAccessible::State& a, const QAccessible::State& b) {
     QAccessible::State changed;
     changed.checked = a.checked != b.checked;
+    changed.pressed = a.pressed != b.pressed;
     changed.selected = a.selected != b.selected;
     return changed;
   }
@@ -324,20 +461,80 @@ class StageAccessible : public QAccessibleObject {
     e->invalidate();
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(e));
   }
+  // The stage's own list: each element, but a group's parts as their group, at the first's place.
+  void regroup(std::vector<GroupAccessible*>& made, std::vector<GroupAccessible*>& gone) const {
+    std::vector<GroupAccessible*> keep;
+    top_.clear();
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+      ElementAccessible* e = children_[i];
+      const display::AccessibleElement& el = e->element();
+      const bool groupRole =
+          el.role == display::AccessibleRole::PageTab || el.role == display::AccessibleRole::RadioButton;
+      const display::Node* owner = el.owner.get();
+      int members = 0;
+      if (groupRole && owner)
+        for (auto* c : children_) members += c->element().owner.get() == owner ? 1 : 0;
+      if (members < 2) {
+        e->setGroup(nullptr);
+        top_.push_back(e);
+        continue;
+      }
+      GroupAccessible* g = nullptr;
+      for (auto* k : keep)
+        if (k->owner() == owner) g = k;
+      if (!g) {
+        for (auto*& o : groups_)
+          if (o && o->owner() == owner) std::swap(g, o);
+        if (!g) {
+          const bool tabs = el.role == display::AccessibleRole::PageTab;
+          g = new GroupAccessible(const_cast<StageAccessible*>(this), owner,
+                                  tabs ? QAccessible::PageTabList : QAccessible::Grouping,
+                                  QString::fromStdString(owner->accessibleName()));
+          QAccessible::registerAccessibleInterface(g);
+          made.push_back(g);
+        }
+        g->members().clear();
+        keep.push_back(g);
+        top_.push_back(g);
+      }
+      g->members().push_back(e);
+      e->setGroup(g);
+    }
+    for (auto* o : groups_)
+      if (o) gone.push_back(o);
+    groups_ = std::move(keep);
+  }
+  void releaseGroup(GroupAccessible* g) const {
+    keepIdsUnique();
+    g->orphan();
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(g));
+  }
   void dropAll() {
     for (auto* c : children_) release(c);
     children_.clear();
+    for (auto* g : groups_) releaseGroup(g);
+    groups_.clear();
+    top_.clear();
   }
 
   QPointer<StageItem> stage_;
   QMetaObject::Connection changes_;
   mutable std::vector<ElementAccessible*> children_;
+  mutable std::vector<GroupAccessible*> groups_;
+  mutable std::vector<QAccessibleInterface*> top_;  // what the stage lists: elements and groups
   mutable std::uint64_t revision_ = 0;
   mutable ElementAccessible* reading_ = nullptr;
+  mutable StatusAccessible* status_ = nullptr;
+  mutable std::string titleTab_;  // the tab chosen when the screen's title came
 };
 
+QWindow* StatusAccessible::window() const { return stage_ ? stage_->window() : nullptr; }
+QAccessibleInterface* StatusAccessible::parent() const { return stage_; }
+
 QWindow* ElementAccessible::window() const { return stage_->window(); }
-QAccessibleInterface* ElementAccessible::parent() const { return stage_; }
+QAccessibleInterface* ElementAccessible::parent() const { return group_ ? group_ : stage_; }
+QWindow* GroupAccessible::window() const { return stage_ ? stage_->window() : nullptr; }
+QAccessibleInterface* GroupAccessible::parent() const { return stage_; }
 QRect ElementAccessible::rect() const { return stage_->toScreen(element_.frame); }
 
 QAccessible::State ElementAccessible::state() const {
@@ -356,6 +553,8 @@ QAccessible::State ElementAccessible::state() const {
   if (element_.checkable) {
     s.checkable = true;
     s.checked = element_.checked;
+    // A toggle button (About's effect) is pressed while on.
+    s.pressed = element_.role == display::AccessibleRole::Button && element_.checked;
   }
   if (element_.role == display::AccessibleRole::PageTab) {
     s.selectable = true;
@@ -443,6 +642,26 @@ StageItem* stageOf(QQuickItem* item) {
   return window->contentItem()->findChild<StageItem*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// Whether the keyboard's focus (the ring) is on the field of this item, also once its editing
+// has ended (after Return, or an alert it brought).
+bool ringIsOn(QQuickItem* item) {
+  StageItem* stage = stageOf(item);
+  display::Runtime* runtime = stage ? stage->runtime() : nullptr;
+  if (!runtime || !runtime->alerts().empty()) return false;
+  auto current = runtime->focus().current();
+  return current && current->field && QString::fromStdString(current->field->id()) == item->objectName();
+}
+
+// The app's field or box item of that id in the window, or nullptr.
+QQuickItem* fieldItem(QQuickItem* root, const QString& id) {
+  if (!root) return nullptr;
+  for (QQuickItem* child : root->childItems()) {
+    if (child->property(kFieldMark).toBool() && child->objectName() == id) return child;
+    if (QQuickItem* found = fieldItem(child, id)) return found;
+  }
+  return nullptr;
+}
+
 // A frame in scene pixels, on the screen.
 QRect onScreen(QQuickItem* item, const QRectF& sceneRect) {
   if (!item || !item->window()) return {};
@@ -486,7 +705,7 @@ class FieldAccessible : public QAccessibleObject, public QAccessibleTextInterfac
     if (!item_) return s;
     s.invisible = !item_->isVisible();
     s.focusable = true;
-    s.focused = item_->hasActiveFocus();
+    s.focused = item_->hasActiveFocus() || ringIsOn(item_);
     s.readOnly = item_->property("readOnly").toBool();
     s.editable = !s.readOnly;
     s.multiLine = isBox();
@@ -558,8 +777,49 @@ class FieldAccessible : public QAccessibleObject, public QAccessibleTextInterfac
     *start = *end = offset;
     return QString();
   }
+  // Our own units: Qt's default walk never ends for a word asked at the end of the text.
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+    return unitText(offset, type, textUnitAt, start, end);
+  }
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+    return unitText(offset, type, textUnitBefore, start, end);
+  }
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+    return unitText(offset, type, textUnitAfter, start, end);
+  }
+
+  // What the field holds for a reader, as the item shows it now: its prompt is the hint, not
+  // a text.
+  QString value() const {
+    const QString now = shown();
+    const auto described = description();
+    if (!described || described->prompt.empty()) return now;
+    return QString::fromStdString(display::accessibleFieldValue(now.toStdString(), described->prompt));
+  }
 
  private:
+  using UnitQuery = TextSpan (*)(std::u16string_view, int, TextUnit);
+  QString unitText(int offset, QAccessible::TextBoundaryType type, UnitQuery query, int* start, int* end) const {
+    const QString v = value();
+    const std::u16string_view text(reinterpret_cast<const char16_t*>(v.utf16()), static_cast<std::size_t>(v.size()));
+    // -1 is the caret's offset.
+    if (offset == -1) offset = cursorPosition();
+    const TextSpan span = query(text, offset, unitOf(type));
+    *start = span.start;
+    *end = span.end;
+    return v.mid(span.start, span.end - span.start);
+  }
+  static TextUnit unitOf(QAccessible::TextBoundaryType type) {
+    switch (type) {
+      case QAccessible::CharBoundary: return TextUnit::Character;
+      case QAccessible::WordBoundary: return TextUnit::Word;
+      case QAccessible::SentenceBoundary: return TextUnit::Sentence;
+      case QAccessible::ParagraphBoundary: return TextUnit::Paragraph;
+      case QAccessible::LineBoundary: return TextUnit::Line;
+      case QAccessible::NoBoundary: return TextUnit::All;
+    }
+    return TextUnit::All;
+  }
   bool isBox() const { return item_ && item_->inherits("QQuickTextEdit"); }
   std::optional<display::AccessibleElement> description() const {
     StageItem* stage = stageOf(item_);
@@ -571,11 +831,6 @@ class FieldAccessible : public QAccessibleObject, public QAccessibleTextInterfac
     return std::nullopt;
   }
   QString shown() const { return item_ ? item_->property("text").toString() : QString(); }
-  // What the field holds for a reader: its prompt is the hint, not a text.
-  QString value() const {
-    const auto described = description();
-    return described ? QString::fromStdString(described->value) : shown();
-  }
   bool prompting() const { return !shown().isEmpty() && value().isEmpty(); }
   int clamp(int position) const { return std::clamp(position, 0, static_cast<int>(shown().size())); }
 
@@ -644,6 +899,11 @@ class AlertAccessible : public QAccessibleObject {
     return box && box->isVisible() ? fieldInterface(box) : nullptr;
   }
   int textAt() const { return facts_.message.isEmpty() ? 0 : 1; }
+  // Whether the sheet's text box has the keyboard (it has it as an editable sheet opens).
+  bool textHasFocus() const {
+    QQuickItem* box = findItemIn(popup_, QStringLiteral("sheetText"));
+    return box && box->isVisible() && box->hasActiveFocus();
+  }
   ~AlertAccessible() override {
     keepIdsUnique();
     for (auto* p : parts_) {
@@ -687,7 +947,7 @@ class AlertAccessible : public QAccessibleObject {
     s.invisible = !popup_ || !popup_->isVisible();
     // The dialog itself has the focus until the keyboard moves to one of its buttons.
     s.focusable = true;
-    s.focused = !s.invisible && focusedButton() < 0;
+    s.focused = !s.invisible && focusedButton() < 0 && !textHasFocus();
     return s;
   }
 
@@ -788,6 +1048,15 @@ void announceFocus(StageItem& stage) {
   auto current = stage.runtime()->focus().current();
   if (iface) iface->stopReading();
   if (!iface || !current) return;
+  if (current->field) {
+    QQuickItem* item =
+        fieldItem(stage.window() ? stage.window()->contentItem() : nullptr, QString::fromStdString(current->field->id()));
+    if (QAccessibleInterface* field = item ? QAccessible::queryAccessibleInterface(item) : nullptr) {
+      QAccessibleEvent event(field, QAccessible::Focus);
+      QAccessible::updateAccessibility(&event);
+    }
+    return;
+  }
   if (ElementAccessible* e = iface->find(*current)) {
     QAccessibleEvent event(e, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
@@ -839,6 +1108,43 @@ void describeFieldItem(QQuickItem& item) {
       QAccessible::updateAccessibility(&event);
     }
   });
+  // Typing, deleting and a text set by the screen are told as the part removed and the part
+  // inserted (a reader echoes them and a braille display follows), the caret as it moves.
+  // A box of no screen (the compose sheet's) comes with its text: the first edit is told
+  // against it.
+  auto told = std::make_shared<QString>(stageOf(&item) ? QString() : item.property("text").toString());
+  auto fieldOf = [watched]() -> FieldAccessible* {
+    if (!watched || !QAccessible::isActive()) return nullptr;
+    return dynamic_cast<FieldAccessible*>(
+        freshInterface(watched, [](QAccessibleInterface* i) { return dynamic_cast<FieldAccessible*>(i) != nullptr; }));
+  };
+  QObject::connect(&item, SIGNAL(textChanged()), new ChangeWatch(&item, [told, fieldOf] {
+    FieldAccessible* field = fieldOf();
+    if (!field) return;
+    const QString now = field->value();
+    const QString before = std::exchange(*told, now);
+    if (now == before) return;
+    int head = 0;
+    while (head < before.size() && head < now.size() && before[head] == now[head]) ++head;
+    int tail = 0;
+    while (tail < before.size() - head && tail < now.size() - head &&
+           before[before.size() - 1 - tail] == now[now.size() - 1 - tail])
+      ++tail;
+    if (const QString removed = before.mid(head, before.size() - head - tail); !removed.isEmpty()) {
+      QAccessibleTextRemoveEvent event(field, head, removed);
+      QAccessible::updateAccessibility(&event);
+    }
+    if (const QString inserted = now.mid(head, now.size() - head - tail); !inserted.isEmpty()) {
+      QAccessibleTextInsertEvent event(field, head, inserted);
+      QAccessible::updateAccessibility(&event);
+    }
+  }), SLOT(changed()));
+  QObject::connect(&item, SIGNAL(cursorPositionChanged()), new ChangeWatch(&item, [fieldOf] {
+    if (FieldAccessible* field = fieldOf()) {
+      QAccessibleTextCursorEvent event(field, field->cursorPosition());
+      QAccessible::updateAccessibility(&event);
+    }
+  }), SLOT(changed()));
 }
 
 void announceAlert(QObject& dialog, const QString& title, const QString& message, const QStringList& buttons) {
@@ -885,6 +1191,7 @@ void announceAlert(QObject& dialog, const QString& title, const QString& message
     QAccessible::updateAccessibility(&came);
     const int button = alert->focusedButton();
     QAccessibleInterface* focused = button >= 0 ? alert->buttonPart(button) : nullptr;
+    if (!focused && alert->textHasFocus()) focused = alert->textBox();
     QAccessibleEvent focus(focused ? focused : alert, QAccessible::Focus);
     QAccessible::updateAccessibility(&focus);
   });

@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 #include <QVariant>
 #include <algorithm>
+#include <atomic>
 
 #include "engines/qt/fonts.h"
 #include "engines/qt/qt_accessible.h"
@@ -41,6 +42,7 @@ struct QtAlerts::Open {
   QPointer<QObject> dialog;
   std::unique_ptr<AlertBridge> bridge;
   int focused = -1;
+  bool drawn = false;
 };
 
 QtAlerts::QtAlerts(QtEngine& engine) : engine_(engine) {}
@@ -77,6 +79,20 @@ void QtAlerts::present(int alertId, const AlertContent& content) {
                                                 [this, alertId](const QString& text) { edited(alertId, text.toStdString()); });
   QObject::connect(dialog, SIGNAL(buttonPressed(int)), alert->bridge.get(), SLOT(pressed(int)));
   QObject::connect(dialog, SIGNAL(textEdited(QString)), alert->bridge.get(), SLOT(edited(QString)));
+  // Drawn once a frame synchronized after it opened has reached the screen (the render thread
+  // reports both; a frame already under way when it opened does not count).
+  auto synced = std::make_shared<std::atomic<bool>>(false);
+  QQuickWindow& window = engine_.window();
+  QObject::connect(&window, &QQuickWindow::afterSynchronizing, alert->bridge.get(),
+                   [synced] { synced->store(true); }, Qt::DirectConnection);
+  AlertBridge* bridge = alert->bridge.get();
+  QObject::connect(&window, &QQuickWindow::frameSwapped, bridge, [this, synced, alertId, bridge] {
+    if (!synced->load()) return;
+    QMetaObject::invokeMethod(bridge, [this, alertId] {
+      for (auto& a : open_)
+        if (a->id == alertId) a->drawn = true;
+    }, Qt::QueuedConnection);
+  }, Qt::DirectConnection);
   QMetaObject::invokeMethod(dialog, "open");
   announceAlert(*dialog, toQ(content.title), toQ(content.message), buttons);
   open_.push_back(std::move(alert));
@@ -167,6 +183,8 @@ QObject* QtAlerts::focusedButton() const {
   QQuickItem* button = buttonOf(open_.back()->dialog, open_.back()->focused);
   return button && button->hasActiveFocus() ? button : nullptr;
 }
+
+bool QtAlerts::topDrawn() const { return !open_.empty() && open_.back()->drawn; }
 
 QObject* QtAlerts::topDialog() const { return open_.empty() ? nullptr : open_.back()->dialog.data(); }
 

@@ -31,6 +31,9 @@ class QtAlerts : public platform::AlertPresenter {
   void focusButton(int alertId, int buttonIndex) override;
 
   int openCount() const { return static_cast<int>(open_.size()); }
+  // Whether the top dialog has been on screen: a key the owner pressed before it appeared
+  // was meant for what lay beneath, never for its buttons.
+  bool topDrawn() const;
   QObject* topDialog() const;
   // The button of the top dialog that shows the keyboard's focus, or nullptr.
   QObject* focusedButton() const;

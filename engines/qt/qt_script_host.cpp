@@ -156,6 +156,10 @@ void QtScriptHost::key(const std::string& name) {
   if (name == "focusRight") code = Qt::Key_Right;
   if (name == "focusUp") code = Qt::Key_Up;
   if (name == "focusDown") code = Qt::Key_Down;
+  if (name == "focusPageUp") code = Qt::Key_PageUp;
+  if (name == "focusPageDown") code = Qt::Key_PageDown;
+  if (name == "focusHome") code = Qt::Key_Home;
+  if (name == "focusEnd") code = Qt::Key_End;
   if (!code) return;
   QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
   QGuiApplication::sendEvent(&window_.view(), &press);

@@ -227,6 +227,16 @@ void QtWindow::tick() {
 
 void QtWindow::refresh() {
   if (stage_) stage_->refreshIfChanged();
+  // The focus moved on by itself (its object went): the reader hears where it is now.
+  // So is the focus back on the screen as the last alert closes.
+  if (runtime_ && stage_) {
+    const bool alertOpen = !runtime_->alerts().empty();
+    const bool alertClosed = std::exchange(alertWasOpen_, alertOpen) && !alertOpen;
+    if (runtime_->focus().movedByItself() != focusMovesTold_ || alertClosed) {
+      focusMovesTold_ = runtime_->focus().movedByItself();
+      announceFocus(*stage_);
+    }
+  }
   schedule();
 }
 
@@ -269,13 +279,23 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
     if (code == Qt::Key_Right) name = "focusRight";
     if (code == Qt::Key_Up) name = "focusUp";
     if (code == Qt::Key_Down) name = "focusDown";
+    if (code == Qt::Key_PageUp) name = "focusPageUp";
+    if (code == Qt::Key_PageDown) name = "focusPageDown";
+    if (code == Qt::Key_Home) name = "focusHome";
+    if (code == Qt::Key_End) name = "focusEnd";
   }
+  // Nor is a key typed ahead of a compose sheet meant for its text, which has the keyboard as
+  // the sheet opens (Space on a relay, then a key before the sheet showed).
+  if (!name && typing && press && !engine_->alerts().topDrawn()) return true;
   if (!name) return QObject::eventFilter(watched, event);
   const std::string_view keyName(name);
   // The core takes the back key whole, answered or not: passed on to Qt Quick, its release
   // comes back once more. Under an open alert every key of the keyboard's focus is the core's
   // too, so the dialog's own buttons never act on a key by themselves.
   const bool ownKey = keyName == "back" || alertOpen;
+  // Typed ahead of an alert (Escape, then Return before "Exit Veyrol ?" showed): the press
+  // was not meant for its button, which has the keyboard as it opens.
+  if (alertOpen && keyName == "press" && !engine_->alerts().topDrawn()) return true;
   if (repeat) {
     // A held Tab moves on again; a held key that acts (back, a press) acts once.
     if (!keyName.starts_with("focus")) return ownKey || runtime_->focus().current().has_value();

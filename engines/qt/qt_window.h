@@ -93,6 +93,8 @@ class QtWindow : public QObject {
   QQuickItem* overlay_ = nullptr;
   std::unique_ptr<ImageCache> images_;
   std::unique_ptr<QtEngine> engine_;
+  std::uint64_t focusMovesTold_ = 0;
+  bool alertWasOpen_ = false;
   std::unique_ptr<display::Runtime> runtime_;
   QTimer frameTimer_;
   QTimer wakeTimer_;

@@ -17,7 +17,7 @@ namespace {
 struct GroupCase {
   const char* name;
   int tab;                    // the screen, from Home (1 stays on Home)
-  std::string first;          // the focus stop Tab reaches first in the group
+  std::string first;          // the part Tab enters the group on (the one chosen)
   std::vector<std::string> keys;
   std::string reached;        // where the arrows leave the focus
   std::string afterSpace;     // the start of a transcript line that Space on it brings
@@ -57,9 +57,10 @@ TEST_P(KeyboardGroupTest, ArrowsMoveTheRingWithinTheGroupAndSpacePresses) {
 INSTANTIATE_TEST_SUITE_P(
     Groups, KeyboardGroupTest,
     ::testing::Values(
-        GroupCase{"level_selector", 2, "Lvl -2", {"right", "right", "left", "right", "right"}, "Lvl 1",
-                  "@sms shown=yes to=\"\" body=\"Parked at Level 1 at"},
-        GroupCase{"level_selector_stops_at_its_ends", 2, "Lvl -2", {"left", "left"}, "Lvl -2",
+        // Tab enters the selector on the level chosen.
+        GroupCase{"level_selector", 2, "Lvl 1", {"right", "right", "left", "left", "left"}, "Lvl 0",
+                  "@sms shown=yes to=\"\" body=\"Parked at Level 0 at"},
+        GroupCase{"level_selector_stops_at_its_ends", 2, "Lvl 1", std::vector<std::string>(6, "left"), "Lvl -2",
                   "@sms shown=yes to=\"\" body=\"Parked at Level -2 at"},
         GroupCase{"map_type_selector", 4, "Standard", {"right", "right", "right"}, "Hybrid", "@map type=hybrid"},
         GroupCase{"tab_bar", 1, "Home", {"right", "right", "right", "left"}, "Settings", "@scene \"mySettings\""},

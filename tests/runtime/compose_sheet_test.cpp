@@ -175,18 +175,28 @@ TEST_F(ComposeSheetTest, NothingToSendWithOpensNoSheet) {
   EXPECT_TRUE(shown.empty());
 }
 
+// The text box is the first stop and has the keyboard as the sheet opens (an alert's first
+// button has it as an alert opens): Return there is the text's, never Cancel's.
 TEST_F(ComposeSheetTest, TheKeyboardGoesFromTheTextToCancelAndSend) {
   ASSERT_TRUE(sheet.open("007", "r1on"));
-  EXPECT_FALSE(runtime.alerts().textFocused());
-  runtime.alerts().moveFocus(1, true);
   EXPECT_TRUE(runtime.alerts().textFocused());
   EXPECT_EQ(runtime.alerts().focusedButton(), -1);
+  EXPECT_FALSE(runtime.alerts().pressFocused()) << "no button has the keyboard";
+  EXPECT_TRUE(runtime.alerts().isOpen(runtime.alerts().topId()));
   runtime.alerts().moveFocus(1, true);
   EXPECT_EQ(runtime.alerts().focusedButton(), 0);
   runtime.alerts().moveFocus(1, true);
   EXPECT_EQ(runtime.alerts().focusedButton(), 1);
   EXPECT_TRUE(runtime.alerts().pressFocused());
   EXPECT_EQ(rig.engine.smsSent().size(), 1u) << "Send pressed from the keyboard";
+}
+
+// Backwards from the text box the keyboard wraps round to Send.
+TEST_F(ComposeSheetTest, ShiftTabFromTheTextGoesToSend) {
+  ASSERT_TRUE(sheet.open("007", "r1on"));
+  runtime.alerts().moveFocus(-1, true);
+  EXPECT_FALSE(runtime.alerts().textFocused());
+  EXPECT_EQ(runtime.alerts().focusedButton(), 1);
 }
 
 }  // namespace

@@ -93,6 +93,11 @@ class FocusTest : public ::testing::Test {
     for (auto& e : rig.runtime.focus().order()) names.push_back(e.name);
     return names;
   }
+  std::vector<std::string> stopNames() {
+    std::vector<std::string> names;
+    for (auto& e : rig.runtime.focus().tabStops()) names.push_back(e.name);
+    return names;
+  }
   std::string focused() {
     auto e = rig.runtime.focus().current();
     return e ? e->name : "";
@@ -166,15 +171,29 @@ TEST_F(FocusTest, TabMovesInReadingOrderAndWrapsBothWays) {
   // The switch and the segments share a line although their tops differ; the title is no stop.
   EXPECT_EQ(focusNames(), (std::vector<std::string>{"Save", "Lamp", "Low", "High", "Row 1", "Row 2", "Row 3", "Home",
                                                     "Control", "Settings"}));
+  // Tab stops once at each group: the selector on its chosen segment, the tab bar on its tab.
+  EXPECT_EQ(stopNames(), (std::vector<std::string>{"Save", "Lamp", "High", "Row 1", "Row 2", "Row 3", "Home"}));
   EXPECT_TRUE(key("focusNext"));
   EXPECT_EQ(focused(), "Save");
   EXPECT_TRUE(key("focusPrevious"));
-  EXPECT_EQ(focused(), "Settings") << "back from the first wraps to the last";
+  EXPECT_EQ(focused(), "Home") << "back from the first wraps to the last";
   EXPECT_TRUE(key("focusNext"));
   EXPECT_EQ(focused(), "Save");
   rig.runtime.focus().clear();
   EXPECT_TRUE(key("focusPrevious"));
-  EXPECT_EQ(focused(), "Settings") << "from no focus, Shift+Tab starts at the end";
+  EXPECT_EQ(focused(), "Home") << "from no focus, Shift+Tab starts at the end";
+  // Within a group the arrows move; Tab leaves it from the part it is on.
+  EXPECT_TRUE(key("focusRight"));
+  EXPECT_EQ(focused(), "Control");
+  EXPECT_EQ(stopNames().back(), "Control") << "the group's stop is where the focus is in it";
+  EXPECT_TRUE(key("focusNext"));
+  EXPECT_EQ(focused(), "Save");
+  for (int i = 0; i < 2; ++i) key("focusNext");
+  EXPECT_EQ(focused(), "High") << "entered on the segment chosen";
+  key("focusLeft");
+  EXPECT_EQ(focused(), "Low");
+  key("focusNext");
+  EXPECT_EQ(focused(), "Row 1") << "one Tab leaves the selector";
 }
 
 TEST_F(FocusTest, TheRingIsDrawnAroundTheFocusAndATouchPutsItAway) {
@@ -202,7 +221,8 @@ TEST_F(FocusTest, TheRingStaysWholeOnTheScreenAtItsEdges) {
   const double w = rig.runtime.contentWidth(), h = rig.runtime.contentHeight();
   for (const char* tab : {"Home", "Settings"}) {
     SCOPED_TRACE(tab);
-    while (focused() != tab) key("focusNext");
+    while (focused() != "Home" && focused() != "Control" && focused() != "Settings") key("focusNext");
+    while (focused() != tab) key(focused() < std::string(tab) ? "focusRight" : "focusLeft");
     RectF box = rig.runtime.focus().ring()->contentBounds();
     auto frame = rig.runtime.focus().current()->frame;
     EXPECT_GE(box.x, 1) << "the left edge's stroke shows";
@@ -223,15 +243,62 @@ TEST_F(FocusTest, PressActsAsATouchOnTheFocusedObjectAndKeepsTheFocus) {
   EXPECT_EQ(switchStates, (std::vector<bool>{true, false}));
   EXPECT_EQ(focused(), "Lamp");
   key("focusNext");
+  key("focusLeft");
   key("press");
   EXPECT_EQ(segmentPresses, std::vector<int>{1});
-  for (int i = 0; i < 3; ++i) key("focusNext");
+  for (int i = 0; i < 2; ++i) key("focusNext");
   key("press");
   EXPECT_EQ(rowReleases, std::vector<int>{2});
-  for (int i = 0; i < 3; ++i) key("focusNext");
+  for (int i = 0; i < 2; ++i) key("focusNext");
+  key("focusRight");
   EXPECT_EQ(focused(), "Control");
   key("press");
   EXPECT_EQ(tabPresses, std::vector<std::string>{"Control"});
+}
+
+// A press that takes its own button away: the focus goes to what came in its place, or, with
+// nothing new, to the screen's first control; never to nothing.
+TEST_F(FocusTest, TheFocusStaysOnTheScreenWhenItsObjectGoes) {
+  struct Case {
+    const char* name;
+    bool showsAnother;
+    const char* focusedAfter;
+  } cases[] = {{"a_new_button_in_another_place", true, "Less"}, {"nothing_new", false, "Save"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::HeadlessRig local;
+    Runtime& rt = local.runtime;
+    Button* less = nullptr;
+    ButtonOptions o;
+    o.label = "Save";
+    o.width = 80;
+    o.height = 40;
+    rt.stage().add<Button>(o).setPosition(60, 80);
+    o.label = "Less";
+    less = &rt.stage().add<Button>(o);
+    less->setPosition(240, 300);
+    less->setVisible(false);
+    Button* more = nullptr;
+    o.label = "More";
+    const bool showsAnother = c.showsAnother;
+    o.onRelease = [&more, less, showsAnother](const ButtonEvent&) {
+      more->setVisible(false);
+      if (showsAnother) less->setVisible(true);
+      return true;
+    };
+    more = &rt.stage().add<Button>(o);
+    more->setPosition(60, 300);
+    rt.key({"focusNext", KeyEvent::Phase::Down});
+    rt.key({"focusNext", KeyEvent::Phase::Down});
+    ASSERT_EQ(rt.focus().current()->name, "More");
+    const auto movesBefore = rt.focus().movedByItself();
+    rt.key({"press", KeyEvent::Phase::Down});
+    auto now = rt.focus().current();
+    ASSERT_TRUE(now.has_value()) << "the focus was lost";
+    EXPECT_EQ(now->name, c.focusedAfter);
+    EXPECT_TRUE(rt.focus().ring()->visible());
+    EXPECT_EQ(rt.focus().movedByItself(), movesBefore + 1) << "an engine can tell the reader";
+  }
 }
 
 TEST_F(FocusTest, AnOpenAlertTakesTheKeyboardFromTheScreen) {
@@ -240,13 +307,11 @@ TEST_F(FocusTest, AnOpenAlertTakesTheKeyboardFromTheScreen) {
   auto answer = rig.runtime.alerts().show({"Title", "Message", {"OK"}, [&answers](int i) { answers.push_back(i); }});
   rig.advance(20);  // the event that opened it ends
   EXPECT_EQ(focusNames(), std::vector<std::string>{"OK"}) << "the alert's buttons, nothing beneath";
-  EXPECT_EQ(focused(), "") << "no button has the focus as the alert opens";
-  EXPECT_FALSE(rig.runtime.focus().ring()->visible()) << "the screen's ring waits beneath";
-  EXPECT_FALSE(key("press"));
-  EXPECT_TRUE(answers.empty());
-  EXPECT_TRUE(key("focusNext"));
-  EXPECT_EQ(focused(), "OK");
+  EXPECT_EQ(focused(), "OK") << "the first button has the keyboard as the alert opens";
   EXPECT_EQ(rig.engine.alerts().shown().back().focused, 0) << "the engine shows the focus on the button";
+  EXPECT_FALSE(rig.runtime.focus().ring()->visible()) << "the screen's ring waits beneath";
+  EXPECT_TRUE(key("focusNext"));
+  EXPECT_EQ(focused(), "OK") << "Tab goes round its one button";
   key("press");
   EXPECT_EQ(answers, std::vector<int>{0});
   EXPECT_EQ(buttonPresses, 0) << "the button beneath never heard the key";
@@ -283,7 +348,7 @@ TEST_F(FocusTest, TabIntoAFieldGivesItTheKeyboardAndTabOutEndsItsEditing) {
   EXPECT_EQ(focusNames(), (std::vector<std::string>{"Save", "Lamp", "Low", "High", "nameField", "noteBox", "Row 1",
                                                     "Row 2", "Row 3", "Home", "Control", "Settings"}))
       << "fields on display are stops in reading order; a hidden one is none";
-  for (int i = 0; i < 5; ++i) step("focusNext");
+  for (int i = 0; i < 4; ++i) step("focusNext");
   EXPECT_EQ(focused(), "nameField");
   EXPECT_EQ(keyboard(), "nameField") << "Tab into the field gives it the keyboard";
   step("focusNext");
@@ -329,17 +394,44 @@ TEST_P(AlertKeysTest, TheKeysMoveAmongTheButtonsAndPressTheFocusedOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, AlertKeysTest,
-    ::testing::Values(AlertKeysCase{"tab_then_return_is_ok", {"focusNext", "press"}, 0},
-                      AlertKeysCase{"tab_twice_is_cancel", {"focusNext", "focusNext", "press"}, 1},
-                      AlertKeysCase{"tab_wraps_round", {"focusNext", "focusNext", "focusNext", "press"}, 0},
-                      AlertKeysCase{"shift_tab_starts_at_the_last", {"focusPrevious", "press"}, 1},
+    ::testing::Values(AlertKeysCase{"return_at_once_is_the_first", {"press"}, 0},
+                      AlertKeysCase{"tab_then_return_is_cancel", {"focusNext", "press"}, 1},
+                      AlertKeysCase{"tab_wraps_round", {"focusNext", "focusNext", "press"}, 0},
+                      AlertKeysCase{"shift_tab_wraps_to_the_last", {"focusPrevious", "press"}, 1},
                       AlertKeysCase{"right_stops_at_the_end", {"focusRight", "focusRight", "focusRight", "press"}, 1},
-                      AlertKeysCase{"left_stops_at_the_start", {"focusRight", "focusRight", "focusLeft", "focusLeft", "press"}, 0},
+                      AlertKeysCase{"left_stops_at_the_start", {"focusRight", "focusLeft", "focusLeft", "press"}, 0},
                       AlertKeysCase{"down_and_up", {"focusDown", "focusDown", "focusUp", "press"}, 0},
-                      AlertKeysCase{"press_before_any_focus_does_nothing", {"press"}, -1},
                       AlertKeysCase{"moving_alone_answers_nothing", {"focusNext", "focusRight"}, -1},
                       AlertKeysCase{"escape_is_cancel_wherever_the_focus_is", {"focusNext", "back"}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Up and Down, Page Up and Page Down, Home and End step through a table's rows, the ones
+// scrolled away included: each row the focus reaches is scrolled into view and described.
+TEST_F(FocusTest, TheKeysStepThroughATablesRowsAndScrollIt) {
+  for (int i = 0; i < 4; ++i) key("focusNext");
+  ASSERT_EQ(focused(), "Row 1");
+  const struct {
+    const char* key;
+    const char* row;
+  } steps[] = {{"focusUp", "Row 1"},       {"focusDown", "Row 2"},   {"focusDown", "Row 3"},
+               {"focusDown", "Row 4"},     {"focusDown", "Row 5"},   {"focusDown", "Row 5"},
+               {"focusHome", "Row 1"},     {"focusPageDown", "Row 4"}, {"focusEnd", "Row 5"},
+               {"focusPageUp", "Row 2"}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.key);
+    EXPECT_TRUE(key(s.key));
+    EXPECT_EQ(focused(), s.row);
+    auto now = rig.runtime.focus().current();
+    if (!now) continue;
+    EXPECT_GE(now->frame.y, table->contentY()) << "scrolled into view";
+    EXPECT_LE(now->frame.y + now->frame.height, table->contentY() + table->height() + 0.01);
+    EXPECT_TRUE(rig.runtime.focus().ring()->visible());
+  }
+  key("press");
+  EXPECT_EQ(rowReleases, std::vector<int>{2}) << "Space chooses the row the keys reached";
+  key("focusNext");
+  EXPECT_EQ(focused(), "Row 3") << "Tab goes on among the rows in view";
+}
 
 TEST_F(FocusTest, TheMouseWheelScrollsTheTableUnderThePointerOnly) {
   EXPECT_TRUE(rig.runtime.scroll(160, 250, 30));

@@ -145,6 +145,10 @@ def home_fault():
             return "tab %r selected=%s" % (name, selected)
         if not inside(extents(tab), window_box):
             return "tab %r at %s, outside the window %s" % (name, extents(tab), window_box)
+    # The tabs in one page tab list, so a reader says "1 of 6".
+    parents = {found[name].parent.getRole() for name in names}
+    if parents != {pyatspi.ROLE_PAGE_TAB_LIST} or found["Home"].parent.childCount != 6:
+        return "the tabs are not the six of one page tab list (parents %s)" % parents
     if not any(c.getRole() == pyatspi.ROLE_PUSH_BUTTON for c in descendants(window)):
         return "no push buttons on Home"
     return None
@@ -176,8 +180,31 @@ if not wait_for(lambda: "Veyrol Control" in headings()):
     fail("the press on Control did not bring its screen (headings: %s)" % headings())
 if not wait_for(lambda: (lambda t: t and t.getState().contains(pyatspi.STATE_SELECTED))(tabs().get("Control"))):
     fail("the Control tab is not marked selected")
+# The level selector's segments: radio buttons in a group named for what they choose.
+levels = wait_for(lambda: next((c for c in descendants(window) if c.getRole() == pyatspi.ROLE_RADIO_BUTTON), None))
+# (Qt 5.15 hands a grouping to AT-SPI as a panel.)
+if levels is None or levels.parent.getRole() not in (pyatspi.ROLE_GROUPING, pyatspi.ROLE_PANEL) \
+        or levels.parent.name != "Parking level":
+    fail("the level segments are not in a grouping named 'Parking level' (%s)"
+         % (levels and (levels.parent.getRoleName(), levels.parent.name),))
+if levels.parent.childCount != 9:
+    fail("the level grouping holds %d segments" % levels.parent.childCount)
+# About's effect button says whether the effect is on: pressed once pressed, not before.
+press_found(lambda: tabs().get("About"), "About tab on Control")
+
+
+def effect_button():
+    return next((c for c in descendants(window) if "veyrol.example" in c.name
+                 if c.getRole() in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON)), None)
+
+
+if not wait_for(lambda: effect_button() and not effect_button().getState().contains(pyatspi.STATE_PRESSED)):
+    fail("no About effect button, not pressed (%s)" % [(c.getRoleName(), c.name) for c in descendants(window)][:40])
+press(effect_button())
+if not wait_for(lambda: effect_button().getState().contains(pyatspi.STATE_PRESSED)):
+    fail("the effect button is not pressed once the effect shows (%s)" % effect_button().getState().getStates())
 # The Quick Controls items beside the painted stage: the Settings field and an alert.
-press_found(lambda: tabs().get("Settings"), "Settings tab after the switch to Control")
+press_found(lambda: tabs().get("Settings"), "Settings tab after About")
 press_found(lambda: next((c for c in descendants(window) if c.name == "iotSimNo"), None), "iotSimNo row on Settings")
 editable = (pyatspi.ROLE_ENTRY, pyatspi.ROLE_TEXT, pyatspi.ROLE_PASSWORD_TEXT)
 if not wait_for(lambda: any(c.getRole() in editable for c in descendants(window))):

@@ -314,23 +314,20 @@ if alert.description != "SMS not supported/setup on this device.":
 buttons = reads_as(lambda: [c.name for c in all_of(pyatspi.ROLE_PUSH_BUTTON, alert)], ["OK"])
 if buttons != ["OK"]:
     fail("the alert's push buttons are %s" % buttons)
-if not wait_for(lambda: heard_focus(pyatspi.ROLE_DIALOG, "Alert!")):
-    fail("the alert's opening was not announced (heard %s)" % heard[-20:])
+# The reader is sent to the button that has the keyboard as the alert opens, inside the dialog.
+if not wait_for(lambda: heard_focus(pyatspi.ROLE_PUSH_BUTTON, "OK")):
+    fail("the alert's opening was not announced on its button (heard %s)" % heard[-20:])
+if not wait_for(lambda: has(all_of(pyatspi.ROLE_PUSH_BUTTON, alert)[0], pyatspi.STATE_FOCUSED)):
+    fail("the alert's first button is not focused as it opens")
 if orca:
-    for what in ("Alert!", "SMS not supported/setup on this device."):
+    for what in ("Alert!", "SMS not supported/setup on this device.", "OK"):
         if not wait_for(lambda: orca.spoke(what)):
             fail("Orca did not speak %r for the alert (it said: %s)"
                  % (what, [l for l in orca.read().splitlines() if "SPEECH OUTPUT" in l][-10:]))
-# The reader follows the keyboard onto the button it would press.
-heard.clear()
-key("Tab")
-if not wait_for(lambda: heard_focus(pyatspi.ROLE_PUSH_BUTTON, "OK")):
-    fail("Tab to the alert's button was not announced (heard %s)" % heard[-20:])
-if not wait_for(lambda: has(all_of(pyatspi.ROLE_PUSH_BUTTON, alert)[0], pyatspi.STATE_FOCUSED)):
-    fail("the alert's button the keyboard is on is not focused")
-key("Escape")
+# Return answers it at once, no Tab first.
+key("Return")
 if not wait_for(lambda: within(pyatspi.ROLE_DIALOG) is None):
-    fail("Escape did not close the alert")
+    fail("Return did not answer the alert's first button")
 
 # Settings: a row chosen by touch, then by key, is announced, and the field follows it.
 tab("Settings", "Veyrol Settings")
@@ -340,6 +337,16 @@ if not wait_for(lambda: heard_focus(pyatspi.ROLE_TABLE_ROW, "iotSimNo")):
     fail("the row touched was not announced (heard %s)" % heard[-20:])
 if not wait_for(lambda: has(within(pyatspi.ROLE_TABLE_ROW, "iotSimNo", starts=True), pyatspi.STATE_SELECTED)):
     fail("the row touched is not selected")
+# The status line's change is a notification that shows, read out without taking the focus.
+status = "Selected for editing : iotSimNo ..."
+if not wait_for(lambda: any(t == "object:state-changed:showing" and r == pyatspi.ROLE_NOTIFICATION and n == status
+                            for t, r, n in heard)):
+    fail("the status %r was not told as a notification (heard %s)" % (status, heard[-20:]))
+if not has(within(pyatspi.ROLE_TABLE_ROW, "iotSimNo", starts=True), pyatspi.STATE_FOCUSED):
+    fail("the status took the reader's focus from the row")
+if orca and not wait_for(lambda: orca.spoke(status)):
+    fail("Orca did not speak the status %r (it said: %s)"
+         % (status, [l for l in orca.read().splitlines() if "SPEECH OUTPUT" in l][-10:]))
 check_field(field("iotSimNo"), "iotSimNo", "", "")
 click_on(pyatspi.ROLE_TEXT, "iotSimNo")
 if not wait_for(lambda: has(field("iotSimNo"), pyatspi.STATE_FOCUSED)):

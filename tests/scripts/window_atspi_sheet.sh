@@ -6,7 +6,7 @@ set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib/window_probe.sh"
 veyrol=$1
 here=$(cd "$(dirname "$0")" && pwd)
-need_tools Xvfb dbus-run-session xprop /usr/libexec/at-spi-bus-launcher
+need_tools Xvfb dbus-run-session xprop xdotool /usr/libexec/at-spi-bus-launcher
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "skipped: python3-pyatspi is missing"; exit 0; }
 
 work=$(mktemp -d)

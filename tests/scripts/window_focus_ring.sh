@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The focus ring as the window draws it, under Xvfb with no window manager (nothing else makes
 # the window repaint): real Tab and Shift+Tab keys (xdotool) after an idle pause, each followed
-# by a screenshot of the screen. The ring shows around the first stop; moved to the tab bar, it
+# by a screenshot of the screen. The ring shows around the first stop; moved to the tab bar (one
+# stop, on Home's tab), it
 # is gone from there, and it shows whole around the tab, its bottom edge too, at the window's
 # bottom edge.
 set -euo pipefail
@@ -43,7 +44,7 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 xdotool mousemove --window "$win" 160 30
 # ring_pixels NAME GEOMETRY: the ring's blue pixels within GEOMETRY of the window (WxH+X+Y).
 ring_pixels() {
-  convert "$WORK/$1.png" -crop "$2" +repage -fill black +opaque 'rgb(26,115,242)' -fill white -opaque 'rgb(26,115,242)' \
+  convert "$WORK/$1.png" -crop "$2" +repage -fill black +opaque 'rgb(13,51,140)' -fill white -opaque 'rgb(13,51,140)' \
     -format '%[fx:round(mean*w*h)]' info:
 }
 # step KEY N: after an idle pause, KEY; the Nth focus line says it is handled.
@@ -72,8 +73,7 @@ step Tab 1
 grep -q '^focus button "Control"$' "$WORK/out" || fail "Tab did not reach the Control row: $(grep '^focus' "$WORK/out")"
 shows first 'upper > 100'
 step shift+Tab 2
-step shift+Tab 3
-grep -q '^focus tab "Data"$' "$WORK/out" || fail "Shift+Tab did not reach the Data tab: $(grep '^focus' "$WORK/out")"
+grep -q '^focus tab "Home"$' "$WORK/out" || fail "Shift+Tab did not reach the tab bar: $(grep '^focus' "$WORK/out")"
 # Gone from the first stop, and whole around the tab: its bottom edge runs along the row.
 shows tabbar 'upper == 0 && bottom > 30'
 printf 'quit\n' >&7

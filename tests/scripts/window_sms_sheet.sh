@@ -3,8 +3,9 @@
 # idle pause), sending through a ModemManager stand-in on a system bus of the test's own: a click
 # on R1 opens the sheet with "r1on" and the number as stored; Cancel sends nothing; Send reaches
 # the modem as exactly one SMS to the number less its blanks, dots and parentheses; a refusal is
-# shown in the sheet, which keeps the text to send again; Tab reaches the text box and both
-# buttons, typed keys edit the text, Return on Send sends it; Escape is Cancel; the parking notice
+# shown in the sheet, which keeps the text to send again; the text box has the keyboard as the
+# sheet opens, typed keys edit the text (Return too), Tab reaches both buttons, Return on Send
+# sends it; Escape is Cancel; the parking notice
 # and the SOS message arrive byte for byte, line breaks and all; mmcli lists what was sent.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib/window_probe.sh"
@@ -102,12 +103,17 @@ wait_line '@sheet to="+44 (7700) 900.001" body="r2on" status="Sent." buttons="OK
 key Escape; idle
 wait_line '@sheet closed' 3
 
-# The keyboard: Tab to the text box, type at its end, Tab to Cancel and Send, Return sends.
+# The keyboard: the text box has it as the sheet opens; type at its end (a Return there is a
+# new line of the text, taken back by BackSpace, and sends nothing), Tab to Cancel and Send,
+# Return sends.
 click $R3; idle
 wait_line 'body="r3on" status="" buttons="Cancel|Send"'
-key Tab; idle
+pressed=$(grep -c '^@send ' "$out" || true)
 key ctrl+End; idle
 sleep 0.6; xdotool type --delay 30 ' now'; idle
+key Return; idle
+key BackSpace; idle
+[ "$(grep -c '^@send ' "$out" || true)" = "$pressed" ] || fail "Return in the text box pressed Send"
 key Tab; idle
 key Tab; idle
 key Return; idle

@@ -18,6 +18,7 @@
 #include "app/startup.h"
 #include "engines/qt/qt_alerts.h"
 #include "engines/qt/qt_engine.h"
+#include "engines/qt/qt_sms.h"
 #include "engines/qt/qt_window.h"
 #include "engines/qt/stage_item.h"
 #include "runtime/focus_ring.h"
@@ -162,7 +163,10 @@ TEST_F(AppWindowTest, TheKeysReachTheButtonsOfAnOpenAlert) {
   std::vector<std::string> answered;
   QTest::keyClick(&window_->view(), Qt::Key_Escape);
   ASSERT_EVENTUALLY(alerts.openCount() == 1);
+  ASSERT_EVENTUALLY(focusedButton() == "alertButton0");
   QTest::keyClick(&window_->view(), Qt::Key_Tab);
+  ASSERT_EVENTUALLY(focusedButton() == "alertButton1");
+  QTest::keyClick(&window_->view(), Qt::Key_Tab, Qt::ShiftModifier);
   ASSERT_EVENTUALLY(focusedButton() == "alertButton0");
   QTest::keyClick(&window_->view(), Qt::Key_Tab, Qt::ShiftModifier);
   ASSERT_EVENTUALLY(focusedButton() == "alertButton1");
@@ -177,7 +181,83 @@ TEST_F(AppWindowTest, TheKeysReachTheButtonsOfAnOpenAlert) {
   QTest::keyClick(&window_->view(), Qt::Key_Escape);
   ASSERT_EVENTUALLY(alerts.openCount() == 1);
   EXPECT_EQ(window_->runtime().alerts().history().size(), 2u);
-  EXPECT_EQ(focusedButton(), "") << "a new alert opens with no button focused";
+  ASSERT_EVENTUALLY(focusedButton() == "alertButton0") << "a new alert opens with its first button focused";
+}
+
+// Return typed right behind the Escape that asks "Exit Veyrol ?", before the question is on
+// screen, leaves it asked; once it shows, Return answers its first button.
+TEST_F(AppWindowTest, AKeyTypedBeforeTheAlertShowsDoesNotAnswerIt) {
+  qt::QtAlerts& alerts = window_->engine().alerts();
+  // Sent at once, one behind the other, as X delivers keys typed quickly: no frame between.
+  auto send = [this](QEvent::Type type, int key) {
+    QKeyEvent event(type, key, Qt::NoModifier);
+    QGuiApplication::sendEvent(&window_->view(), &event);
+  };
+  ASSERT_TRUE(settlesOn("menu"));
+  send(QEvent::KeyPress, Qt::Key_Escape);
+  send(QEvent::KeyRelease, Qt::Key_Escape);
+  ASSERT_EQ(alerts.openCount(), 1);
+  EXPECT_FALSE(alerts.topDrawn());
+  send(QEvent::KeyPress, Qt::Key_Return);
+  send(QEvent::KeyRelease, Qt::Key_Return);
+  ASSERT_EVENTUALLY(alerts.openCount() == 1 && alerts.topDrawn());
+  EXPECT_EQ(window_->runtime().alerts().history().size(), 1u);
+  EXPECT_EQ(alerts.openCount(), 1) << "the Return typed ahead did not answer";
+  EXPECT_EQ(app_->scenes().currentName(), "menu");
+  QTest::keyClick(&window_->view(), Qt::Key_Escape);
+  ASSERT_EVENTUALLY(alerts.openCount() == 0);
+
+  ASSERT_TRUE(run("tap #controlInfo"));
+  ASSERT_EVENTUALLY(alerts.openCount() == 1 && alerts.topDrawn());
+  QTest::keyClick(&window_->view(), Qt::Key_Return);
+  ASSERT_EVENTUALLY(alerts.openCount() == 0) << "Return answers the first button once the alert shows";
+  EXPECT_TRUE(window_->runtime().alerts().empty());
+}
+
+// The compose sheet opens with the keyboard in its text box. Keys typed before it is on screen
+// (right behind the Space that flipped the relay) reach neither the text nor a button; once it
+// shows, typed keys are the text's, Return included, and Escape is Cancel.
+TEST_F(AppWindowTest, AKeyTypedBeforeTheSheetShowsIsNotTyped) {
+  // The sheet opens whatever this machine has to send with; nothing is sent here.
+  window_->engine().sms().setPath(qt::SmsPath::Modem);
+  qt::QtAlerts& alerts = window_->engine().alerts();
+  auto send = [this](QEvent::Type type, int key, const QString& text) {
+    QKeyEvent event(type, key, Qt::NoModifier, text);
+    QGuiApplication::sendEvent(&window_->view(), &event);
+  };
+  ASSERT_TRUE(run("tab 2"));
+  ASSERT_TRUE(settlesOn("control"));
+  // The keyboard to R1, by the ring's own order.
+  display::FocusRing& ring = window_->runtime().focus();
+  for (std::size_t i = 0; i < ring.tabStops().size() && !(ring.current() && ring.current()->name == "R1"); ++i)
+    ring.next();
+  ASSERT_TRUE(ring.current() && ring.current()->name == "R1");
+  send(QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "));
+  send(QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "));
+  ASSERT_EQ(alerts.openCount(), 1) << "Space on R1 opens the sheet";
+  auto* text = qobject_cast<QQuickItem*>(alerts.sheetText());
+  ASSERT_NE(text, nullptr);
+  EXPECT_FALSE(alerts.topDrawn());
+  EXPECT_TRUE(window_->runtime().alerts().textFocused());
+  EXPECT_TRUE(alerts.typing()) << "the text box has the keyboard as the sheet opens";
+  const int sheet = window_->runtime().alerts().topId();
+  send(QEvent::KeyPress, Qt::Key_X, QStringLiteral("x"));
+  send(QEvent::KeyRelease, Qt::Key_X, QStringLiteral("x"));
+  send(QEvent::KeyPress, Qt::Key_Return, QStringLiteral("\r"));
+  send(QEvent::KeyRelease, Qt::Key_Return, QStringLiteral("\r"));
+  ASSERT_EVENTUALLY(alerts.topDrawn());
+  EXPECT_EQ(text->property("text").toString(), QStringLiteral("r1on")) << "keys typed ahead are not the text's";
+  EXPECT_EQ(window_->runtime().alerts().text(sheet), "r1on");
+  EXPECT_TRUE(window_->runtime().alerts().isOpen(sheet)) << "nor were they a button's";
+
+  QTest::keyClick(&window_->view(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(&window_->view(), Qt::Key_Return);
+  QTest::keyClick(&window_->view(), 'x');
+  ASSERT_EVENTUALLY(window_->runtime().alerts().text(sheet) == "r1on\nx");
+  EXPECT_TRUE(window_->runtime().alerts().isOpen(sheet)) << "Return in the text is a new line, not a button";
+  QTest::keyClick(&window_->view(), Qt::Key_Escape);
+  ASSERT_EVENTUALLY(alerts.openCount() == 0) << "Escape is Cancel";
+  EXPECT_FALSE(window_->runtime().alerts().isOpen(sheet));
 }
 
 // The Settings number field by keyboard alone: Tab gives the real field the keyboard, typed
@@ -222,13 +302,16 @@ TEST_F(AppWindowTest, TabReachesTheControlTabAndSpacePressesIt) {
     auto e = window_->runtime().focus().current();
     return e && e->role == display::AccessibleRole::PageTab ? e->name : std::string();
   };
-  for (int i = 0; i < 40 && focused() != "Control"; ++i) QTest::keyClick(&window_->view(), Qt::Key_Tab);
+  // The tab bar is one stop, on the tab of the screen shown; Right moves along it.
+  for (int i = 0; i < 40 && focused() != "Home"; ++i) QTest::keyClick(&window_->view(), Qt::Key_Tab);
+  ASSERT_EQ(focused(), "Home");
+  QTest::keyClick(&window_->view(), Qt::Key_Right);
   ASSERT_EQ(focused(), "Control");
   ASSERT_NE(window_->runtime().focus().ring(), nullptr);
   EXPECT_TRUE(window_->runtime().focus().ring()->visible());
-  QTest::keyClick(&window_->view(), Qt::Key_Tab, Qt::ShiftModifier);
+  QTest::keyClick(&window_->view(), Qt::Key_Left);
   EXPECT_EQ(focused(), "Home");
-  QTest::keyClick(&window_->view(), Qt::Key_Tab);
+  QTest::keyClick(&window_->view(), Qt::Key_Right);
   QTest::keyClick(&window_->view(), Qt::Key_Space);
   ASSERT_TRUE(settlesOn("control"));
   EXPECT_EQ(appState().tabBar->selected(), 2);
@@ -278,18 +361,22 @@ class AccessibleTree : public AppWindowTest {
       if (QAccessibleInterface* c = win->child(i); c && c->object() == &window_->stage()) return c;
     return nullptr;
   }
+  // On the stage, or in one of its groups (the tab list, a selector's grouping).
   QAccessibleInterface* findChild(QAccessible::Role role, const QString& name) {
     QAccessibleInterface* stage = stageInterface();
     if (!stage) return nullptr;
     for (int i = 0; i < stage->childCount(); ++i) {
       QAccessibleInterface* c = stage->child(i);
       if (c && c->role() == role && c->text(QAccessible::Name) == name) return c;
+      for (int j = 0; c && j < c->childCount(); ++j)
+        if (QAccessibleInterface* g = c->child(j); g && g->role() == role && g->text(QAccessible::Name) == name)
+          return g;
     }
     return nullptr;
   }
 };
 
-TEST_F(AccessibleTree, TheSixTabsArePageTabsWithTheirStateAndFrame) {
+TEST_F(AccessibleTree, TheSixTabsArePageTabsInOneListWithTheirStateAndFrame) {
   QAccessibleInterface* win = QAccessible::queryAccessibleInterface(&window_->view());
   ASSERT_NE(win, nullptr);
   EXPECT_EQ(win->role(), QAccessible::Window);
@@ -305,7 +392,11 @@ TEST_F(AccessibleTree, TheSixTabsArePageTabsWithTheirStateAndFrame) {
     SCOPED_TRACE(names[n].toStdString());
     QAccessibleInterface* tab = findChild(QAccessible::PageTab, names[n]);
     ASSERT_NE(tab, nullptr);
-    EXPECT_EQ(tab->parent(), stage);
+    ASSERT_NE(tab->parent(), nullptr);
+    EXPECT_EQ(tab->parent()->role(), QAccessible::PageTabList) << "one list of the six";
+    EXPECT_EQ(tab->parent()->parent(), stage);
+    EXPECT_EQ(tab->parent()->childCount(), 6);
+    EXPECT_EQ(tab->parent()->indexOfChild(tab), n);
     EXPECT_EQ(tab->state().selected, n == 0);
     EXPECT_TRUE(tab->state().focusable);
     const QRect r = tab->rect();
@@ -375,7 +466,7 @@ TEST_F(AccessibleTree, TheAddKeyFieldIsNamedByItsLabelWithItsPromptAsTheDescript
 }
 
 // An alert is a dialog named by its title, described by its message, its buttons push buttons
-// that press it; the reader's focus is on the dialog until the keyboard moves to a button.
+// that press it; the reader's focus is on its first button, which has the keyboard.
 TEST_F(AccessibleTree, AnAlertIsANamedDialogWithItsButtons) {
   qt::QtEngine& engine = window_->engine();
   ASSERT_TRUE(run("tap #controlInfo"));
@@ -401,11 +492,8 @@ TEST_F(AccessibleTree, AnAlertIsANamedDialogWithItsButtons) {
   }
   EXPECT_EQ(buttons, QStringList{"Cancel"});
   ASSERT_NE(cancel, nullptr);
-  EXPECT_TRUE(alert->state().focused) << "the alert itself has the reader's focus as it opens";
-  EXPECT_FALSE(cancel->state().focused) << "no button has the keyboard yet";
-  ASSERT_TRUE(run("key tab"));
-  ASSERT_EVENTUALLY(cancel->state().focused);
-  EXPECT_FALSE(alert->state().focused) << "the reader's focus went on to the button";
+  ASSERT_EVENTUALLY(cancel->state().focused) << "its first button has the keyboard as it opens";
+  EXPECT_FALSE(alert->state().focused) << "the reader is on the button, inside the dialog";
   cancel->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   ASSERT_EVENTUALLY(engine.alerts().openCount() == 0);
 }
