@@ -85,10 +85,11 @@ cmake --build "$build/tree" --parallel "$jobs"
 # - the window tests on an X server (label xvfb), which tools/with-xvfb.sh starts by path;
 # - StoreCrashTest.KilledAppLeavesEveryValueOldOrNew, which starts the app to kill it;
 # - store.permissions_as_unprivileged_user, which starts the test program as another user;
-# - the SMS hand-over cases, where GIO starts the handler through gio-launch-desktop.
+# - the SMS hand-over cases: each starts a session bus and D-Bus apps of its own (QProcess), and
+#   GIO starts the handler through gio-launch-desktop. A QProcess under qemu-user may hold no
+#   real process id, and ending it then signals every process of the user (kill(-1)).
 skip='^(script\.|package\.debian|StoreCrashTest\.KilledAppLeavesEveryValueOldOrNew$|store\.permissions_as_unprivileged_user$'
-skip+='|SmsHandOverTest\.(RegisteredHandlerReceivesTheUriByteForByte|EntriesAreReadOncePerChangeNotPerMessage|TheHandlerGetsNeitherTheScriptNorTheTranscript)$'
-skip+='|Cases/HandlerEntryTest\.|Cases/ExecLineTest\.)'
+skip+='|SmsHandOverTest\.|Apps/DropperTest\.|Cases/HandlerEntryTest\.|Cases/ExecLineTest\.)'
 QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
   ctest --test-dir "$build/tree" --output-on-failure --parallel "$jobs" --timeout 900 -LE xvfb -E "$skip"
 

@@ -77,8 +77,9 @@ class XdgTree {
     startSessionBus();
   }
   ~XdgTree() {
+    // Only a real process id: a kill of -1 would end every process of the user.
     for (QProcess* p : {&refuser_, &bus_})
-      if (p->state() != QProcess::NotRunning) {
+      if (p->state() != QProcess::NotRunning && p->processId() > 0) {
         p->kill();
         p->waitForFinished(5000);
       }
