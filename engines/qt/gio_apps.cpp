@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+#include "engines/qt/dl_symbol.h"
+
 namespace veyrol::qt::gio {
 
 namespace {
@@ -44,12 +46,6 @@ struct Library {
   decltype(&g_key_file_unref) keyFileUnref = nullptr;
 };
 
-template <typename Function>
-bool find(void* handle, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(::dlsym(handle, name));
-  return function != nullptr;
-}
-
 const Library& library() {
   static const Library lib = [] {
     Library l;
@@ -59,24 +55,24 @@ const Library& library() {
       std::fprintf(stderr, "veyrol: cannot load GIO to find the SMS app: %s\n", ::dlerror());
       return l;
     }
-    l.loaded = find(handle, "g_app_info_monitor_get", l.appInfoMonitorGet) &&
-               find(handle, "g_signal_connect_data", l.signalConnectData) &&
-               find(handle, "g_signal_handler_disconnect", l.signalHandlerDisconnect) &&
-               find(handle, "g_object_ref", l.objectRef) && find(handle, "g_object_unref", l.objectUnref) &&
-               find(handle, "g_type_check_instance_is_a", l.typeCheckInstanceIsA) &&
-               find(handle, "g_desktop_app_info_get_type", l.desktopAppInfoGetType) &&
-               find(handle, "g_desktop_app_info_get_is_hidden", l.desktopAppInfoGetIsHidden) &&
-               find(handle, "g_app_info_get_default_for_uri_scheme", l.appInfoGetDefaultForUriScheme) &&
-               find(handle, "g_app_info_get_all_for_type", l.appInfoGetAllForType) &&
-               find(handle, "g_app_info_get_id", l.appInfoGetId) &&
-               find(handle, "g_app_info_launch_uris", l.appInfoLaunchUris) &&
-               find(handle, "g_desktop_app_info_launch_uris_as_manager_with_fds", l.desktopAppInfoLaunchWithFds) &&
-               find(handle, "g_list_free_full", l.listFreeFull) && find(handle, "g_error_free", l.errorFree) &&
-               find(handle, "g_desktop_app_info_get_boolean", l.desktopAppInfoGetBoolean) &&
-               find(handle, "g_desktop_app_info_get_filename", l.desktopAppInfoGetFilename) &&
-               find(handle, "g_desktop_app_info_new_from_keyfile", l.desktopAppInfoNewFromKeyfile) &&
-               find(handle, "g_key_file_new", l.keyFileNew) && find(handle, "g_key_file_load_from_file", l.keyFileLoadFromFile) &&
-               find(handle, "g_key_file_set_boolean", l.keyFileSetBoolean) && find(handle, "g_key_file_unref", l.keyFileUnref);
+    l.loaded = findSymbol(handle, "g_app_info_monitor_get", l.appInfoMonitorGet) &&
+               findSymbol(handle, "g_signal_connect_data", l.signalConnectData) &&
+               findSymbol(handle, "g_signal_handler_disconnect", l.signalHandlerDisconnect) &&
+               findSymbol(handle, "g_object_ref", l.objectRef) && findSymbol(handle, "g_object_unref", l.objectUnref) &&
+               findSymbol(handle, "g_type_check_instance_is_a", l.typeCheckInstanceIsA) &&
+               findSymbol(handle, "g_desktop_app_info_get_type", l.desktopAppInfoGetType) &&
+               findSymbol(handle, "g_desktop_app_info_get_is_hidden", l.desktopAppInfoGetIsHidden) &&
+               findSymbol(handle, "g_app_info_get_default_for_uri_scheme", l.appInfoGetDefaultForUriScheme) &&
+               findSymbol(handle, "g_app_info_get_all_for_type", l.appInfoGetAllForType) &&
+               findSymbol(handle, "g_app_info_get_id", l.appInfoGetId) &&
+               findSymbol(handle, "g_app_info_launch_uris", l.appInfoLaunchUris) &&
+               findSymbol(handle, "g_desktop_app_info_launch_uris_as_manager_with_fds", l.desktopAppInfoLaunchWithFds) &&
+               findSymbol(handle, "g_list_free_full", l.listFreeFull) && findSymbol(handle, "g_error_free", l.errorFree) &&
+               findSymbol(handle, "g_desktop_app_info_get_boolean", l.desktopAppInfoGetBoolean) &&
+               findSymbol(handle, "g_desktop_app_info_get_filename", l.desktopAppInfoGetFilename) &&
+               findSymbol(handle, "g_desktop_app_info_new_from_keyfile", l.desktopAppInfoNewFromKeyfile) &&
+               findSymbol(handle, "g_key_file_new", l.keyFileNew) && findSymbol(handle, "g_key_file_load_from_file", l.keyFileLoadFromFile) &&
+               findSymbol(handle, "g_key_file_set_boolean", l.keyFileSetBoolean) && findSymbol(handle, "g_key_file_unref", l.keyFileUnref);
     if (!l.loaded) std::fprintf(stderr, "veyrol: the GIO found lacks functions to find the SMS app with\n");
     return l;
   }();

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "engines/qt/dl_symbol.h"
+
 namespace veyrol::qt::mm {
 
 namespace {
@@ -43,12 +45,6 @@ struct Library {
   decltype(&mm_sms_send_finish) smsSendFinish = nullptr;
 };
 
-template <typename Function>
-bool find(void* handle, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(::dlsym(handle, name));
-  return function != nullptr;
-}
-
 const Library& library() {
   static const Library lib = [] {
     Library l;
@@ -58,25 +54,25 @@ const Library& library() {
       l.error = std::string("ModemManager's library cannot be loaded: ") + ::dlerror();
       return l;
     }
-    l.loaded = find(h, "g_bus_get", l.busGet) && find(h, "g_bus_get_finish", l.busGetFinish) &&
-               find(h, "g_object_unref", l.objectUnref) && find(h, "g_cancellable_new", l.cancellableNew) &&
-               find(h, "g_cancellable_cancel", l.cancellableCancel) && find(h, "g_error_free", l.errorFree) &&
-               find(h, "g_dbus_error_strip_remote_error", l.stripRemoteError) &&
-               find(h, "g_dbus_object_manager_get_objects", l.managerGetObjects) &&
-               find(h, "g_dbus_object_manager_client_get_name_owner", l.managerNameOwner) &&
-               find(h, "g_dbus_proxy_set_default_timeout", l.proxySetDefaultTimeout) &&
-               find(h, "g_list_free_full", l.listFreeFull) && find(h, "g_free", l.free) &&
-               find(h, "mm_manager_new", l.managerNew) && find(h, "mm_manager_new_finish", l.managerNewFinish) &&
-               find(h, "mm_object_get_path", l.objectGetPath) && find(h, "mm_object_peek_modem", l.objectPeekModem) &&
-               find(h, "mm_object_peek_modem_messaging", l.objectPeekMessaging) &&
-               find(h, "mm_modem_get_state", l.modemGetState) && find(h, "mm_modem_get_sim_path", l.modemGetSimPath) &&
-               find(h, "mm_modem_get_unlock_required", l.modemGetUnlockRequired) &&
-               find(h, "mm_sms_properties_new", l.propertiesNew) &&
-               find(h, "mm_sms_properties_set_text", l.propertiesSetText) &&
-               find(h, "mm_sms_properties_set_number", l.propertiesSetNumber) &&
-               find(h, "mm_modem_messaging_create", l.messagingCreate) &&
-               find(h, "mm_modem_messaging_create_finish", l.messagingCreateFinish) &&
-               find(h, "mm_sms_send", l.smsSend) && find(h, "mm_sms_send_finish", l.smsSendFinish);
+    l.loaded = findSymbol(h, "g_bus_get", l.busGet) && findSymbol(h, "g_bus_get_finish", l.busGetFinish) &&
+               findSymbol(h, "g_object_unref", l.objectUnref) && findSymbol(h, "g_cancellable_new", l.cancellableNew) &&
+               findSymbol(h, "g_cancellable_cancel", l.cancellableCancel) && findSymbol(h, "g_error_free", l.errorFree) &&
+               findSymbol(h, "g_dbus_error_strip_remote_error", l.stripRemoteError) &&
+               findSymbol(h, "g_dbus_object_manager_get_objects", l.managerGetObjects) &&
+               findSymbol(h, "g_dbus_object_manager_client_get_name_owner", l.managerNameOwner) &&
+               findSymbol(h, "g_dbus_proxy_set_default_timeout", l.proxySetDefaultTimeout) &&
+               findSymbol(h, "g_list_free_full", l.listFreeFull) && findSymbol(h, "g_free", l.free) &&
+               findSymbol(h, "mm_manager_new", l.managerNew) && findSymbol(h, "mm_manager_new_finish", l.managerNewFinish) &&
+               findSymbol(h, "mm_object_get_path", l.objectGetPath) && findSymbol(h, "mm_object_peek_modem", l.objectPeekModem) &&
+               findSymbol(h, "mm_object_peek_modem_messaging", l.objectPeekMessaging) &&
+               findSymbol(h, "mm_modem_get_state", l.modemGetState) && findSymbol(h, "mm_modem_get_sim_path", l.modemGetSimPath) &&
+               findSymbol(h, "mm_modem_get_unlock_required", l.modemGetUnlockRequired) &&
+               findSymbol(h, "mm_sms_properties_new", l.propertiesNew) &&
+               findSymbol(h, "mm_sms_properties_set_text", l.propertiesSetText) &&
+               findSymbol(h, "mm_sms_properties_set_number", l.propertiesSetNumber) &&
+               findSymbol(h, "mm_modem_messaging_create", l.messagingCreate) &&
+               findSymbol(h, "mm_modem_messaging_create_finish", l.messagingCreateFinish) &&
+               findSymbol(h, "mm_sms_send", l.smsSend) && findSymbol(h, "mm_sms_send_finish", l.smsSendFinish);
     if (!l.loaded) l.error = "the ModemManager library found lacks functions to send with";
     return l;
   }();

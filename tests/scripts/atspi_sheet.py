@@ -6,46 +6,16 @@ named "Message" (its text the command, "r1on", focused as the sheet opens) and t
 Cancel closes it. Exits 1 with the reason on a fault."""
 import os
 import sys
-import time
 
 import pyatspi
-from gi.repository import GLib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
-from atspi_reader import focus_window, key, xdotool  # noqa: E402
+from atspi_reader import descendants, focus_window, key, wait_for, xdotool  # noqa: E402
 
 
 def fail(why):
     print("atspi sheet: " + why)
     sys.exit(1)
-
-
-def descendants(acc, depth=0):
-    for i in range(acc.childCount):
-        child = acc.getChildAtIndex(i)
-        if child is None:
-            continue
-        yield child
-        if depth < 5:
-            yield from descendants(child, depth + 1)
-
-
-def wait_for(find, timeout=10):
-    """The first truthy answer of find() within the timeout (a read that fails while the tree
-    changes counts as not yet), else None."""
-    end = time.time() + timeout
-    while time.time() < end:
-        context = GLib.MainContext.default()
-        while context.pending():
-            context.iteration(False)
-        try:
-            found = find()
-        except Exception:
-            found = None
-        if found:
-            return found
-        time.sleep(0.05)
-    return None
 
 
 def application():
