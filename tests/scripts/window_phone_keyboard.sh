@@ -126,9 +126,21 @@ echo "under phoc: squeekboard shown for the field, typed \"+44 7\" into it, hidd
 INNER
 # A home of the test's own: squeekboard shows at its start when the owner's settings ask for an
 # always-on keyboard, and settings other runs leave behind must not decide this one.
-mkdir -p "$work/home/config" "$work/home/data" "$work/home/cache"
-HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache" \
-  run_phoc "dbus-run-session -- bash $work/inner.sh" >"$work/phoc.log" 2>&1 || true
+run_case() {
+  rm -rf "$work/home" "$work/data"
+  mkdir -p "$work/home/config" "$work/home/data" "$work/home/cache"
+  HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache" \
+    run_phoc "dbus-run-session -- bash $work/inner.sh" >"$work/phoc.log" 2>&1 || true
+}
+run_case
+# phoc 0.46 now and then aborts on an assertion of its own (phoc_cursor_set_mode) while a
+# window maps on a loaded machine: the compositor's fault, not the app's. The case runs once
+# more from the start then, and says so; any other failure fails at once.
+if ! grep -q '^under phoc:' "$work/phoc.log" && grep -q '^Bail out! phoc' "$work/phoc.log"; then
+  echo "phoc aborted on its own assertion; the case runs again:"
+  grep '^Bail out! phoc' "$work/phoc.log"
+  run_case
+fi
 grep -q '^under phoc:' "$work/phoc.log" || {
   echo "FAIL under phoc:"
   grep -v -e '^$' -e CRITICAL -e 'dbus-daemon' "$work/phoc.log" | tail -n 20
