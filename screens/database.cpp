@@ -104,12 +104,9 @@ void Database::create(const SceneParams&) {
 }
 
 void Database::addCachedRow(const store::NotebookCache::value_type& entry) {
-  DataRowData& row = rows_.emplace_back();
-  row.tableRowKey = entry.first;
-  if (std::holds_alternative<store::KeyListLink>(entry.second))
-    row.valueIsKeyList = true;
-  else
-    row.tableRowValue = appState().valueText(entry.second);
+  // The cache's entries stay where they are while the screen lives: values are replaced in
+  // place and no entry is removed.
+  rows_.push_back(&entry);
   table_->insertRow(TableRowOptions(kRowHeight, rows_.size() - 1));
 }
 
@@ -130,7 +127,37 @@ void Database::completeRows() {
 
 DataRowData* Database::rowData(const std::any& data) {
   const auto* index = std::any_cast<std::size_t>(&data);
-  return index && *index < rows_.size() ? &rows_[*index] : nullptr;
+  return index ? rowData(*index) : nullptr;
+}
+
+DataRowData* Database::rowData(std::size_t index) {
+  if (index >= rows_.size()) return nullptr;
+  const auto held = held_.find(index);
+  if (held != held_.end()) return &held->second.data;
+  const store::NotebookCache::value_type* entry = rows_[index];
+  if (!entry) return nullptr;
+  DataRowData& row = held_[index].data;
+  row.tableRowKey = entry->first;
+  if (std::holds_alternative<store::KeyListLink>(entry->second))
+    row.valueIsKeyList = true;
+  else
+    row.tableRowValue = appState().valueText(entry->second);
+  return &row;
+}
+
+const std::string& Database::rowKey(std::size_t index) const {
+  if (const store::NotebookCache::value_type* entry = rows_[index]) return entry->first;
+  return held_.at(index).data.tableRowKey;
+}
+
+void Database::releaseHeldRows() {
+  // Scrolling through a long table holds each row it draws; what is held stays near what is
+  // drawn, and rows in view (which a touch may be working on) are kept.
+  if (!table_ || held_.size() <= 2 * (static_cast<std::size_t>(table_->drawnRowCount()) + changedRows_) + 64) return;
+  std::erase_if(held_, [this](const auto& entry) {
+    const TableRow* row = table_->row(static_cast<int>(entry.first) + 1);
+    return !entry.second.changed && rows_[entry.first] && !(row && row->isDrawn());
+  });
 }
 
 DataRowData* Database::rowData(TableRow& row) { return rowData(row.data()); }
@@ -140,6 +167,7 @@ std::string Database::rowValue(const DataRowData& row) const {
 }
 
 void Database::drawRow(const RowRenderEvent& event) {
+  releaseHeldRows();
   DataRowData* row = rowData(event.data);
   // The store's own entries keep their rows blank.
   if (!row || isStoreName(row->tableRowKey)) return;
@@ -176,23 +204,28 @@ void Database::releaseRows() {
   if (!table_) return;
   table_->removeSelf();
   table_ = nullptr;
-  std::vector<DataRowData>().swap(rows_);
+  std::vector<const store::NotebookCache::value_type*>().swap(rows_);
+  std::unordered_map<std::size_t, HeldRow>().swap(held_);
+  changedRows_ = 0;
 }
 
 void Database::updateSettingsRow(const std::string& key, const std::string& value, bool modified) {
   if (!table_) return;
   completeRows();
   print("Inside updateSettingsRow");
-  table_->forEachRow([&](TableRow& row) {
-    DataRowData* data = rowData(row);
-    if (!data || data->tableRowKey != key) return;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (rowKey(i) != key) continue;
+    DataRowData* data = rowData(i);
+    if (!data) continue;
     data->tableRowValue = value;
     data->valueIsKeyList = false;
-    TextNode* text = row.isDrawn() ? data->text.get() : nullptr;
-    if (!text) return;
+    if (!std::exchange(held_.at(i).changed, true)) ++changedRows_;
+    const TableRow* row = table_->row(static_cast<int>(i) + 1);
+    TextNode* text = row && row->isDrawn() ? data->text.get() : nullptr;
+    if (!text) continue;
     text->setText(rowText(key, value));
     if (modified) setStatus("Modified " + key + " to : " + value);
-  });
+  }
 }
 
 void Database::show(Phase phase) {
@@ -438,7 +471,11 @@ void Database::endEditing() {
 void Database::addRow(const std::string& key) {
   if (!table_) return;
   if (!rowTouchedSinceKeyEdit_) currentKey_ = key;
-  rows_.emplace_back().tableRowKey = key;
+  rows_.push_back(nullptr);
+  HeldRow& held = held_[rows_.size() - 1];
+  held.data.tableRowKey = key;
+  held.changed = true;
+  ++changedRows_;
   table_->insertRow(TableRowOptions(kRowHeight, rows_.size() - 1));
   updateSettingsRow(key, "");
 }

@@ -3,9 +3,11 @@
 // a multi-line value box, the Add Key field and a Save button, and two buttons that move the
 // panel up and down. The title bar is the screen's status line.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/native_anchor.h"
@@ -20,7 +22,8 @@
 
 namespace veyrol::screens {
 
-// What a row of the table keeps.
+// What the screen holds about a row while it is drawn, touched or changed: its key and its
+// value as text.
 struct DataRowData {
   std::string tableRowKey;
   // The value as text. The key list's own row leaves it empty until asked for (see
@@ -91,6 +94,10 @@ class Database : public display::Scene {
   void releaseRows();
   void addCachedRow(const store::NotebookCache::value_type& entry);
   DataRowData* rowData(const std::any& data);
+  DataRowData* rowData(std::size_t index);
+  const std::string& rowKey(std::size_t index) const;
+  // Lets go of what is held for rows out of view that show the cache's own value again.
+  void releaseHeldRows();
   // The key the value box and Save may act on: set, and not one of the store's own names.
   bool editableKey() const;
   void setStatus(const std::string& text);
@@ -116,8 +123,19 @@ class Database : public display::Scene {
   display::Button* pullDown_ = nullptr;
   display::Button* pullUp_ = nullptr;
   std::vector<display::TextNode*> helpTexts_;
-  // The rows' texts in one block; a table row holds its index here.
-  std::vector<DataRowData> rows_;
+  // One per table row, in the table's order; a table row holds its index here. A row shows the
+  // cache entry it points to: a long notebook's rows cost a pointer each, not a copy of every
+  // key and value. A row without one (a key added here) is always held.
+  std::vector<const store::NotebookCache::value_type*> rows_;
+  struct HeldRow {
+    DataRowData data;
+    // What the row shows is no longer the cache entry's value as it was when the row was made:
+    // only this copy has it.
+    bool changed = false;
+  };
+  // The rows the screen holds data for, by index.
+  std::unordered_map<std::size_t, HeldRow> held_;
+  std::size_t changedRows_ = 0;
   // The build left for after the first frame: rows from this cache name on, and the gathering.
   std::optional<std::string> rowsFrom_;
   bool complete_ = false;

@@ -23,11 +23,10 @@ void cacheListedValues(nlohmann::json& record, const KeyList& keys, NotebookCach
       const auto listed = pending.find(name);
       if (listed == pending.end()) continue;
       pending.erase(listed);
-      // The defaults record still answers for the names below, so it is copied.
-      if (name == store::kDefaultsMember)
-        cache.insert_or_assign(cache.end(), name, value);
-      else
-        cache.insert_or_assign(cache.end(), name, std::move(value));
+      // Copied, not moved: the parse's blocks all go back together when the record is dropped,
+      // rather than staying pinned one page at a time by the values taken out of them (and the
+      // defaults record still answers for the names below).
+      cache.insert_or_assign(cache.end(), name, value);
     }
   }
   for (std::string_view name : pending) {

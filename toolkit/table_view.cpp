@@ -107,14 +107,23 @@ TableRow& TableView::insertRow(TableRowOptions options) {
   r.top_ = rowsHeight_;
   r.height_ = std::max(0.0, options.height);
   r.data_ = std::move(options.data);
-  r.rowColor_ = options.rowColor.value_or(options_.rowColor);
-  r.lineColor_ = options.lineColor.value_or(options_.lineColor);
+  r.colours_ = coloursOf(options);
   rowsHeight_ += r.height_;
   const std::size_t i = rows_.size() - 1;
   if (r.top_ < scrollY_ + options_.height + options_.preloadMargin &&
       r.top_ + r.height_ > scrollY_ - options_.preloadMargin)
     draw(i);
   return rows_[i];
+}
+
+std::uint32_t TableView::coloursOf(const TableRowOptions& row) {
+  const std::pair<Color, Color> colours{row.rowColor.value_or(options_.rowColor),
+                                        row.lineColor.value_or(options_.lineColor)};
+  // Most tables use one pair for every row, a few a handful.
+  const auto known = std::find(palette_.begin(), palette_.end(), colours);
+  if (known != palette_.end()) return static_cast<std::uint32_t>(known - palette_.begin());
+  palette_.push_back(colours);
+  return static_cast<std::uint32_t>(palette_.size() - 1);
 }
 
 TableRow* TableView::row(int k) {
@@ -205,14 +214,15 @@ void TableView::draw(std::size_t i) {
   g.setPosition(0, r.top_);
   // A row shows within its own height: a text of several lines never reaches the next rows.
   g.setClip(RectF{0, 0, width_, r.height_});
+  const auto& [rowColor, lineColor] = palette_[r.colours_];
   auto& bg = g.add<RectNode>(width_, r.height_);
   bg.setAnchor(0, 0);
-  bg.setFillColor(r.rowColor_);
+  bg.setFillColor(rowColor);
   auto& line = g.add<RectNode>(width_, 1);
   line.setAnchor(0, 1);
   line.setPosition(0, r.height_);
-  line.setFillColor(r.lineColor_);
-  r.group_ = g.refAs<Group>();
+  line.setFillColor(lineColor);
+  r.group_ = &g;
   drawn_.push_back(i);
   if (options_.onRowRender)
     options_.onRowRender(RowRenderEvent{*this, r, r.index_, g, r.height_, width_, r.data_});
@@ -222,8 +232,7 @@ void TableView::undraw(std::size_t i) {
   TableRow& r = rows_[i];
   std::erase(drawn_, i);
   // Deferred: the row may hold the object whose touch is being handled.
-  if (Group* g = r.group_.get()) g->removeSelf();
-  r.group_ = {};
+  if (Group* g = std::exchange(r.group_, nullptr)) g->removeSelf();
 }
 
 void TableView::report(int k, RowTouchEvent::Phase phase) {

@@ -10,6 +10,7 @@
 
 #include <any>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -33,18 +34,22 @@ class TableRow {
   T* dataAs() {
     return std::any_cast<T>(&data_);
   }
-  bool isDrawn() const { return static_cast<bool>(group_); }
+  bool isDrawn() const { return group_ != nullptr; }
   // The group the row is drawn into, or nullptr while it is not drawn. Its origin is the row's
   // top left corner.
-  Group* group() const { return group_.get(); }
+  Group* group() const { return group_; }
 
  private:
   friend class TableView;
+  // A long table holds one of these for each row, drawn or not: what rows share (their
+  // colours) is held once by the table.
   int index_ = 0;
+  std::uint32_t colours_ = 0;  // in the table's palette
   double top_ = 0, height_ = 0;
   std::any data_;
-  Color rowColor_, lineColor_;
-  NodeRef<Group> group_;
+  // Set while drawn. The group is the table's child and is removed only by the table, which
+  // clears this at once; rows and groups end with the table.
+  Group* group_ = nullptr;
 };
 
 struct RowRenderEvent {
@@ -140,6 +145,7 @@ class TableView : public Group {
   void draw(std::size_t i);
   void undraw(std::size_t i);
   void report(int k, RowTouchEvent::Phase phase);
+  std::uint32_t coloursOf(const TableRowOptions& row);
 
   Runtime& runtime_;
   TableViewOptions options_;
@@ -147,6 +153,8 @@ class TableView : public Group {
   RectNode* background_ = nullptr;
   Group* content_ = nullptr;
   std::deque<TableRow> rows_;
+  // Each distinct (row colour, line colour) pair the rows use.
+  std::vector<std::pair<Color, Color>> palette_;
   std::vector<std::size_t> drawn_;
   double rowsHeight_ = 0;
   double scrollY_ = 0;
