@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,19 +23,47 @@ namespace veyrol::store {
 using KeyPosition = std::int64_t;
 using EntryKey = std::variant<KeyPosition, std::string>;
 
-// The entries sorted by entry key (positions before texts, in numeric order), in one block: a
-// notebook's list holds two entries for each key the owner added, and a tree node apiece would
-// cost more than the entry itself.
+// The entries sorted by entry key (positions before texts, in numeric order). A notebook's list
+// holds two entries for each key the owner added, so an entry is a few offsets into one block of
+// text, and an entry whose text key is its own name keeps that text once. Reading an entry makes
+// its (entry key, name) pair.
 class KeyEntries {
  public:
   using value_type = std::pair<EntryKey, std::string>;
-  using const_iterator = std::vector<value_type>::const_iterator;
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = KeyEntries::value_type;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = value_type;
+
+    const_iterator() = default;
+    value_type operator*() const { return entries_->entryAt(at_); }
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator was = *this;
+      ++at_;
+      return was;
+    }
+    bool operator==(const const_iterator&) const = default;
+
+   private:
+    friend class KeyEntries;
+    const_iterator(const KeyEntries* entries, std::size_t at) : entries_(entries), at_(at) {}
+    const KeyEntries* entries_ = nullptr;
+    std::size_t at_ = 0;
+  };
   using iterator = const_iterator;
 
-  const_iterator begin() const noexcept { return entries_.begin(); }
-  const_iterator end() const noexcept { return entries_.end(); }
-  std::size_t size() const noexcept { return entries_.size(); }
-  bool empty() const noexcept { return entries_.empty(); }
+  const_iterator begin() const noexcept { return {this, 0}; }
+  const_iterator end() const noexcept { return {this, slots_.size()}; }
+  std::size_t size() const noexcept { return slots_.size(); }
+  bool empty() const noexcept { return slots_.empty(); }
 
   const_iterator find(const EntryKey& key) const;
   std::size_t count(const EntryKey& key) const { return find(key) == end() ? 0 : 1; }
@@ -42,13 +71,40 @@ class KeyEntries {
   // Adds the entry unless one has this key already.
   void emplace(EntryKey key, std::string name);
 
-  bool operator==(const KeyEntries&) const = default;
+  // Equal entries, however their texts are laid out.
+  bool operator==(const KeyEntries& other) const;
 
  private:
   friend class KeyList;
-  std::vector<value_type>::iterator lowerBound(const EntryKey& key);
+  static constexpr std::uint32_t kPosition = UINT32_MAX;  // keyLength of a position's entry
 
-  std::vector<value_type> entries_;
+  struct Slot {
+    KeyPosition position = 0;   // when keyLength is kPosition
+    std::uint32_t keyAt = 0, keyLength = kPosition;
+    std::uint32_t nameAt = 0, nameLength = 0;
+    bool isPosition() const { return keyLength == kPosition; }
+  };
+
+  value_type entryAt(std::size_t at) const;
+  std::string_view keyText(const Slot& slot) const { return {texts_.data() + slot.keyAt, slot.keyLength}; }
+  std::string_view name(const Slot& slot) const { return {texts_.data() + slot.nameAt, slot.nameLength}; }
+  bool before(const Slot& slot, const EntryKey& key) const;
+  bool sameKey(const Slot& slot, const EntryKey& key) const;
+  std::size_t lowerBound(const EntryKey& key) const;
+  std::size_t lowerBoundOfText(std::string_view text) const;
+  // The first entry with a text key (every position sorts before it).
+  std::size_t textsFrom() const;
+  std::uint32_t addText(std::string_view text);
+  Slot makeSlot(const EntryKey& key, std::string_view name);
+  Slot makeTextSlot(std::string_view key, std::string_view name);
+  void setName(Slot& slot, std::string_view name);
+  void reserve(std::size_t entries, std::size_t textBytes);
+  // Texts left behind by renamed entries are dropped once they are most of the block.
+  void dropUnusedTexts();
+
+  std::vector<Slot> slots_;
+  std::string texts_;
+  std::size_t unusedTextBytes_ = 0;
 };
 
 class KeyList {
@@ -84,20 +140,30 @@ class KeyList {
   // list rather than one search each (any order gives the same list).
   void setSelfEntries(const std::vector<std::string_view>& names);
 
-  // The name under this entry key, or nullptr.
+  // The name under this entry key, if any.
+  std::optional<std::string_view> name(const EntryKey& key) const;
+  // The same as a text, or nullptr; the text stays as it is until the next call.
   const std::string* nameAt(const EntryKey& key) const;
 
   // The first position from `first` on that is free both as a position and, written as digits,
   // as a text entry key, so that the object form can hold it beside every other entry.
   KeyPosition firstFreePosition(KeyPosition first) const;
 
+  // Calls `visit` with each entry's name, in the order of the entries; the texts stay as they
+  // are until the list changes.
+  template <typename Visit>
+  void forEachName(Visit&& visit) const {
+    for (const auto& slot : entries_.slots_) visit(entries_.name(slot));
+  }
+
   // Every distinct name, sorted.
   std::vector<std::string> names() const;
 
-  bool operator==(const KeyList&) const = default;
+  bool operator==(const KeyList& other) const { return entries_ == other.entries_; }
 
  private:
   Entries entries_;
+  mutable std::string nameAtText_;
 };
 
 }  // namespace veyrol::store

@@ -16,7 +16,7 @@ namespace {
 void cacheListedValues(nlohmann::json& record, const KeyList& keys, NotebookCache& cache) {
   std::unordered_set<std::string_view> pending;
   pending.reserve(keys.entryCount());
-  for (const auto& [entryKey, name] : keys.entries()) pending.insert(name);
+  keys.forEachName([&](std::string_view name) { pending.insert(name); });
   if (record.is_object()) {
     for (auto& [name, value] : record.get_ref<nlohmann::json::object_t&>()) {
       if (value.is_null()) continue;

@@ -169,5 +169,34 @@ TEST(KeyListTest, SelfEntriesInOnePassEqualOneSetEntryPerName) {
   }
 }
 
+// A renamed entry leaves its old name's text behind until such texts are most of the list's
+// block, and then they are dropped: the entries read the same all the while.
+TEST(KeyListTest, RenamedEntriesReadTheSameOnceTheirOldNamesAreDropped) {
+  const std::vector<Entry> start = {{KeyPosition{1}, "sample Key"}, {KeyPosition{2}, "two"},
+                                    {std::string("Alpha"), "Alpha"}, {std::string("b"), "bee"}};
+  struct Case {
+    const char* name;
+    EntryKey key;
+    std::string lastName;
+  };
+  const std::vector<Case> cases = {
+      {"a position", KeyPosition{2}, "two again"},
+      {"a text key, last named as itself", std::string("Alpha"), "Alpha"},
+      {"a text key, last named otherwise", std::string("b"), "bee again"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyList list = listOf(start);
+    const auto* text = std::get_if<std::string>(&c.key);
+    for (int i = 0; i < 2000; ++i)
+      list.setEntry(c.key, text && i % 3 == 0 ? *text : "name number " + std::to_string(i));
+    list.setEntry(c.key, c.lastName);
+    KeyList expected = listOf(start);
+    expected.setEntry(c.key, c.lastName);
+    EXPECT_EQ(list.entries(), expected.entries());
+    EXPECT_EQ(list.toJson(), expected.toJson());
+  }
+}
+
 }  // namespace
 }  // namespace veyrol::store
