@@ -91,22 +91,21 @@ void Database::create(const SceneParams&) {
   // after a frame's time, which may come before a slow first frame has been drawn.
   AppState& app = appState();
   const double firstRows = table_->height() + kRowHeight;
-  auto entry = app.userSettings().begin();
-  for (; entry != app.userSettings().end() && table_->rowsHeight() < firstRows; ++entry) addCachedRow(*entry);
-  if (entry == app.userSettings().end()) {
+  const store::NotebookCache& cache = app.userSettings();
+  auto entry = cache.begin();
+  for (; entry != cache.end() && table_->rowsHeight() < firstRows; ++entry) addCachedRow(entry.id());
+  if (entry == cache.end()) {
     completeRows();
   } else {
-    rowsFrom_ = entry->first;
+    rowsFrom_ = std::string(cache.name(entry.id()));
     completion_ = runtime.onFrame([this] {
       if (++framesBeforeCompletion_ == 2) completeRows();
     });
   }
 }
 
-void Database::addCachedRow(const store::NotebookCache::value_type& entry) {
-  // The cache's entries stay where they are while the screen lives: values are replaced in
-  // place and no entry is removed.
-  rows_.push_back(&entry);
+void Database::addCachedRow(store::NotebookCache::Id entry) {
+  rows_.push_back(entry);
   table_->insertRow(TableRowOptions(kRowHeight, rows_.size() - 1));
 }
 
@@ -117,9 +116,9 @@ void Database::completeRows() {
   AppState& app = appState();
   store::UserDataStore(context_.store, app).gatherNames();
   if (rowsFrom_) {
-    rows_.reserve(app.userSettings().size());
-    for (auto entry = app.userSettings().lower_bound(*rowsFrom_); entry != app.userSettings().end(); ++entry)
-      addCachedRow(*entry);
+    const store::NotebookCache& cache = app.userSettings();
+    rows_.reserve(cache.size());
+    for (auto entry = cache.lower_bound(*rowsFrom_); entry != cache.end(); ++entry) addCachedRow(entry.id());
     rowsFrom_.reset();
   }
   print("Inside database : create, rows :", table_->rowCount());
@@ -134,19 +133,21 @@ DataRowData* Database::rowData(std::size_t index) {
   if (index >= rows_.size()) return nullptr;
   const auto held = held_.find(index);
   if (held != held_.end()) return &held->second.data;
-  const store::NotebookCache::value_type* entry = rows_[index];
-  if (!entry) return nullptr;
+  const store::NotebookCache::Id entry = rows_[index];
+  if (entry == kNoEntry) return nullptr;
+  const AppState& app = appState();
+  const store::NotebookCache& cache = app.userSettings();
   DataRowData& row = held_[index].data;
-  row.tableRowKey = entry->first;
-  if (std::holds_alternative<store::KeyListLink>(entry->second))
+  row.tableRowKey = cache.name(entry);
+  if (cache.isKeyListLink(entry))
     row.valueIsKeyList = true;
   else
-    row.tableRowValue = appState().valueText(entry->second);
+    row.tableRowValue = app.entryText(entry);
   return &row;
 }
 
-const std::string& Database::rowKey(std::size_t index) const {
-  if (const store::NotebookCache::value_type* entry = rows_[index]) return entry->first;
+std::string_view Database::rowKey(std::size_t index) const {
+  if (rows_[index] != kNoEntry) return appState().userSettings().name(rows_[index]);
   return held_.at(index).data.tableRowKey;
 }
 
@@ -156,7 +157,7 @@ void Database::releaseHeldRows() {
   if (!table_ || held_.size() <= 2 * (static_cast<std::size_t>(table_->drawnRowCount()) + changedRows_) + 64) return;
   std::erase_if(held_, [this](const auto& entry) {
     const TableRow* row = table_->row(static_cast<int>(entry.first) + 1);
-    return !entry.second.changed && rows_[entry.first] && !(row && row->isDrawn());
+    return !entry.second.changed && rows_[entry.first] != kNoEntry && !(row && row->isDrawn());
   });
 }
 
@@ -204,7 +205,7 @@ void Database::releaseRows() {
   if (!table_) return;
   table_->removeSelf();
   table_ = nullptr;
-  std::vector<const store::NotebookCache::value_type*>().swap(rows_);
+  std::vector<store::NotebookCache::Id>().swap(rows_);
   std::unordered_map<std::size_t, HeldRow>().swap(held_);
   changedRows_ = 0;
 }
@@ -400,8 +401,9 @@ void Database::valueFieldHandler(const platform::TextFieldEvent& event) {
   switch (event.phase) {
     case FieldPhase::Began: {
       setStatus(" Updating " + key + " ... ");
-      auto cached = app.userSettings().find(key);
-      const std::string value = cached == app.userSettings().end() ? std::string() : app.valueText(cached->second);
+      const store::NotebookCache& cache = app.userSettings();
+      const auto cached = cache.find(key);
+      const std::string value = cached == cache.end() ? std::string() : app.entryText(cached.id());
       updateSettingsRow(key, value);
       valueBox_->setText(value);
       break;
@@ -471,7 +473,7 @@ void Database::endEditing() {
 void Database::addRow(const std::string& key) {
   if (!table_) return;
   if (!rowTouchedSinceKeyEdit_) currentKey_ = key;
-  rows_.push_back(nullptr);
+  rows_.push_back(kNoEntry);
   HeldRow& held = held_[rows_.size() - 1];
   held.data.tableRowKey = key;
   held.changed = true;

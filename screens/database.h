@@ -4,9 +4,11 @@
 // panel up and down. The title bar is the screen's status line.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -92,10 +94,10 @@ class Database : public display::Scene {
   void addRow(const std::string& key);
   // Drops the table and its rows, once the screen is off display for good.
   void releaseRows();
-  void addCachedRow(const store::NotebookCache::value_type& entry);
+  void addCachedRow(store::NotebookCache::Id entry);
   DataRowData* rowData(const std::any& data);
   DataRowData* rowData(std::size_t index);
-  const std::string& rowKey(std::size_t index) const;
+  std::string_view rowKey(std::size_t index) const;
   // Lets go of what is held for rows out of view that show the cache's own value again.
   void releaseHeldRows();
   // The key the value box and Save may act on: set, and not one of the store's own names.
@@ -124,9 +126,10 @@ class Database : public display::Scene {
   display::Button* pullUp_ = nullptr;
   std::vector<display::TextNode*> helpTexts_;
   // One per table row, in the table's order; a table row holds its index here. A row shows the
-  // cache entry it points to: a long notebook's rows cost a pointer each, not a copy of every
-  // key and value. A row without one (a key added here) is always held.
-  std::vector<const store::NotebookCache::value_type*> rows_;
+  // cache entry it names: a long notebook's rows cost a handle each, not a copy of every key and
+  // value. A row without one (a key added here) is always held.
+  static constexpr store::NotebookCache::Id kNoEntry = UINT32_MAX;
+  std::vector<store::NotebookCache::Id> rows_;
   struct HeldRow {
     DataRowData data;
     // What the row shows is no longer the cache entry's value as it was when the row was made:

@@ -23,16 +23,20 @@ void cacheListedValues(nlohmann::json& record, const KeyList& keys, NotebookCach
       const auto listed = pending.find(name);
       if (listed == pending.end()) continue;
       pending.erase(listed);
-      // Copied, not moved: the parse's blocks all go back together when the record is dropped,
-      // rather than staying pinned one page at a time by the values taken out of them (and the
-      // defaults record still answers for the names below).
-      cache.insert_or_assign(cache.end(), name, value);
+      // The cache copies short texts into its own block, so the parse's blocks all go back
+      // together when the record is dropped. The defaults record still answers for the names
+      // below, so it is copied.
+      if (name == store::kDefaultsMember)
+        cache.insert_or_assign(name, value);
+      else
+        cache.insert_or_assign(name, std::move(value));
     }
   }
   for (std::string_view name : pending) {
     nlohmann::json value = store::valueWithDefault(record, name);
-    if (!value.is_null()) cache.insert_or_assign(std::string(name), std::move(value));
+    if (!value.is_null()) cache.insert_or_assign(name, std::move(value));
   }
+  cache.shrinkToFit();
 }
 
 }  // namespace
@@ -64,7 +68,12 @@ void Notebook::takeWaitingValues() const {
   if (!valuesWaiting_) return;
   valuesWaiting_ = false;
   cacheListedValues(*record_, keys, userSettings_);
-  userSettings_.insert_or_assign(std::string(kKeyListName), KeyListLink{});
+  userSettings_.insert_or_assign(kKeyListName, KeyListLink{});
+}
+
+std::string Notebook::entryText(NotebookCache::Id entry) const {
+  if (const auto text = userSettings_.text(entry)) return std::string(*text);
+  return valueText(userSettings_.value(entry));
 }
 
 std::string Notebook::valueText(const CachedValue& value) const {

@@ -64,7 +64,8 @@ void UserDataStore::gatherNames() {
   const NotebookCache& cache = notebook_.userSettings();
   std::vector<std::string_view> names;
   names.reserve(cache.size());
-  for (const auto& [name, value] : cache) {
+  for (auto entry = cache.begin(); entry != cache.end(); ++entry) {
+    const std::string_view name = cache.name(entry.id());
     if (name != kKeyListName) names.push_back(name);
   }
   notebook_.keys.setSelfEntries(names);
