@@ -9,17 +9,17 @@ namespace veyrol::store {
 
 KeyEntries::value_type KeyEntries::entryAt(std::size_t at) const {
   const Slot& slot = slots_[at];
-  EntryKey key = slot.isPosition() ? EntryKey{slot.position} : EntryKey{std::string(keyText(slot))};
+  EntryKey key = slot.isPosition() ? EntryKey{slot.position()} : EntryKey{std::string(keyText(slot))};
   return {std::move(key), std::string(name(slot))};
 }
 
 bool KeyEntries::before(const Slot& slot, const EntryKey& key) const {
-  if (const auto* position = std::get_if<KeyPosition>(&key)) return slot.isPosition() && slot.position < *position;
+  if (const auto* position = std::get_if<KeyPosition>(&key)) return slot.isPosition() && slot.position() < *position;
   return slot.isPosition() || keyText(slot) < std::string_view(std::get<std::string>(key));
 }
 
 bool KeyEntries::sameKey(const Slot& slot, const EntryKey& key) const {
-  if (const auto* position = std::get_if<KeyPosition>(&key)) return slot.isPosition() && slot.position == *position;
+  if (const auto* position = std::get_if<KeyPosition>(&key)) return slot.isPosition() && slot.position() == *position;
   return !slot.isPosition() && keyText(slot) == std::string_view(std::get<std::string>(key));
 }
 
@@ -46,7 +46,8 @@ KeyEntries::const_iterator KeyEntries::find(const EntryKey& key) const {
 
 std::uint32_t KeyEntries::addText(std::string_view text) {
   // Offsets are 32 bits: far past any file the store reads.
-  if (texts_.size() + text.size() >= std::numeric_limits<std::uint32_t>::max())
+  if (texts_.size() + text.size() >= std::numeric_limits<std::uint32_t>::max() ||
+      text.size() >= std::numeric_limits<std::int32_t>::max())
     throw std::length_error("key list texts past 4 GB");
   const auto at = static_cast<std::uint32_t>(texts_.size());
   texts_.append(text);
@@ -55,32 +56,29 @@ std::uint32_t KeyEntries::addText(std::string_view text) {
 
 KeyEntries::Slot KeyEntries::makeTextSlot(std::string_view key, std::string_view name) {
   Slot slot;
-  slot.keyAt = addText(key);
-  slot.keyLength = static_cast<std::uint32_t>(key.size());
-  slot.nameAt = key == name ? slot.keyAt : addText(name);
-  slot.nameLength = static_cast<std::uint32_t>(name.size());
+  const std::uint32_t keyAt = addText(key);
+  slot.setKeyText(keyAt, static_cast<std::uint32_t>(key.size()));
+  slot.setName(key == name ? keyAt : addText(name), static_cast<std::uint32_t>(name.size()));
   return slot;
 }
 
 KeyEntries::Slot KeyEntries::makeSlot(const EntryKey& key, std::string_view name) {
   if (const auto* text = std::get_if<std::string>(&key)) return makeTextSlot(*text, name);
   Slot slot;
-  slot.position = std::get<KeyPosition>(key);
-  slot.nameAt = addText(name);
-  slot.nameLength = static_cast<std::uint32_t>(name.size());
+  slot.setPosition(std::get<KeyPosition>(key));
+  slot.setName(addText(name), static_cast<std::uint32_t>(name.size()));
   return slot;
 }
 
 void KeyEntries::setName(Slot& slot, std::string_view name) {
   if (this->name(slot) == name) return;
-  const bool sharedWithKey = !slot.isPosition() && slot.nameAt == slot.keyAt;
-  if (!sharedWithKey) unusedTextBytes_ += slot.nameLength;
+  if (!slot.nameSharesKey()) unusedTextBytes_ += slot.nameLength();
+  const auto length = static_cast<std::uint32_t>(name.size());
   if (!slot.isPosition() && keyText(slot) == name) {
-    slot.nameAt = slot.keyAt;
+    slot.setName(slot.keyAt(), length);
   } else {
-    slot.nameAt = addText(name);
+    slot.setName(addText(name), length);
   }
-  slot.nameLength = static_cast<std::uint32_t>(name.size());
   dropUnusedTexts();
 }
 
@@ -89,17 +87,17 @@ void KeyEntries::dropUnusedTexts() {
   std::string texts;
   texts.reserve(texts_.size() - unusedTextBytes_);
   for (Slot& slot : slots_) {
-    const std::string_view key = slot.isPosition() ? std::string_view() : keyText(slot);
     const std::string_view oldName = name(slot);
-    const bool shared = !slot.isPosition() && slot.nameAt == slot.keyAt;
+    const bool shared = slot.nameSharesKey();
     if (!slot.isPosition()) {
-      slot.keyAt = static_cast<std::uint32_t>(texts.size());
+      const std::string_view key = keyText(slot);
+      slot.setKeyText(static_cast<std::uint32_t>(texts.size()), slot.keyLength());
       texts.append(key);
     }
     if (shared) {
-      slot.nameAt = slot.keyAt;
+      slot.setName(slot.keyAt(), slot.nameLength());
     } else {
-      slot.nameAt = static_cast<std::uint32_t>(texts.size());
+      slot.setName(static_cast<std::uint32_t>(texts.size()), slot.nameLength());
       texts.append(oldName);
     }
   }
@@ -122,7 +120,7 @@ bool KeyEntries::operator==(const KeyEntries& other) const {
   return std::equal(slots_.begin(), slots_.end(), other.slots_.begin(), other.slots_.end(),
                     [&](const Slot& a, const Slot& b) {
                       if (a.isPosition() != b.isPosition()) return false;
-                      if (a.isPosition() ? a.position != b.position : keyText(a) != other.keyText(b)) return false;
+                      if (a.isPosition() ? a.position() != b.position() : keyText(a) != other.keyText(b)) return false;
                       return name(a) == other.name(b);
                     });
 }
@@ -189,8 +187,8 @@ nlohmann::json KeyList::toJson() const {
   const auto& slots = entries_.slots_;
   // Positions sort first, so the list is exactly 1..n when the last entry key is the position n.
   const bool positionsOneToN =
-      slots.empty() || (slots.back().isPosition() && slots.front().position == 1 &&
-                        slots.back().position == static_cast<KeyPosition>(slots.size()));
+      slots.empty() || (slots.back().isPosition() && slots.front().position() == 1 &&
+                        slots.back().position() == static_cast<KeyPosition>(slots.size()));
   if (positionsOneToN) {
     nlohmann::json array = nlohmann::json::array();
     for (const auto& slot : slots) array.push_back(std::string(entries_.name(slot)));
@@ -205,11 +203,11 @@ nlohmann::json KeyList::toJson() const {
     if (!slot.isPosition()) {
       object[std::string(entries_.keyText(slot))] = std::string(name);
     } else {
-      highestPosition = std::max(highestPosition, slot.position);
-      if (entries_.count(EntryKey{std::to_string(slot.position)}) != 0) {
+      highestPosition = std::max(highestPosition, slot.position());
+      if (entries_.count(EntryKey{std::to_string(slot.position())}) != 0) {
         displaced.push_back(name);
       } else {
-        object[std::to_string(slot.position)] = std::string(name);
+        object[std::to_string(slot.position())] = std::string(name);
       }
     }
   }
@@ -268,7 +266,7 @@ void KeyList::setSelfEntries(const std::vector<std::string_view>& names) {
   std::inplace_merge(slots.begin(), slots.begin() + before, slots.end(),
                      [this](const KeyEntries::Slot& a, const KeyEntries::Slot& b) {
                        if (a.isPosition() || b.isPosition())
-                         return a.isPosition() && (!b.isPosition() || a.position < b.position);
+                         return a.isPosition() && (!b.isPosition() || a.position() < b.position());
                        return entries_.keyText(a) < entries_.keyText(b);
                      });
 }

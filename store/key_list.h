@@ -76,18 +76,39 @@ class KeyEntries {
 
  private:
   friend class KeyList;
-  static constexpr std::uint32_t kPosition = UINT32_MAX;  // keyLength of a position's entry
+  // 16 bytes: a position, or where the text key lies in the block; and where the name lies.
+  class Slot {
+   public:
+    bool isPosition() const { return (nameLength_ & kTextKey) == 0; }
+    KeyPosition position() const { return static_cast<KeyPosition>(key_); }
+    std::uint32_t keyAt() const { return static_cast<std::uint32_t>(key_ >> 32); }
+    std::uint32_t keyLength() const { return static_cast<std::uint32_t>(key_); }
+    std::uint32_t nameAt() const { return nameAt_; }
+    std::uint32_t nameLength() const { return nameLength_ & ~kTextKey; }
+    void setPosition(KeyPosition position) {
+      key_ = static_cast<std::uint64_t>(position);
+      nameLength_ &= ~kTextKey;
+    }
+    void setKeyText(std::uint32_t at, std::uint32_t length) {
+      key_ = std::uint64_t{at} << 32 | length;
+      nameLength_ |= kTextKey;
+    }
+    void setName(std::uint32_t at, std::uint32_t length) {
+      nameAt_ = at;
+      nameLength_ = (nameLength_ & kTextKey) | length;
+    }
+    // The name is the key's own text (not merely a text that starts where the key's does).
+    bool nameSharesKey() const { return !isPosition() && nameAt_ == keyAt() && nameLength() == keyLength(); }
 
-  struct Slot {
-    KeyPosition position = 0;   // when keyLength is kPosition
-    std::uint32_t keyAt = 0, keyLength = kPosition;
-    std::uint32_t nameAt = 0, nameLength = 0;
-    bool isPosition() const { return keyLength == kPosition; }
+   private:
+    static constexpr std::uint32_t kTextKey = 0x80000000u;
+    std::uint64_t key_ = 0;
+    std::uint32_t nameAt_ = 0, nameLength_ = 0;
   };
 
   value_type entryAt(std::size_t at) const;
-  std::string_view keyText(const Slot& slot) const { return {texts_.data() + slot.keyAt, slot.keyLength}; }
-  std::string_view name(const Slot& slot) const { return {texts_.data() + slot.nameAt, slot.nameLength}; }
+  std::string_view keyText(const Slot& slot) const { return {texts_.data() + slot.keyAt(), slot.keyLength()}; }
+  std::string_view name(const Slot& slot) const { return {texts_.data() + slot.nameAt(), slot.nameLength()}; }
   bool before(const Slot& slot, const EntryKey& key) const;
   bool sameKey(const Slot& slot, const EntryKey& key) const;
   std::size_t lowerBound(const EntryKey& key) const;

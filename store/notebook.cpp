@@ -36,7 +36,6 @@ void cacheListedValues(nlohmann::json& record, const KeyList& keys, NotebookCach
     nlohmann::json value = store::valueWithDefault(record, name);
     if (!value.is_null()) cache.insert_or_assign(name, std::move(value));
   }
-  cache.shrinkToFit();
 }
 
 }  // namespace
@@ -69,6 +68,7 @@ void Notebook::takeWaitingValues() const {
   valuesWaiting_ = false;
   cacheListedValues(*record_, keys, userSettings_);
   userSettings_.insert_or_assign(kKeyListName, KeyListLink{});
+  userSettings_.shrinkToFit();  // once everything is in: a last entry would grow the blocks again
 }
 
 std::string Notebook::entryText(NotebookCache::Id entry) const {

@@ -173,25 +173,32 @@ TEST(KeyListTest, SelfEntriesInOnePassEqualOneSetEntryPerName) {
 // block, and then they are dropped: the entries read the same all the while.
 TEST(KeyListTest, RenamedEntriesReadTheSameOnceTheirOldNamesAreDropped) {
   const std::vector<Entry> start = {{KeyPosition{1}, "sample Key"}, {KeyPosition{2}, "two"},
-                                    {std::string("Alpha"), "Alpha"}, {std::string("b"), "bee"}};
+                                    {std::string("Alpha"), "Alpha"}, {std::string("b"), "bee"},
+                                    {std::string(""), ""}};
   struct Case {
     const char* name;
     EntryKey key;
     std::string lastName;
+    std::optional<Entry> before = {};  // set first
   };
   const std::vector<Case> cases = {
       {"a position", KeyPosition{2}, "two again"},
       {"a text key, last named as itself", std::string("Alpha"), "Alpha"},
       {"a text key, last named otherwise", std::string("b"), "bee again"},
+      {"the empty text key, last named otherwise", std::string(""), "not empty"},
+      // Its new name's text starts where its own empty text does.
+      {"a position, after the empty text key was named", KeyPosition{2}, "two again", Entry{std::string(""), "abc"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     KeyList list = listOf(start);
+    KeyList expected = listOf(start);
+    for (KeyList* each : {&list, &expected})
+      if (c.before) each->setEntry(c.before->first, c.before->second);
     const auto* text = std::get_if<std::string>(&c.key);
     for (int i = 0; i < 2000; ++i)
       list.setEntry(c.key, text && i % 3 == 0 ? *text : "name number " + std::to_string(i));
     list.setEntry(c.key, c.lastName);
-    KeyList expected = listOf(start);
     expected.setEntry(c.key, c.lastName);
     EXPECT_EQ(list.entries(), expected.entries());
     EXPECT_EQ(list.toJson(), expected.toJson());
