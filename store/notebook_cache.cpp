@@ -65,10 +65,11 @@ NotebookCache::Id NotebookCache::insert_or_assign(std::string_view name, CachedV
   Slot slot;
   slot.nameLength = static_cast<std::uint32_t>(name.size());
   slot.nameAt = addText(name);
-  setValue(slot, std::move(value));
   const auto id = static_cast<Id>(slots_.size());
+  // In the list before its value is set: a rebuild of the block moves only listed entries' texts.
   slots_.push_back(slot);
   order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), id);
+  setValue(slots_[id], std::move(value));
   return id;
 }
 
