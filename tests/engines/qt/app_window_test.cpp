@@ -173,6 +173,9 @@ TEST_F(AppWindowTest, TheKeysReachTheButtonsOfAnOpenAlert) {
   QTest::keyClick(&window_->view(), Qt::Key_Right);
   EXPECT_EQ(focusedButton(), "alertButton1");
   EXPECT_EQ(window_->runtime().focus().current()->name, "Cancel");
+  // A press typed before the question is on screen is not meant for it: the Tabs above need no
+  // frame, Return does (a loaded machine may not have drawn one yet).
+  ASSERT_EVENTUALLY(alerts.topDrawn());
   QTest::keyClick(&window_->view(), Qt::Key_Return);
   ASSERT_EVENTUALLY(alerts.openCount() == 0);
   EXPECT_TRUE(window_->runtime().alerts().empty());
