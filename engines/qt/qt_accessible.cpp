@@ -414,6 +414,10 @@ class StageAccessible : public QAccessibleObject {
     std::vector<ElementAccessible*> renamed;
     const display::AccessibleElement* status = nullptr;
     ElementAccessible* newTitle = nullptr;
+    // A button relabelled on the same screen (About's credit line), with the texts that came
+    // with it: told as the status is, the reader's focus left where it is.
+    ElementAccessible* relabelled = nullptr;
+    std::vector<ElementAccessible*> newTexts;
     std::string tab;
     for (const auto& e : elements)
       if (e.role == display::AccessibleRole::PageTab && e.selected) tab = e.name;
@@ -432,6 +436,7 @@ class StageAccessible : public QAccessibleObject {
         const bool newName = kept->element().name != e.name;
         // The title renamed on the same screen: the screen's status line.
         if (newName && e.role == display::AccessibleRole::Title) status = &kept->element();
+        if (newName && e.role == display::AccessibleRole::Button && sameScreen) relabelled = kept;
         const QAccessible::State before = kept->state();
         kept->update(std::move(e));
         if (newName) renamed.push_back(kept);
@@ -448,6 +453,7 @@ class StageAccessible : public QAccessibleObject {
         // A new title is a new screen: the reader is sent to it. On the same screen (the tab
         // chosen unchanged) it is the status line, rebuilt.
         if (kept->element().role == display::AccessibleRole::Title && !announce) newTitle = kept;
+        if (kept->element().role == display::AccessibleRole::Text) newTexts.push_back(kept);
       }
       next.push_back(kept);
     }
@@ -489,7 +495,15 @@ class StageAccessible : public QAccessibleObject {
       QAccessible::updateAccessibility(&state);
     }
     // A new screen's title is its own announcement.
-    if (status) tellStatus(*status);
+    if (status) {
+      tellStatus(*status);
+    } else if (relabelled) {
+      display::AccessibleElement told = relabelled->element();
+      QString text = QString::fromStdString(told.name).trimmed();
+      for (auto* t : newTexts) text += " " + QString::fromStdString(t->element().name).simplified();
+      told.name = text.toStdString();
+      tellStatus(told);
+    }
     if (announce) {
       reading_ = announce;
       QAccessibleEvent focus(announce, QAccessible::Focus);

@@ -397,6 +397,46 @@ if rows != ["sample Key : Sample Value"]:
 check_field(field("Add Key : "), "Add Key : ", "Type here...", "")
 check_field(field("Value"), "Value", "Select row to Edit Value for existing Key...", "", multiline=True)
 
+# About: the effect button pressed by key changes its label and shows the paragraph; the change is
+# a notification, read out while the reader's focus stays on the button.
+tab("About", "About Veyrol")
+
+
+def effect_button():
+    return next((c for c in all_of(pyatspi.ROLE_TOGGLE_BUTTON) + all_of(pyatspi.ROLE_PUSH_BUTTON)
+                 if "veyrol.example" in c.name), None)
+
+
+for _ in range(40):
+    button = wait_for(effect_button)
+    try:
+        if button and has(button, pyatspi.STATE_FOCUSED):
+            break
+    except Exception:  # replaced while it was read: read again after the next key
+        pass
+    before = heard[:]
+    key("Tab")
+    wait_for(lambda: heard != before, timeout=2)
+else:
+    fail("Tab never reached About's effect button")
+heard.clear()
+key("space")
+told = "\u00a9 2026 veyrol.example Veyrol Version "
+
+
+def about_told():
+    return any(t == "object:state-changed:showing" and r == pyatspi.ROLE_NOTIFICATION and (n or "").startswith(told)
+               for t, r, n in heard)
+
+
+if not wait_for(about_told):
+    fail("the About label change was not told as a notification (heard %s)" % heard[-20:])
+if not wait_for(lambda: has(effect_button(), pyatspi.STATE_FOCUSED) and has(effect_button(), pyatspi.STATE_PRESSED)):
+    fail("the effect button lost the reader's focus, or is not pressed, after the label change")
+if orca and not wait_for(lambda: orca.spoke("notification " + told) and orca.spoke("acts on your behalf")):
+    fail("Orca did not speak the About label change (it said: %s)"
+         % [l for l in orca.read().splitlines() if "SPEECH OUTPUT" in l][-10:])
+
 # Map: the address field by its label.
 tab("Map")
 check_field(field("Address"), "Address", "Address", "")
