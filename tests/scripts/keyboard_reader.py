@@ -200,6 +200,26 @@ if not focused() or not focused()[1].startswith("key150"):
 said("key150 : value 150")
 press("Home", on(pyatspi.ROLE_TABLE_ROW, "key001", starts=True), "Home did not go back to the first row")
 
+# A value edited by keys: Space chooses the row, Tab goes on to the value box, the typed text is
+# kept as the box is left; each status is read out, and the notebook holds the new value.
+press("space", on(pyatspi.ROLE_TABLE_ROW, "key001", starts=True), "Space on the row took the focus from it")
+said("notification", "key001")
+value_box = on(pyatspi.ROLE_TEXT, "Value of key001")
+for _ in range(15):
+    if focused() and value_box(focused()):
+        break
+    press("Tab", lambda f: True, "Tab lost the focus on Data")
+if not focused() or not value_box(focused()):
+    fail("keyboard: Tab never reached Data's value box (%s)" % (focused(),))
+said("Value of key001", "text")
+xdotool("key", "ctrl+End")
+xdotool("type", "--delay", 60, " more")
+press("Tab", lambda f: not value_box(f), "Tab did not leave the value box")
+said("notification Modified key001 to : value 1 more")
+notebook = os.path.join(os.environ["WORK"], "data", "data.json")
+if not wait_for(reading(lambda: '"value 1 more"' in open(notebook).read()), timeout=30):
+    fail("keyboard: the value typed is not in the notebook")
+
 # Exit by keys: Escape goes back to Home, Escape there asks, Return answers, the app ends.
 press("Escape", lambda f: within(window, pyatspi.ROLE_HEADING, "Veyrol Home") is not None,
       "Escape on Data did not go back to Home")
@@ -217,4 +237,5 @@ if orca:
     if faults:
         fail("keyboard: Orca met errors reading the tree: %s" % faults)
 print("keyboard: groups are one stop each; More.., a screen change and a Map search leave the focus in place;"
-      " Data's 201 rows are reached by the keys")
+      " Data's 201 rows are reached by the keys, a value edited and saved, the app ended by the keys"
+      + (", Orca spoke each step" if orca else ""))
