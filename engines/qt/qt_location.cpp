@@ -94,6 +94,10 @@ QObject* QtLocation::source() {
   return source_;
 }
 
+void QtLocation::prepare() {
+  if (nmeaFile_.empty()) engine_.prepareComponent("qrc:/veyrol/Position.qml");
+}
+
 void QtLocation::start() {
   running_ = true;
   // GeoClue asks the desktop file of the app for permission; without this it would look for
@@ -336,15 +340,29 @@ QtMapViews::QtMapViews(QtEngine& engine, QtMapConfig config) : engine_(engine), 
 
 QtMapViews::~QtMapViews() = default;
 
+bool QtMapViews::openGate(const ProviderAddresses& addresses) {
+  if (gate_) return true;
+  auto gate = std::make_unique<TileGate>(config_.userAgent, addresses.base, addresses.labels);
+  // Without the gate the plugin would reach the network on its own: no map then.
+  if (!gate->listen()) return false;
+  gate->setProblemListener([this](const std::string& line) { engine_.console().writeLine(line); });
+  gate_ = std::move(gate);
+  return true;
+}
+
+void QtMapViews::prepare() {
+  // The gate only listens on loopback until a map view asks it for something.
+  (void)openGate(providerAddresses(config_.providers, engine_.assetDirectory()));
+  engine_.prepareComponent("qrc:/veyrol/MapView.qml");
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+  // Qt 6's map loads its pointer handlers as it is made.
+  engine_.prepareComponent("qrc:/veyrol/MapHandlers.qml");
+#endif
+}
+
 std::unique_ptr<MapView> QtMapViews::create(const RectF& frame) {
   const ProviderAddresses addresses = providerAddresses(config_.providers, engine_.assetDirectory());
-  if (!gate_) {
-    auto gate = std::make_unique<TileGate>(config_.userAgent, addresses.base, addresses.labels);
-    // Without the gate the plugin would reach the network on its own: no map then.
-    if (!gate->listen()) return nullptr;
-    gate->setProblemListener([this](const std::string& line) { engine_.console().writeLine(line); });
-    gate_ = std::move(gate);
-  }
+  if (!openGate(addresses)) return nullptr;
   // The first map view compiles the QML, and with it loads QtLocation and QtPositioning.
   QQmlComponent& c = engine_.component("qrc:/veyrol/MapView.qml");
   if (!c.isReady()) return nullptr;
