@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -350,10 +351,34 @@ bool QtMapViews::openGate(const ProviderAddresses& addresses) {
   return true;
 }
 
+void QtMapViews::warmUp() {
+  if (warmedUp_) return;
+  warmedUp_ = true;
+  QQmlComponent& c = engine_.component("qrc:/veyrol/Warmup.qml");
+  QObject* object = c.beginCreate(engine_.qml().rootContext());
+  auto* item = qobject_cast<QQuickItem*>(object);
+  if (!item) {
+    if (object) {
+      c.completeCreate();
+      delete object;
+    }
+    return;
+  }
+  QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+  item->setProperty("picture", QUrl::fromLocalFile(toQ((engine_.assetDirectory() / "drawable-xhdpi/map_marker.png").string())));
+  // Under the stage, which covers it.
+  QQuickItem* root = engine_.window().contentItem();
+  item->setParent(root);
+  item->setParentItem(root);
+  c.completeCreate();
+  warmUp_ = item;  // the fade's frames draw it; it goes as the map view comes
+}
+
 void QtMapViews::prepare() {
   // The gate only listens on loopback until a map view asks it for something.
   (void)openGate(providerAddresses(config_.providers, engine_.assetDirectory()));
   engine_.prepareComponent("qrc:/veyrol/MapView.qml");
+  warmUp();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
   // Qt 6's map loads its pointer handlers as it is made.
   engine_.prepareComponent("qrc:/veyrol/MapHandlers.qml");
@@ -363,6 +388,7 @@ void QtMapViews::prepare() {
 std::unique_ptr<MapView> QtMapViews::create(const RectF& frame) {
   const ProviderAddresses addresses = providerAddresses(config_.providers, engine_.assetDirectory());
   if (!openGate(addresses)) return nullptr;
+  if (warmUp_) warmUp_->deleteLater();
   // The first map view compiles the QML, and with it loads QtLocation and QtPositioning.
   QQmlComponent& c = engine_.component("qrc:/veyrol/MapView.qml");
   if (!c.isReady()) return nullptr;

@@ -162,6 +162,11 @@ class QtMapViews : public platform::MapViews {
  private:
   friend class QtMapView;
   bool openGate(const ProviderAddresses& addresses);
+  // Has the scene graph draw once, out of sight, the kinds of node the map view and its
+  // screen's field bring, so that their shaders are ready before the view is made.
+  void warmUp();
+  bool warmedUp_ = false;
+  QPointer<QQuickItem> warmUp_;
   QtEngine& engine_;
   QtMapConfig config_;
   std::unique_ptr<TileGate> gate_;
