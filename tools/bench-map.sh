@@ -35,7 +35,7 @@ over() { printf '%s\n' "$@" | awk '$1 > 16.7 { n++ } END { print n + 0 }'; }
 
 echo "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); $rounds rounds, $visits later visits each"
 for platform in offscreen xcb; do
-  app_map=() app_tiles=() least_map=() least_tiles=() app_later=() least_later=() app_all=() app_fade=() listed=()
+  app_map=() app_tiles=() least_map=() least_tiles=() app_later=() least_later=() app_all=() app_fade=() app_fade_first=() listed=()
   for i in $(seq "$rounds"); do
     # Turn about which goes first, so a slow moment of the machine falls on both alike.
     for which in $( ((i % 2)) && echo "app least" || echo "least app"); do
@@ -50,7 +50,7 @@ for platform in offscreen xcb; do
       fi
       if [ "$which" = app ]; then
         app_map+=($(field "$out" 4 first)) app_tiles+=($(field "$out" 6 first)) app_later+=($(field "$out" 4 later))
-        app_all+=($(field "$out" 4 all)) app_fade+=($(field "$out" 12 all))
+        app_all+=($(field "$out" 4 all)) app_fade+=($(field "$out" 12 all)) app_fade_first+=($(field "$out" 12 first))
         listed+=("  round $i (ms): $(field "$out" 4 all | tr '\n' ' ')")
       else
         least_map+=($(field "$out" 4 first)) least_tiles+=($(field "$out" 6 first)) least_later+=($(field "$out" 4 later))
@@ -67,6 +67,8 @@ for platform in offscreen xcb; do
   printf '%-42s %s %s\n' "later visits, veyrol" "$(stats "${app_later[@]}")" "$(ratio "${app_later[*]}" "${least_later[*]}")"
   echo "every visit, veyrol, to the map: max $(printf '%s\n' "${app_all[@]}" | sort -n | tail -n1) ms, $(over "${app_all[@]}") of ${#app_all[@]} over 16.7 ms"
   printf '%s\n' "${listed[@]}"
-  printf '%-42s %s\n' "the fade's longest frame, veyrol" "$(stats "${app_fade[@]}")"
-  echo "the fade's longest frame: $(over "${app_fade[@]}") of ${#app_fade[@]} fades over 16.7 ms"
+  printf '%-42s %s\n' "the fade's longest frame, first visits" "$(stats "${app_fade_first[@]}")"
+  printf '%-42s %s\n' "the fade's longest frame, every visit" "$(stats "${app_fade[@]}")"
+  echo "the fade's longest frame: $(over "${app_fade[@]}") of ${#app_fade[@]} fades over 16.7 ms," \
+    "$(printf '%s\n' "${app_fade[@]}" | awk '$1 > 25 { n++ } END { print n + 0 }') over 25 ms (a frame missed)"
 done
