@@ -8,6 +8,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -354,6 +355,10 @@ bool QtMapViews::openGate(const ProviderAddresses& addresses) {
 void QtMapViews::warmUp() {
   if (warmedUp_) return;
   warmedUp_ = true;
+  // The software scene graph has no shaders to compile: there the text it would draw first is
+  // only a cost in a frame of the fade.
+  const QSGRendererInterface* renderer = engine_.window().rendererInterface();
+  if (!renderer || renderer->graphicsApi() == QSGRendererInterface::Software) return;
   QQmlComponent& c = engine_.component("qrc:/veyrol/Warmup.qml");
   QObject* object = c.beginCreate(engine_.qml().rootContext());
   auto* item = qobject_cast<QQuickItem*>(object);

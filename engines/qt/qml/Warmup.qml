@@ -1,7 +1,7 @@
-// Drawn once, a pixel large, under the stage while the first screen with a map fades in: the
-// scene graph's first text and first picture with alpha compile their shaders then (a software
-// rasteriser compiles them as they are first drawn, several milliseconds), not in the frame
-// that first shows the map and its address field.
+// Drawn, a pixel large, under the stage while the first screen with a map fades in: the scene
+// graph's first text and first picture with alpha compile their shaders then (Mesa's software
+// OpenGL compiles them as they are first drawn, several milliseconds), not in the frame that
+// first shows the map and its address field.
 import QtQuick @VEYROL_QML_QUICK@
 
 Item {
