@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/console.h"
+#include "base/text_chars.h"
 #include "display/accessible_role.h"
 #include "screens/screens.h"
 #include "state/myapp.h"
@@ -28,6 +29,8 @@ bool isStoreName(const std::string& key) { return store::UserDataStore::isReserv
 // Rows whose touch neither reports nor fills the value box.
 bool isSilentRow(const std::string& key) { return isStoreName(key) || key == "filePath"; }
 
+constexpr std::size_t kStatusValueLines = 4, kStatusValueCharacters = 500;
+
 std::string rowText(const std::string& key, const std::string& value) { return key + " : " + value; }
 
 widgets::NavigationBarOptions dataBarOptions() {
@@ -36,6 +39,7 @@ widgets::NavigationBarOptions dataBarOptions() {
   o.titleColor = {1, 1, 1, 1};
   o.backgroundColor = Color{94 / 255.0, 151 / 255.0, 161 / 255.0, 1};
   o.font = std::string(platform::kSystemFont);
+  o.fitTitle = true;
   return o;
 }
 
@@ -191,7 +195,8 @@ void Database::updateSettingsRow(const std::string& key, const std::string& valu
     TextNode* text = row.isDrawn() ? data->text.get() : nullptr;
     if (!text) return;
     text->setText(rowText(key, value));
-    if (modified) setStatus("Modified " + key + " to : " + value);
+    // The bar shows a line or two of it: a long value is not copied whole into the status.
+    if (modified) setStatus("Modified " + key + " to : " + leadingText(value, kStatusValueLines, kStatusValueCharacters));
   });
 }
 

@@ -17,6 +17,7 @@
 #include "tests/support/app_harness.h"
 #include "tests/support/recording_canvas.h"
 #include "toolkit/button.h"
+#include "toolkit/navigation_bar.h"
 #include "toolkit/table_view.h"
 
 namespace veyrol {
@@ -144,6 +145,23 @@ TEST_F(DataScreenTest, ALongValuesRowIsACutTextOnlyWhereItShows) {
   // Well below the row, over the help texts: the value's hidden lines are not there.
   const display::TextNode* below = display::cutTextAt(h().runtime().stage(), 40, 500, screenArea);
   EXPECT_NE(below, text) << "a clipped line counted as shown";
+}
+
+// Touching a value of thousands of lines: the status names its first lines, and the bar shows
+// of them what fits it, never over the rows below; the value itself stays whole.
+TEST_F(DataScreenTest, AManyLinedValuesStatusShowsItsBeginningInsideTheBar) {
+  std::string lines;
+  for (int i = 0; i < 25000; ++i) lines += "line " + std::to_string(i) + "\n";
+  enterData({.prepare = notebookFile({{"Big", lines}})});
+  touchRow("Big");
+  EXPECT_EQ(status(), "Modified Big to : line 0\nline 1\nline 2\nline 3\u2026");
+  widgets::NavigationBar* bar = h().shownBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->title().text(), "Modified Big to : line 0\nline 1\u2026");
+  const display::RectF title = bar->title().contentBounds(), band = bar->background().contentBounds();
+  EXPECT_LE(title.y + title.height, band.y + band.height) << "drawn over the screen below the bar";
+  EXPECT_EQ(box().currentText(), lines);
+  EXPECT_EQ(appState().valueText(appState().userSettings().at("Big")), lines);
 }
 
 TEST_F(DataScreenTest, NativeItemsLiveFromTheEndOfTheFadeToTheStartOfTheHide) {
