@@ -76,7 +76,7 @@ void QtTextItem::putText(const std::string& text) {
                    characterSlice(text, kLongestEditable, 1).size() > 0;
   QString value = cut ? toQ(leadingText(text, std::string::npos, kLongestEditable)) : toQ(text);
   if (cut) {
-    whole_ = text;
+    if (!whole_ || *whole_ != text) whole_ = text;
   } else {
     whole_.reset();
   }
