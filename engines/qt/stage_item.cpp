@@ -1,6 +1,7 @@
 #include "engines/qt/stage_item.h"
 
 #include "base/text_chars.h"
+#include "display/accessible_role.h"
 #include "engines/qt/qt_compat.h"
 #include "runtime/accessibility.h"
 
@@ -120,14 +121,6 @@ void StageItem::wheelEvent(QWheelEvent* event) {
 namespace {
 // What a tooltip holds before it stops being a tip.
 constexpr std::size_t kTipLines = 12, kTipCharacters = 600;
-
-// A text as a reader has it (without the blanks around it), not copied.
-std::string_view shownText(const display::TextNode& node) {
-  std::string_view text = node.text();
-  const std::size_t first = text.find_first_not_of(" \n\t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \n\t") - first + 1);
-}
 }  // namespace
 
 void StageItem::hoverMoveEvent(QHoverEvent* event) {
@@ -136,7 +129,7 @@ void StageItem::hoverMoveEvent(QHoverEvent* event) {
   const display::TextNode* text = display::cutTextAt(runtime_->stage(), at.x() / scale_, at.y() / scale_,
                                                      {0, 0, runtime_->contentWidth(), runtime_->contentHeight()});
   // A tip shows a few lines: of a long value only its beginning is read and laid out.
-  QString whole = text ? QString::fromStdString(leadingText(shownText(*text), kTipLines, kTipCharacters)) : QString();
+  QString whole = text ? QString::fromStdString(leadingText(display::trimmedText(text->text()), kTipLines, kTipCharacters)) : QString();
   if (whole == hovered_) return;
   hovered_ = whole;
   emit cutTextHovered(whole, at);

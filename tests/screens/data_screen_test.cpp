@@ -164,6 +164,20 @@ TEST_F(DataScreenTest, AManyLinedValuesStatusShowsItsBeginningInsideTheBar) {
   EXPECT_EQ(appState().valueText(appState().userSettings().at("Big")), lines);
 }
 
+// A reader is given a huge value's row by its beginning: the first 200 lines, then "…".
+TEST_F(DataScreenTest, AHugeValuesRowIsNamedByItsBeginning) {
+  std::string lines, named = "Big : ";
+  for (int i = 0; i < 25000; ++i) lines += "line " + std::to_string(i) + "\n";
+  for (int i = 0; i < 200; ++i) named += "line " + std::to_string(i) + (i < 199 ? "\n" : "\u2026");
+  enterData({.prepare = notebookFile({{"Big", lines}})});
+  const display::RectF screenArea{0, 0, h().runtime().contentWidth(), h().runtime().contentHeight()};
+  std::vector<std::string> rows;
+  for (const auto& e : display::describeDisplay(h().runtime().stage(), screenArea))
+    if (e.role == display::AccessibleRole::Row) rows.push_back(e.name);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), named), rows.end()) << "the value's row, named by its beginning";
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "sample Key : Sample Value"), rows.end()) << "a short row, whole";
+}
+
 TEST_F(DataScreenTest, NativeItemsLiveFromTheEndOfTheFadeToTheStartOfTheHide) {
   launch();
   run("tab 5");
