@@ -97,7 +97,8 @@ std::string NavigationBar::fitted(const std::string& text) const {
   const std::size_t lines =
       1 + (spacing > 0 && options_.height > one ? static_cast<std::size_t>((options_.height - one) / spacing) : 0);
   const std::string kept = leadingText(text, lines, kReadCharacters);
-  const double width = options_.width.value_or(runtime_.contentWidth()) - 10;
+  // Only a line that would run past the bar is cut: one that fits shows as it always has.
+  const double width = options_.width.value_or(runtime_.contentWidth());
   std::string shown;
   for (std::size_t start = 0; start <= kept.size();) {
     std::size_t end = std::min(kept.find('\n', start), kept.size());

@@ -339,9 +339,9 @@ TEST_F(NavigationBarTest, AFittedStatusShowsWhatFitsTheBarCutWithAnEllipsis) {
       {"a short status whole", " Updating Big ... ", " Updating Big ... "},
       {"two lines whole", "Modified A to : one\ntwo", "Modified A to : one\ntwo"},
       {"thousands of lines: the first two", manyLines, "Modified Big to : 0123\n0123456789\u2026"},
-      // Letters 9 units wide, blanks half that: 310 units hold the words, 17 letters and "…".
+      // Letters 9 units wide, blanks half that: the bar's 320 units hold the words, 18 letters and "…".
       {"a line wider than the bar", "Modified Big to : " + std::string(20000, 'x'),
-       "Modified Big to : " + std::string(17, 'x') + "\u2026"},
+       "Modified Big to : " + std::string(18, 'x') + "\u2026"},
   };
   NavigationBarOptions o;
   o.fitTitle = true;
