@@ -198,6 +198,8 @@ TEST(RenderText, AHugeTextShowsItsVisibleLinesAsAShortOneDoes) {
     return qt::measureText(s, t, w, 2);
   });
   const std::string filler(40000, 'x');
+  std::string letters;
+  while (letters.size() < 40000) letters += "\xC3\xBC\xE6\x97\xA5\xF0\x9F\x98\x80z";  // ü 日 😀 z
   struct Case {
     const char* name;
     std::string huge, same;   // the huge text, and a short one with the lines in view
@@ -206,6 +208,11 @@ TEST(RenderText, AHugeTextShowsItsVisibleLinesAsAShortOneDoes) {
       {"first line of many", "Locker : first line\n" + filler + "\nthird line", "Locker : first line", 0, 16},
       {"one long line", "Locker : " + filler, "Locker : xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 0, 16},
       {"second line in view", "short\nLocker : second\n" + filler, "short\nLocker : second", 17, 15},
+      // Letters of two, three and four bytes (two UTF-16 units): the part drawn is cut from the
+      // text's bytes at whole characters.
+      {"one long line of letters", "Grüße : " + letters, "Grüße : " + letters.substr(0, 120), 0, 16},
+      {"letters, second line in view", "日本\nGrüße : " + letters + "\n" + filler, "日本\nGrüße : " + letters.substr(0, 120),
+       17, 15},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
