@@ -380,14 +380,16 @@ TEST(NativeOverlayShot, DrawsTheFieldsTextAndTheAlertOverADimmedScreen) {
   EXPECT_GT(darkPixels(withAlert, QRect(40, 400, 560, 336)), 100) << "its title and buttons";
 }
 
-// The splash (640 x 960) is read at the half, quarter or eighth of its size that is the least
-// still as large as it is drawn (libjpeg decodes those for less), and held only while a paint of
-// the whole window still draws it; small pictures are read whole once.
+// The splash's file for twice the units (640 x 960) is read at the half, quarter or eighth of its
+// size that is the least still as large as it is drawn (libjpeg decodes those for less), and held
+// only while a paint of the whole window still draws it; a screen of one pixel a unit reads the
+// splash's own file of that density (320 x 480); small pictures are read whole once.
 struct ReadSizeCase {
   const char* name;
   const char* asset;
   QSize drawn;
   QSize read;
+  double pixelsPerUnit = 1;
 };
 void PrintTo(const ReadSizeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -396,21 +398,25 @@ class ImageReadSizeTest : public testing::TestWithParam<ReadSizeCase> {};
 TEST_P(ImageReadSizeTest, ReadsAtTheDrawnSizeOnlyWhatIsLarge) {
   const ReadSizeCase& c = GetParam();
   qt::ImageCache images(VEYROL_ASSET_DIR);
-  const QImage& image = images.image(c.asset, 1, c.drawn);
+  const QImage& image = images.image(c.asset, c.pixelsPerUnit, c.drawn);
   EXPECT_EQ(image.size(), c.read);
   EXPECT_EQ(images.heldBytes(), image.sizeInBytes());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, ImageReadSizeTest,
-    testing::Values(ReadSizeCase{"SplashOnAOneToOneScreen", "Splash.jpg", {320, 480}, {320, 480}},
-                    ReadSizeCase{"SplashBetweenHalfAndWhole", "Splash.jpg", {400, 600}, {640, 960}},
-                    ReadSizeCase{"SplashBetweenQuarterAndHalf", "Splash.jpg", {280, 420}, {320, 480}},
-                    ReadSizeCase{"SplashSmallerThanAQuarter", "Splash.jpg", {100, 150}, {160, 240}},
-                    ReadSizeCase{"SplashSmallerThanAnEighth", "Splash.jpg", {40, 60}, {80, 120}},
-                    ReadSizeCase{"SplashAtTwiceTheUnits", "Splash.jpg", {640, 960}, {640, 960}},
-                    ReadSizeCase{"SplashDrawnLargerThanItsFile", "Splash.jpg", {960, 1440}, {640, 960}},
-                    ReadSizeCase{"SplashWithNoDrawnSize", "Splash.jpg", {}, {640, 960}},
+    testing::Values(ReadSizeCase{"SplashFileOfTwiceTheUnitsOnAOneToOneScreen", "Splash@2x.jpg", {320, 480}, {320, 480}},
+                    ReadSizeCase{"SplashBetweenHalfAndWhole", "Splash@2x.jpg", {400, 600}, {640, 960}},
+                    ReadSizeCase{"SplashBetweenQuarterAndHalf", "Splash@2x.jpg", {280, 420}, {320, 480}},
+                    ReadSizeCase{"SplashSmallerThanAQuarter", "Splash@2x.jpg", {100, 150}, {160, 240}},
+                    ReadSizeCase{"SplashSmallerThanAnEighth", "Splash@2x.jpg", {40, 60}, {80, 120}},
+                    ReadSizeCase{"SplashAtTwiceTheUnits", "Splash@2x.jpg", {640, 960}, {640, 960}},
+                    ReadSizeCase{"SplashDrawnLargerThanItsFile", "Splash@2x.jpg", {960, 1440}, {640, 960}},
+                    ReadSizeCase{"SplashWithNoDrawnSize", "Splash@2x.jpg", {}, {640, 960}},
+                    ReadSizeCase{"SplashOnAOneToOneScreen", "Splash.jpg", {320, 480}, {320, 480}},
+                    ReadSizeCase{"SplashOnAOneToOneScreenDrawnLarger", "Splash.jpg", {400, 600}, {320, 480}},
+                    ReadSizeCase{"SplashOnATwiceDenseScreen", "Splash.jpg", {640, 960}, {640, 960}, 2},
+                    ReadSizeCase{"SplashOnAThriceDenseScreen", "Splash.jpg", {960, 1440}, {640, 960}, 3},
                     ReadSizeCase{"SmallIconDrawnSmaller", "Icon-mdpi.png", {24, 24}, {48, 48}}),
     [](const testing::TestParamInfo<ReadSizeCase>& info) { return std::string(info.param.name); });
 
