@@ -52,7 +52,8 @@ struct KeyValueFileStore::Loaded {
   bool repaired = false;      // decoded, with bytes that are not UTF-8 read as U+FFFD
   std::optional<FileIdentity> identity;  // with Decoded: the file `bytes` came from
   int error = 0;              // with Unreadable: the system's error number, when known
-  std::string problem;        // with OverBound or repaired: what is wrong, for the owner
+  std::string problem;        // with OverBound or repaired: what is wrong, for the console
+  std::string notice;         // the same, short, for the screen
 };
 
 std::string notSavedLine(std::string_view file, std::string_view key, const SaveResult& result) {
@@ -69,6 +70,7 @@ struct KeyValueFileStore::Kept {
 // What the copies of a store share.
 struct KeyValueFileStore::Shared {
   std::map<std::string, Kept, std::less<>> kept;
+  std::map<std::string, std::string, std::less<>> notices;
   LateFailure lateFailure;
 };
 
@@ -86,6 +88,11 @@ KeyValueFileStore::KeyValueFileStore(std::filesystem::path documentsDirectory, s
       shared_(std::make_shared<Shared>()) {}
 
 void KeyValueFileStore::setLateFailureListener(LateFailure listener) { shared_->lateFailure = std::move(listener); }
+
+std::string KeyValueFileStore::notice(std::string_view file) const {
+  const auto found = shared_->notices.find(file);
+  return found != shared_->notices.end() ? found->second : std::string();
+}
 
 const KeyValueFileStore::Kept* KeyValueFileStore::keptBytes(const std::string& name) const {
   const auto found = shared_->kept.find(name);
@@ -130,6 +137,8 @@ KeyValueFileStore::Loaded KeyValueFileStore::load(std::string_view file) const {
       loaded.state = Loaded::State::OverBound;
       loaded.problem = name + " is larger than " + bytesText(bounds_.bytes) +
                        ", more than the app opens; kept as it is, and nothing is saved to it";
+      loaded.notice = name + " kept as it is: larger than " + bytesText(bounds_.bytes) +
+                      ", not read; nothing is saved to it";
       break;
     case FileContent::Outcome::Read: {
       store::DecodedRecord decoded = store::decodeRecordBounded(content.bytes, bounds_.values);
@@ -144,12 +153,16 @@ KeyValueFileStore::Loaded KeyValueFileStore::load(std::string_view file) const {
           loaded.repaired = loaded.worthKeeping = true;
           loaded.problem = name + " holds bytes that are not UTF-8, shown as \xEF\xBF\xBD; the file is set aside "
                                   "as it is when a change is saved";
+          loaded.notice = name + " kept as it is: bytes that are not text show as \xEF\xBF\xBD; a copy is set "
+                                 "aside at the next save";
         }
       } else if (decoded.outcome == store::DecodedRecord::Outcome::TooManyValues && decoded.record.is_object()) {
         loaded.state = Loaded::State::OverBound;
         loaded.record = std::move(decoded.record);
         loaded.problem = name + " holds more than " + numberText(static_cast<double>(bounds_.values)) +
                          " values; read as far as they go, kept as it is, and nothing is saved to it";
+        loaded.notice = name + " kept as it is: more than " + numberText(static_cast<double>(bounds_.values)) +
+                        " values, read in part; nothing is saved to it";
       } else {
         loaded.state = Loaded::State::Undecodable;
         loaded.worthKeeping = !content.bytes.empty();
@@ -164,6 +177,7 @@ KeyValueFileStore::Loaded KeyValueFileStore::load(std::string_view file) const {
   // Said once per file and run, on the first read that finds it; a change refused for it says
   // so again on the screen that asked.
   if (!loaded.problem.empty() && said_->insert(name).second) reallyPrint(loaded.problem);
+  if (!loaded.notice.empty()) shared_->notices.insert_or_assign(name, loaded.notice);
   return loaded;
 }
 
@@ -183,6 +197,7 @@ SaveResult KeyValueFileStore::submit(const std::string& name, std::shared_ptr<co
     const auto kept = state->kept.find(name);
     if (outcome.replaced.done) {
       sayAside(outcome);
+      state->notices.erase(name);
       if (kept != state->kept.end()) {
         kept->second.identity = outcome.identity;
         kept->second.keepAside = false;
@@ -203,6 +218,7 @@ SaveResult KeyValueFileStore::submit(const std::string& name, std::shared_ptr<co
   }
   if (!now->replaced.done) return {false, std::move(now->replaced.reason)};
   sayAside(*now);
+  shared_->notices.erase(name);
   keep(name, std::move(bytes), now->identity, false);
   return {};
 }
