@@ -16,6 +16,7 @@ Without SHIM (ACTION "bench"): the tap is made as the save starts; prints "<fram
 the app's VmHWM). Any failure prints a line beginning "FAIL"."""
 import json
 import os
+import select
 import signal
 import subprocess
 import sys
@@ -29,8 +30,10 @@ os.makedirs(data, mode=0o700, exist_ok=True)
 path = os.path.join(data, "data.json")
 value = "v" * min(2 << 20, mb << 20)
 count = max(1, (mb << 20) // len(value))
+# "a note" is the first row, and a small value to edit (a value of megabytes in the box is the
+# box's own matter).
 record = {"defaults": {"keys": ["sample Key"], "sample Key": "Sample Value"},
-          "keys": ["sample Key"] + ["key %d" % i for i in range(count)]}
+          "keys": ["sample Key", "a note"] + ["key %d" % i for i in range(count)], "a note": "small"}
 for i in range(count):
     record["key %d" % i] = value
 with open(path, "w") as f:
@@ -85,23 +88,46 @@ def landed():
     return os.stat(path).st_ino != original
 
 
-def watcher(seconds, points):
-    return subprocess.Popen(["python3", os.path.join(tools, "x11-watch-pixels.py"), "root", str(seconds)] + points,
-                            stdout=subprocess.PIPE, text=True)
+class Watcher:
+    """x11-watch-pixels.py's lines, each read with a deadline."""
+
+    def __init__(self, seconds, points):
+        self.process = subprocess.Popen(
+            ["python3", os.path.join(tools, "x11-watch-pixels.py"), "root", str(seconds)] + points,
+            stdout=subprocess.PIPE, bufsize=0)
+        self.buffer = b""
+
+    def line(self, seconds):
+        """The next line's words, or None at the deadline or the end."""
+        deadline = time.monotonic() + seconds
+        while b"\n" not in self.buffer:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.process.stdout], [], [], left)[0]:
+                return None
+            chunk = os.read(self.process.stdout.fileno(), 4096)
+            if not chunk:
+                return None
+            self.buffer += chunk
+        line, self.buffer = self.buffer.split(b"\n", 1)
+        return line.decode().split()
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait()
 
 
-# The Data screen, its first row ("key 0") in the box, typed into; the driver then lets time go
+# The Data screen, its first row ("a note") in the box, typed into; the driver then lets time go
 # by (real time in the window), so the event loop runs while the test acts.
 send("wait 1750", "tab 5", "wait 800", "row 1", "edit valueBox", "type \"first\"", "endedit", "wait 1500")
 # The title bar is teal on Data and blue on Home: the tap's first frame changes its colour.
-w = watcher(240, ["bar=20,20"])
-line = w.stdout.readline().split()
+w = Watcher(600, ["bar=20,20"])
+line = w.line(60)
 if not line:
     fail("the window never showed")
 deadline = time.monotonic() + 120
 while line[2] != "5e97a1":
-    line = w.stdout.readline().split()
-    if not line or time.monotonic() > deadline:
+    line = w.line(deadline - time.monotonic())
+    if not line:
         fail("the Data screen never came")
 # The box's own save, as the edit ended, comes first; it is let go at once.
 if not until(lambda: landed() or os.path.exists(gate + ".held"), 120):
@@ -114,6 +140,10 @@ if shim:
     os.remove(gate)
     os.remove(gate + ".held")
 original = os.stat(path).st_ino
+with open(path, "rb") as f:
+    saved_first = json.loads(f.read()).get("a note")
+if saved_first == "small":
+    fail("the first save did not hold the edit")
 peak_before = peak_mb()
 # The save measured: Save after one more edit.
 send("edit valueBox", "type \" again\"", "tap #saveValButton", "wait 60000")
@@ -123,22 +153,25 @@ if shim and not until(lambda: os.path.exists(gate + ".held"), 120):
 clicked = time.time_ns()
 subprocess.run(["xdotool", "mousemove", "27", "543", "click", "1"], check=True)
 frame = None
-for line in w.stdout:
-    t, name, colour = line.split()
-    if colour != "5e97a1":
-        frame = (int(t) - clicked) // 1000000
+deadline = time.monotonic() + 60
+while frame is None:
+    line = w.line(deadline - time.monotonic())
+    if not line:
         break
-w.kill()
-w.wait()
+    if line[2] != "5e97a1":
+        frame = (int(line[0]) - clicked) // 1000000
+w.stop()
 if frame is None:
-    fail("the tap on Home never changed the window")
+    if shim:
+        open(gate, "w").close()  # the app may end
+    fail("the tap on Home did not change the window within 60 s" + (" while the write was held" if shim else ""))
 landed_by_frame = 1 if landed() else 0
 
 
 def first_value():
     with open(path, "rb") as f:
         try:
-            return json.loads(f.read()).get("key 0")
+            return json.loads(f.read()).get("a note")
         except ValueError:
             fail("data.json does not decode")
 
@@ -162,9 +195,9 @@ elif action in ("kill", "kill-after"):
         open(gate, "w").close()
     app.send_signal(signal.SIGKILL)
     app.wait(60)
-    print("old" if first_value() == "first" else "new")
+    print("old" if first_value() == saved_first else "new")
 elif action == "term":
     app.send_signal(signal.SIGTERM)
     open(gate, "w").close()
     status = app.wait(120)
-    print(status, "old" if first_value() == "first" else "new")
+    print(status, "old" if first_value() == saved_first else "new")
