@@ -11,9 +11,10 @@ the script lets it go; ACTION is then
   kill  the app is killed (SIGKILL) while the write is held, or, "kill-after", just after it is
         let go; prints "old" or "new": what data.json holds afterwards
   term  SIGTERM while the write is held, then the write is let go; prints "<exit status> old|new"
-Without SHIM (ACTION "bench"): the tap is made as the save starts; prints "<frame ms> <save ms>
-<peak MB before> <peak MB after>" (the save from its command to data.json replaced; the peaks are
-the app's VmHWM). Any failure prints a line beginning "FAIL"."""
+Without SHIM (ACTION "bench"): the tap is made as the save's write begins (its temp file is
+there); prints "<frame ms> <save ms> <resident MB before> <peak MB during>" (the save from its
+command to data.json replaced; the peak is the app's VmHWM, reset as the save begins).
+Any failure prints a line beginning "FAIL"."""
 import json
 import os
 import select
@@ -76,12 +77,18 @@ def until(condition, seconds):
     return False
 
 
-def peak_mb():
+def memory_mb(field):
     with open("/proc/%d/status" % app.pid) as f:
         for line in f:
-            if line.startswith("VmHWM:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1]) // 1024
     return -1
+
+
+def reset_peak():
+    """From now on VmHWM is the peak since this call (the kernel's peak reset)."""
+    with open("/proc/%d/clear_refs" % app.pid, "w") as f:
+        f.write("5")
 
 
 def landed():
@@ -118,7 +125,8 @@ class Watcher:
 
 # The Data screen, its first row ("a note") in the box, typed into; the driver then lets time go
 # by (real time in the window), so the event loop runs while the test acts.
-send("wait 1750", "tab 5", "wait 800", "row 1", "edit valueBox", "type \"first\"", "endedit", "wait 1500")
+send("wait 1750", "tab 5", "wait 800", "row 1", "edit valueBox", "type \"first\"", "endedit", "wait 1500",
+     "tap #first-edit-done")
 # The title bar is teal on Data and blue on Home: the tap's first frame changes its colour.
 w = Watcher(600, ["bar=20,20"])
 line = w.line(60)
@@ -129,6 +137,14 @@ while line[2] != "5e97a1":
     line = w.line(deadline - time.monotonic())
     if not line:
         fail("the Data screen never came")
+
+
+def driver_idle():
+    """The driver has run every line sent so far (it answers the marker tap with an error)."""
+    with open(os.path.join(work, "app.log"), "rb") as f:
+        return b'#first-edit-done' in f.read()
+
+
 # The box's own save, as the edit ended, comes first; it is let go at once.
 if not until(lambda: landed() or os.path.exists(gate + ".held"), 120):
     fail("the first save never started")
@@ -139,17 +155,23 @@ if not until(landed, 120):
 if shim:
     os.remove(gate)
     os.remove(gate + ".held")
+if not until(driver_idle, 120):
+    fail("the driver never got through the first edit")
 original = os.stat(path).st_ino
 with open(path, "rb") as f:
     saved_first = json.loads(f.read()).get("a note")
 if saved_first == "small":
     fail("the first save did not hold the edit")
-peak_before = peak_mb()
+resident_before = memory_mb("VmRSS")
+reset_peak()
 # The save measured: Save after one more edit.
 send("edit valueBox", "type \" again\"", "tap #saveValButton", "wait 60000")
 started = time.monotonic_ns()
+# The tap goes once the save's write began: held in flight, or (no hold) its temp file there.
 if shim and not until(lambda: os.path.exists(gate + ".held"), 120):
     fail("the save never reached the disk")
+if not shim and not until(lambda: landed() or any(n.startswith(".data.json.tmp-") for n in os.listdir(data)), 120):
+    fail("the save never began")
 clicked = time.time_ns()
 subprocess.run(["xdotool", "mousemove", "27", "543", "click", "1"], check=True)
 frame = None
@@ -180,7 +202,7 @@ if action == "bench":
     if not until(landed, 120):
         fail("the save never landed")
     save_ms = (time.monotonic_ns() - started) // 1000000
-    print(frame, save_ms, peak_before, peak_mb())
+    print(frame, save_ms, resident_before, memory_mb("VmHWM"))
     app.send_signal(signal.SIGTERM)
     app.wait(120)
 elif action == "tap":
