@@ -184,7 +184,10 @@ void QtWindow::resized() {
   const bool shorter = size.width() == laidOut_.width() && size.height() < laidOut_.height();
   if (keyboardUp_ && shorter && (keyboardUp_() || keyboardShrank_)) {
     keyboardShrank_ = true;
-    if (runtime_) runtime_->setKeyboardCover((laidOut_.height() - size.height()) / options_.scale);
+    // Phosh's keyboard draws its top edge about 30 points above the room the compositor takes
+    // from the window; the cover counts that edge too, so the tab bar stays wholly above it.
+    constexpr double kKeyboardEdge = 32;
+    if (runtime_) runtime_->setKeyboardCover((laidOut_.height() - size.height() + kKeyboardEdge) / options_.scale);
     return;
   }
   keyboardShrank_ = false;

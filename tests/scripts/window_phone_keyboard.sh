@@ -107,14 +107,22 @@ printf 'tapat 8 %s\nwait 600\n' "$(awk -v y="$box_y" 'BEGIN { print y + 40 }')" 
 wait_visible false
 printf 'row 1\nwait 1000\n' >&3
 wait_visible true
-# The keyboard draws a little over the part of the window it takes away (about 30 of its 210
-# points): the tab bar's upper half shows above it, the selected Data tab's warm frame among it.
-tabbar_over_keyboard() {
-  IFS=, read -r r g b <<<"$(pixel "$1" 500,1005)"
-  ((r >= b + 12 && r > 200))
+# The keyboard draws its top edge a little above the room it takes from the window (about 30
+# points): the whole tab bar stands above that edge, the selected Data tab's warm frame with its
+# foot (a strong warm line, there only if the bar is wholly shown), and the keyboard's grey
+# starts below it.
+frame_foot_shown() {
+  convert "$1" -crop 1x15+500+998 -depth 8 txt:- |
+    awk -F'[(),]' 'NR > 1 && $3 - $5 >= 40 { found = 1 } END { exit !found }'
 }
-shoot_until data-keyboard.png tabbar_over_keyboard || fail "no tab bar above the keyboard: $(pixel data-keyboard.png 500,1005)"
-click 60 990
+tabbar_over_keyboard() {
+  local r g b
+  frame_foot_shown "$1" || return 1
+  IFS=, read -r r g b <<<"$(pixel "$1" 500,1040)"
+  ((r < 240 && g < 240 && b < 240))
+}
+shoot_until data-keyboard.png tabbar_over_keyboard || fail "the keyboard covers the tab bar: $(pixel data-keyboard.png 500,1003) at its foot, $(pixel data-keyboard.png 500,1040) below"
+click 60 960
 printf 'wait 600\n' >&3
 wait_line '@scene "menu"'
 wait_visible false
