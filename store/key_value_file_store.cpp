@@ -53,7 +53,7 @@ struct KeyValueFileStore::Loaded {
   std::optional<FileIdentity> identity;  // with Decoded: the file `bytes` came from
   int error = 0;              // with Unreadable: the system's error number, when known
   std::string problem;        // with OverBound or repaired: what is wrong, for the console
-  std::string notice;         // the same, short, for the screen
+  std::string notice;         // the same for the status line, short enough for its one line
 };
 
 std::string notSavedLine(std::string_view file, std::string_view key, const SaveResult& result) {
@@ -137,8 +137,7 @@ KeyValueFileStore::Loaded KeyValueFileStore::load(std::string_view file) const {
       loaded.state = Loaded::State::OverBound;
       loaded.problem = name + " is larger than " + bytesText(bounds_.bytes) +
                        ", more than the app opens; kept as it is, and nothing is saved to it";
-      loaded.notice = name + " kept as it is: larger than " + bytesText(bounds_.bytes) +
-                      ", not read; nothing is saved to it";
+      loaded.notice = name + " kept, too large to read";
       break;
     case FileContent::Outcome::Read: {
       store::DecodedRecord decoded = store::decodeRecordBounded(content.bytes, bounds_.values);
@@ -153,16 +152,14 @@ KeyValueFileStore::Loaded KeyValueFileStore::load(std::string_view file) const {
           loaded.repaired = loaded.worthKeeping = true;
           loaded.problem = name + " holds bytes that are not UTF-8, shown as \xEF\xBF\xBD; the file is set aside "
                                   "as it is when a change is saved";
-          loaded.notice = name + " kept as it is: bytes that are not text show as \xEF\xBF\xBD; a copy is set "
-                                 "aside at the next save";
+          loaded.notice = name + " kept: bad bytes shown as \xEF\xBF\xBD";
         }
       } else if (decoded.outcome == store::DecodedRecord::Outcome::TooManyValues && decoded.record.is_object()) {
         loaded.state = Loaded::State::OverBound;
         loaded.record = std::move(decoded.record);
         loaded.problem = name + " holds more than " + numberText(static_cast<double>(bounds_.values)) +
                          " values; read as far as they go, kept as it is, and nothing is saved to it";
-        loaded.notice = name + " kept as it is: more than " + numberText(static_cast<double>(bounds_.values)) +
-                        " values, read in part; nothing is saved to it";
+        loaded.notice = name + " kept as it is, read in part";
       } else {
         loaded.state = Loaded::State::Undecodable;
         loaded.worthKeeping = !content.bytes.empty();

@@ -74,9 +74,10 @@ class KeyValueFileStore {
 
   FileWriter& writer() const noexcept { return *writer_; }
 
-  // A short line for the owner on the file's damage found when it was read (bytes that are not
-  // UTF-8, past a bound): that the file was kept as it is, and what was replaced or not read.
-  // Empty once a replacement landed, or when there is nothing to say.
+  // A line for the status line (one line of some 40 characters) on the file's damage found when
+  // it was read (bytes that are not UTF-8, past a bound): that the file was kept as it is, and
+  // what was replaced or not read; the console's line at the first read says the rest. Empty once
+  // a replacement landed, or when there is nothing to say.
   std::string notice(std::string_view file) const;
 
   const std::filesystem::path& documentsDirectory() const noexcept { return directory_; }

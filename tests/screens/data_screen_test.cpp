@@ -254,8 +254,7 @@ TEST_F(DataScreenTest, AFileKeptWithBadBytesIsSaidOnTheStatusLineUntilASaveRepla
                     "{\"Alpha\":\"caf\xE9\",\"defaults\":{\"keys\":[\"sample Key\"],\"sample Key\":\"Sample Value\"},"
                     "\"keys\":[\"sample Key\",\"Alpha\"]}");
   }});
-  EXPECT_EQ(status(),
-            "data.json kept as it is: bytes that are not text show as \xEF\xBF\xBD; a copy is set aside at the next save");
+  EXPECT_EQ(status(), "data.json kept: bad bytes shown as \xEF\xBF\xBD");
   EXPECT_EQ(shown("Alpha"), "Alpha : caf\xEF\xBF\xBD");
   touchRow("Alpha");
   runAll({"edit valueBox", "type \"fine\"", "submit", "endedit", "tap #saveValButton"});

@@ -126,7 +126,7 @@ class Watcher:
 # The Data screen, its first row ("a note") in the box, typed into; the driver then lets time go
 # by (real time in the window), so the event loop runs while the test acts.
 send("wait 1750", "tab 5", "wait 800", "row 1", "edit valueBox", "type \"first\"", "endedit", "wait 1500",
-     "tap #first-edit-done")
+     "clock")
 # The title bar is teal on Data and blue on Home: the tap's first frame changes its colour.
 w = Watcher(600, ["bar=20,20"])
 line = w.line(60)
@@ -140,9 +140,9 @@ while line[2] != "5e97a1":
 
 
 def driver_idle():
-    """The driver has run every line sent so far (it answers the marker tap with an error)."""
+    """The driver has run every line sent so far (the last, clock, writes the time)."""
     with open(os.path.join(work, "app.log"), "rb") as f:
-        return b'#first-edit-done' in f.read()
+        return b"\nclock " in f.read()
 
 
 # The box's own save, as the edit ended, comes first; it is let go at once.
