@@ -25,6 +25,7 @@ struct AccessiblePart {
   bool checkable = false, checked = false;  // switches and segments
   bool selected = false;                    // the tab on display
   int part = 0;                             // which of the widget's parts (a tab, a segment, a row)
+  int rows = 0;                             // a row: how many rows its table has (part is its number)
   // Where a press touches, in content coordinates, when not the frame's centre.
   bool hasPressPoint = false;
   double pressX = 0, pressY = 0;

@@ -37,6 +37,7 @@ class FieldRouter : public platform::NativeInput {
   platform::NativeItem* keyboardFocus() const override { return engine_.keyboardFocus(); }
   // Not while a field ends because the keyboard went on to another one (releaseAllowed).
   void releaseKeyboard() override;
+  void prepareField() override { engine_.prepareField(); }
 
   // An event of one item, as the engine reported it: its listener hears it, and others hear
   // what must come before it.

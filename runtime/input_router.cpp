@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "runtime/focus_ring.h"
+#include "runtime/touch_targets.h"
 
 namespace veyrol::display {
 
@@ -34,14 +35,64 @@ void collectHits(const Group& group, double x, double y, std::vector<Node*>& hit
 }
 }  // namespace
 
-Node* InputRouter::hitTest(double x, double y) const {
+namespace {
+// Whether a touch whose hits these are reaches one of the controls (a widget with parts or a
+// button), rather than only what lies behind them (a screen's background, a panel).
+bool reachesOwner(const std::vector<Node*>& hits, const Node* owner) {
+  for (Node* leaf : hits)
+    for (Node* n = leaf; n; n = n->parent())
+      if (n == owner) return true;
+  return false;
+}
+}  // namespace
+
+TouchPoint InputRouter::whereTouchGoes(double x, double y) const {
+  TouchPoint at{x, y, {}};
   std::vector<Node*> hits;
   collectHits(stage_, x, y, hits);
+  const std::vector<AccessibleElement> controls = focus_.order();
+  bool onControl = false;
+  for (const AccessibleElement& c : controls) onControl = onControl || (c.owner.get() && reachesOwner(hits, c.owner.get()));
+  std::vector<RectF> frames;
+  frames.reserve(controls.size());
+  for (const AccessibleElement& c : controls) frames.push_back(c.frame);
+  const auto target = onControl ? std::nullopt : grownTouchTarget(frames, x, y);
+  // A native field takes its touches itself, where it lies.
+  if (target && controls[target->index].owner.get()) {
+    const AccessibleElement& c = controls[target->index];
+    std::vector<Node*> there;
+    collectHits(stage_, target->x, target->y, there);
+    if (reachesOwner(there, c.owner.get())) {
+      at = {target->x, target->y, {}};
+    } else {
+      // The nearest point is in a gap of the control (a label beside its image): where it is pressed.
+      at = {c.hasPressPoint ? c.pressX : c.frame.x + c.frame.width / 2,
+            c.hasPressPoint ? c.pressY : c.frame.y + c.frame.height / 2, {}};
+    }
+    at.hits.clear();
+    collectHits(stage_, at.x, at.y, at.hits);
+  } else {
+    at.hits = std::move(hits);
+  }
+  return at;
+}
+
+namespace {
+Node* firstWithHandler(const std::vector<Node*>& hits) {
   for (Node* leaf : hits)
     for (Node* n = leaf; n; n = n->parent())
       if (n->touchHandler()) return n;
   return nullptr;
 }
+}  // namespace
+
+Node* InputRouter::hitTest(double x, double y) const {
+  std::vector<Node*> hits;
+  collectHits(stage_, x, y, hits);
+  return firstWithHandler(hits);
+}
+
+Node* InputRouter::touchTarget(double x, double y) const { return firstWithHandler(whereTouchGoes(x, y).hits); }
 
 void InputRouter::touch(TouchEvent::Phase phase, double x, double y) {
   scheduler_.catchUp();
@@ -60,12 +111,18 @@ void InputRouter::touch(TouchEvent::Phase phase, double x, double y) {
       scheduler_.finishEvent();
       return;
     }
+    // A touch beside a small control, on none, is the control's; the rest of the touch is
+    // moved by as much, so the control sees it start inside and judges the release the same.
+    TouchPoint at = whereTouchGoes(x, y);
+    std::vector<Node*> hits = std::move(at.hits);
+    touchShiftX_ = at.x - x;
+    touchShiftY_ = at.y - y;
+    x = event.x = at.x;
+    y = event.y = at.y;
     touchStartX_ = x;
     touchStartY_ = y;
     event.xStart = x;
     event.yStart = y;
-    std::vector<Node*> hits;
-    collectHits(stage_, x, y, hits);
     std::set<Node*> asked;
     for (Node* leaf : hits) {
       bool taken = false;
@@ -81,6 +138,8 @@ void InputRouter::touch(TouchEvent::Phase phase, double x, double y) {
       if (taken) break;
     }
   } else if (Node* owner = touchOwner_.get()) {
+    x = event.x = x + touchShiftX_;
+    y = event.y = y + touchShiftY_;
     event.xStart = touchStartX_;
     event.yStart = touchStartY_;
     event.inside = owner->effectivelyVisible() && owner->contentBounds().contains(x, y);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "display/node.h"
 #include "runtime/alert_stack.h"
@@ -23,6 +24,12 @@ struct KeyEvent {
 };
 
 class FocusRing;
+
+// Where a touch lands: the point its object is given and what lies there, topmost first.
+struct TouchPoint {
+  double x = 0, y = 0;
+  std::vector<Node*> hits;
+};
 
 class InputRouter {
  public:
@@ -43,6 +50,11 @@ class InputRouter {
 
   // The topmost object at a point that takes touches, or nullptr.
   Node* hitTest(double x, double y) const;
+  // Where a touch at a point goes: there, or into the small control (touch_targets.h) whose
+  // grown hit area holds it when it reaches no control there.
+  TouchPoint whereTouchGoes(double x, double y) const;
+  // The object asked first for a touch at a point (hitTest at whereTouchGoes' point).
+  Node* touchTarget(double x, double y) const;
   // Whether the touch in progress began on this object.
   Node* touchOwner() const { return touchOwner_.get(); }
 
@@ -58,6 +70,8 @@ class InputRouter {
   BackPress backPress_ = BackPress::None;
   NodeRef<Node> touchOwner_;
   double touchStartX_ = 0, touchStartY_ = 0;
+  // How far the touch in progress is moved (a touch beside a small control, given to it).
+  double touchShiftX_ = 0, touchShiftY_ = 0;
   bool touchBlocked_ = false;
   std::function<bool(const KeyEvent&)> keyHandler_;
 };

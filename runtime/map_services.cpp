@@ -15,6 +15,11 @@ void report(Runtime& runtime, MapEvent::Kind kind, double latitude = 0, double l
 }
 }  // namespace
 
+void MapViewHandle::prepare(Runtime& runtime) {
+  if (platform::MapViews* maps = runtime.services().maps) maps->prepare();
+  if (platform::Location* location = runtime.services().location) location->prepare();
+}
+
 std::unique_ptr<MapViewHandle> MapViewHandle::create(Runtime& runtime, const RectF& contentFrame) {
   platform::MapViews* maps = runtime.services().maps;
   if (!maps) return nullptr;

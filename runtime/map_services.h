@@ -16,6 +16,9 @@ namespace veyrol::display {
 
 class MapViewHandle {
  public:
+  // A map view will be asked for soon (a screen is fading in): the platform gets ready for it
+  // and for positioning, without making a view or reading a position.
+  static void prepare(Runtime& runtime);
   // nullptr when the platform has no map views or cannot make one now. Positioning runs
   // while the handle exists.
   static std::unique_ptr<MapViewHandle> create(Runtime& runtime, const RectF& contentFrame);

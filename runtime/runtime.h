@@ -132,6 +132,8 @@ class Runtime : public platform::EventSink {
 
   Node* hitTest(double x, double y) const { return router_->hitTest(x, y); }
   Node* touchOwner() const { return router_->touchOwner(); }
+  TouchPoint whereTouchGoes(double x, double y) const { return router_->whereTouchGoes(x, y); }
+  Node* touchTarget(double x, double y) const { return router_->touchTarget(x, y); }
 
  private:
   void afterEvent() { scheduler_.finishEvent(); }

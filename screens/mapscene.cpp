@@ -106,7 +106,13 @@ void MapScene::create(const SceneParams& params) {
 }
 
 void MapScene::show(Phase phase) {
-  if (phase != Phase::Did) return;
+  if (phase == Phase::Will) {
+    // The field and the map view come once the screen is on display; what they need loads
+    // during the cross-fade, so the map is there as the fade ends.
+    context_.runtime.input().prepareField();
+    MapViewHandle::prepare(context_.runtime);
+    return;
+  }
   context_.runtime.sms().prepare();  // as on Control: the SOS message may go by modem
   Runtime& runtime = context_.runtime;
   const double w = runtime.contentWidth();

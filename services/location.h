@@ -24,6 +24,9 @@ class Location {
   virtual void start() = 0;
   virtual void stop() = 0;
   virtual LocationReading read() = 0;
+  // Positioning is about to start: the platform may load what it needs meanwhile, without
+  // reading a position.
+  virtual void prepare() {}
 };
 
 struct AddressParts {

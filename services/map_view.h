@@ -36,6 +36,10 @@ class MapViews {
   virtual ~MapViews() = default;
   // nullptr when the platform cannot make a map view.
   virtual std::unique_ptr<MapView> create(const RectF& contentFrame) = 0;
+  // A map view is about to be made (the screen fading in shows one once it is on display): the
+  // platform may load and compile what it needs meanwhile, without making one, so no tile is
+  // fetched and no position read before create().
+  virtual void prepare() {}
 };
 
 }  // namespace veyrol::platform

@@ -105,6 +105,9 @@ class NativeInput {
   virtual NativeItem* keyboardFocus() const = 0;
   // Closes the on-screen keyboard: the field that had it ends its editing.
   virtual void releaseKeyboard() { setKeyboardFocus(nullptr); }
+  // A single-line field is about to be made (the screen fading in shows one once it is on
+  // display): the platform may get ready for it meanwhile, without making one.
+  virtual void prepareField() {}
 };
 
 }  // namespace veyrol::platform

@@ -56,6 +56,7 @@ bool TableView::accessibleParts(std::vector<AccessiblePart>& parts) const {
     part.selected = r.index_ == selectedRow_;
     part.frame = {left, y0, width_, y1 - y0};
     part.part = r.index_;
+    part.rows = rowCount();
     parts.push_back(std::move(part));
   }
   std::sort(parts.begin(), parts.end(), [](const AccessiblePart& a, const AccessiblePart& b) { return a.part < b.part; });

@@ -5,16 +5,19 @@
 #   first visit   from the end of the 250 ms cross-fade (when the screen asks for its map) to the
 #                 first frame with the map drawn, and to the first with its tiles (fetched from
 #                 a loopback server); the least program from its request for the map
-#   later visits  the same from Home again, tiles from the cache: every one, the max and how many
-#                 exceed a frame at 60 Hz (16.7 ms)
+#   later visits  the same from Home again, tiles from the cache
+#   every visit   each one listed, round by round, and how many exceed a frame at 60 Hz (16.7 ms)
+#   the fade      the longest time between two frames of each cross-fade in (the map's QML
+#                 compiles and its libraries load meanwhile), and how many exceed 16.7 ms
 # min / median / max, and the ratio of the medians.
 #
-#   tools/bench-map.sh [BUILD_DIR]     (default build; ROUNDS=5, VISITS=10 later visits a round)
+#   tools/bench-map.sh [BUILD_DIR]     (default build; ROUNDS=3, VISITS=14 later visits a round:
+#                                       45 visits on each platform)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
-rounds="${ROUNDS:-5}"
-visits="${VISITS:-10}"
+rounds="${ROUNDS:-3}"
+visits="${VISITS:-14}"
 bench="$build/bench/map_visit_window"
 [ -x "$bench" ] || { echo "bench-map: build $bench first" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "bench-map: Xvfb is missing (apt-get install xvfb)" >&2; exit 1; }
@@ -26,12 +29,13 @@ export XDG_RUNTIME_DIR="$work/runtime"
 stats() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%8.2f %8.2f %8.2f", v[1], m, v[NR] }'; }
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$(median $1)" -v b="$(median $2)" 'BEGIN { printf "%6.2fx", a / b }'; }
-# field N of the visit lines: 4 the map frame, 6 the tiles frame
-field() { awk -v f="$2" -v which="$3" '/^visit/ { n = $2 + 0; if ((which == "first") == (n == 1)) print $f }' "$1"; }
+# field N of the visit lines: 4 the map frame, 6 the tiles frame, 12 the fade's longest frame
+field() { awk -v f="$2" -v which="$3" '/^visit/ { n = $2 + 0; if (which == "all" || (which == "first") == (n == 1)) print $f }' "$1"; }
+over() { printf '%s\n' "$@" | awk '$1 > 16.7 { n++ } END { print n + 0 }'; }
 
 echo "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); $rounds rounds, $visits later visits each"
 for platform in offscreen xcb; do
-  app_map=() app_tiles=() least_map=() least_tiles=() app_later=() least_later=()
+  app_map=() app_tiles=() least_map=() least_tiles=() app_later=() least_later=() app_all=() app_fade=() app_fade_first=() listed=()
   for i in $(seq "$rounds"); do
     # Turn about which goes first, so a slow moment of the machine falls on both alike.
     for which in $( ((i % 2)) && echo "app least" || echo "least app"); do
@@ -46,6 +50,8 @@ for platform in offscreen xcb; do
       fi
       if [ "$which" = app ]; then
         app_map+=($(field "$out" 4 first)) app_tiles+=($(field "$out" 6 first)) app_later+=($(field "$out" 4 later))
+        app_all+=($(field "$out" 4 all)) app_fade+=($(field "$out" 12 all)) app_fade_first+=($(field "$out" 12 first))
+        listed+=("  round $i (ms): $(field "$out" 4 all | tr '\n' ' ')")
       else
         least_map+=($(field "$out" 4 first)) least_tiles+=($(field "$out" 6 first)) least_later+=($(field "$out" 4 later))
       fi
@@ -59,7 +65,10 @@ for platform in offscreen xcb; do
   printf '%-42s %s %s\n' "first visit, veyrol, to its tiles" "$(stats "${app_tiles[@]}")" "$(ratio "${app_tiles[*]}" "${least_tiles[*]}")"
   printf '%-42s %s\n' "later visits, least Map" "$(stats "${least_later[@]}")"
   printf '%-42s %s %s\n' "later visits, veyrol" "$(stats "${app_later[@]}")" "$(ratio "${app_later[*]}" "${least_later[*]}")"
-  over=$(printf '%s\n' "${app_later[@]}" | awk '$1 > 16.7 { n++ } END { print n + 0 }')
-  echo "later visits, veyrol: max $(printf '%s\n' "${app_later[@]}" | sort -n | tail -n1) ms, $over of ${#app_later[@]} over 16.7 ms"
-  echo "  every one (ms): ${app_later[*]}"
+  echo "every visit, veyrol, to the map: max $(printf '%s\n' "${app_all[@]}" | sort -n | tail -n1) ms, $(over "${app_all[@]}") of ${#app_all[@]} over 16.7 ms"
+  printf '%s\n' "${listed[@]}"
+  printf '%-42s %s\n' "the fade's longest frame, first visits" "$(stats "${app_fade_first[@]}")"
+  printf '%-42s %s\n' "the fade's longest frame, every visit" "$(stats "${app_fade[@]}")"
+  echo "the fade's longest frame: $(over "${app_fade[@]}") of ${#app_fade[@]} fades over 16.7 ms," \
+    "$(printf '%s\n' "${app_fade[@]}" | awk '$1 > 25 { n++ } END { print n + 0 }') over 25 ms (a frame missed)"
 done

@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -27,11 +28,14 @@
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <clocale>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -114,6 +118,10 @@ class TileFrameProbe {
   // before.
   void viewMade() { viewMade_ = true; }
   qint64 arm() {
+    {
+      std::lock_guard<std::mutex> lock(framesLock_);
+      frames_.clear();
+    }
     viewMade_ = false;
     mapAt_ = tilesAt_ = 0;
     inFrame_ = kNothing;
@@ -123,6 +131,11 @@ class TileFrameProbe {
   void disarm() { armed_ = false; }
   qint64 now() const { return clock_.nsecsElapsed(); }
   qint64 mapAt() const { return mapAt_; }    // 0: not yet
+  // Every frame swapped since arm(): its time and what the probe points showed.
+  std::vector<std::pair<qint64, int>> frames() {
+    std::lock_guard<std::mutex> lock(framesLock_);
+    return frames_;
+  }
   qint64 tilesAt() const { return tilesAt_; }
 
  private:
@@ -136,6 +149,10 @@ class TileFrameProbe {
   }
   void note(int level) {
     const qint64 t = clock_.nsecsElapsed();
+    {
+      std::lock_guard<std::mutex> lock(framesLock_);
+      frames_.push_back({t, level});
+    }
     if (level >= kMap && !mapAt_ && viewMade_) mapAt_ = t;
     if (level >= kTiles && !tilesAt_) tilesAt_ = t;
   }
@@ -145,7 +162,33 @@ class TileFrameProbe {
   std::atomic<bool> armed_{false}, viewMade_{false};
   std::atomic<int> inFrame_{kNothing};
   std::atomic<qint64> mapAt_{0}, tilesAt_{0};
+  std::mutex framesLock_;
+  std::vector<std::pair<qint64, int>> frames_;
 };
+
+// Runs the event loop as the app's own does until the condition holds or the time is up.
+// (QTest's waits sleep 10 ms between their turns of the loop: a frame due meanwhile would come
+// late, and the figures would be the wait's, not the program's.)
+bool runUntil(const std::function<bool()>& done, int timeoutMs) {
+  if (done()) return true;
+  QEventLoop loop;
+  QTimer poll, deadline;
+  poll.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+  poll.start(1);
+  deadline.start(timeoutMs);
+  loop.exec();
+  return done();
+}
+void runFor(int ms) {
+  QElapsedTimer t;
+  t.start();
+  runUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
+}
 
 void writeProviders(const QString& folder, const QString& tilesUrl) {
   for (const char* layer : {"", "labels/"})
@@ -195,7 +238,7 @@ int runApp(qt::testing_http::LoopbackHttp& server, const QString& dir, int visit
   if (!window.waitForFirstFrame()) return 1;
   window.skipTime(1500);
   auto settled = [&](const char* scene) {
-    return QTest::qWaitFor([&] { return lastScene == scene && !veyrolApp.scenes().transitioning(); }, 10000);
+    return runUntil([&] { return lastScene == scene && !veyrolApp.scenes().transitioning(); }, 10000);
   };
   if (!settled("menu")) return 1;
   for (int i = 0; i < 3; ++i) window.waitForFrame(200);
@@ -210,13 +253,24 @@ int runApp(qt::testing_http::LoopbackHttp& server, const QString& dir, int visit
     // built and the map asked for.
     auto fade = window.runtime().after(250, [&] { fadeEnd = probe.now(); });
     (*appState().showScreen(4))();
-    if (!QTest::qWaitFor([&] { return probe.tilesAt(); }, 10000)) {
+    if (!runUntil([&] { return probe.tilesAt() != 0; }, 10000)) {
       std::fprintf(stderr, "map_visit_window: no frame with tiles on visit %d\n", visit + 1);
       return 1;
     }
     probe.disarm();
-    std::printf("visit %d: map %.2f tiles %.2f view %.2f pressed %.2f\n", visit + 1, (probe.mapAt() - fadeEnd) / 1e6,
-                (probe.tilesAt() - fadeEnd) / 1e6, (shownAt - fadeEnd) / 1e6, (probe.mapAt() - pressed) / 1e6);
+    // The cross-fade's frames: the longest time between two of them, from the first frame of the
+    // new screen to the fade's end (the screen asks for its map after that).
+    const auto frames = probe.frames();
+    qint64 fadeGap = 0;
+    for (std::size_t i = 1; i < frames.size() && frames[i].first <= fadeEnd; ++i)
+      fadeGap = std::max(fadeGap, frames[i].first - frames[i - 1].first);
+    std::printf("visit %d: map %.2f tiles %.2f view %.2f pressed %.2f fade %.2f\n", visit + 1,
+                (probe.mapAt() - fadeEnd) / 1e6, (probe.tilesAt() - fadeEnd) / 1e6, (shownAt - fadeEnd) / 1e6,
+                (probe.mapAt() - pressed) / 1e6, fadeGap / 1e6);
+    if (qEnvironmentVariableIsSet("MAP_VISIT_FRAMES"))
+      for (const auto& [at, level] : frames)
+        std::fprintf(stderr, "  frame %8.2f ms from the fade's end: %s\n", (at - fadeEnd) / 1e6,
+                     level == TileFrameProbe::kTiles ? "tiles" : level == TileFrameProbe::kMap ? "map" : "-");
     if (visit == 0) {
       // The real map item's place, for the later visits and for --least.
       auto* item = window.engine().maps().current() ? window.engine().maps().current()->item() : nullptr;
@@ -245,7 +299,7 @@ int runLeast(qt::testing_http::LoopbackHttp& server, const QString& dir, int vis
   auto* root = qobject_cast<QQuickItem*>(rootComponent.create());
   if (!root) return 1;
   root->setParentItem(view.contentItem());
-  for (int i = 0; i < 3; ++i) QTest::qWait(20);
+  runFor(60);
   TileFrameProbe probe(view);
   probe.setArea(g_mapArea);
   const QString repo = server.url() + "/repo/";
@@ -277,16 +331,16 @@ int runLeast(qt::testing_http::LoopbackHttp& server, const QString& dir, int vis
     c.completeCreate();
     probe.viewMade();
     const double made = (probe.now() - asked) / 1e6;
-    if (!QTest::qWaitFor([&] { return probe.tilesAt(); }, 10000)) {
+    if (!runUntil([&] { return probe.tilesAt() != 0; }, 10000)) {
       std::fprintf(stderr, "map_visit_window: no frame with tiles on visit %d\n", visit + 1);
       return 1;
     }
     probe.disarm();
     std::printf("visit %d: map %.2f tiles %.2f view %.2f\n", visit + 1, (probe.mapAt() - asked) / 1e6,
                 (probe.tilesAt() - asked) / 1e6, made);
-    QTest::qWait(300);
+    runFor(300);
     delete map;
-    QTest::qWait(300);
+    runFor(300);
   }
   return 0;
 }

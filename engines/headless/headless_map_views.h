@@ -60,6 +60,7 @@ class HeadlessMapViews : public platform::MapViews {
   explicit HeadlessMapViews(bool available) : available_(available) {}
   // nullptr while map views are switched off.
   std::unique_ptr<platform::MapView> create(const platform::RectF& contentFrame) override;
+  void prepare() override { ++prepared_; }
   void setAvailable(bool available) { available_ = available; }
   bool available() const { return available_; }
   // Markers are added (the default), or refused with the message.
@@ -71,6 +72,8 @@ class HeadlessMapViews : public platform::MapViews {
   // The map view most recently made that still exists, or nullptr.
   HeadlessMapView* current() const { return views_.empty() ? nullptr : views_.back(); }
   int created() const { return created_; }
+  // How often a screen said it would soon ask for a map view.
+  int prepared() const { return prepared_; }
 
  private:
   friend class HeadlessMapView;
@@ -79,6 +82,7 @@ class HeadlessMapViews : public platform::MapViews {
   platform::EventSink* sink_ = nullptr;
   std::vector<HeadlessMapView*> views_;
   int created_ = 0;
+  int prepared_ = 0;
   int nextMarker_ = 1;
 };
 

@@ -72,7 +72,10 @@ class StageAccessible;
 
 // One described object of the display list. It keeps its identity (widget and part) while the
 // display list changes, and is dropped when the object leaves the screen.
-class ElementAccessible : public QAccessibleInterface, public QAccessibleActionInterface, public QAccessibleTextInterface {
+class ElementAccessible : public QAccessibleInterface,
+                          public QAccessibleActionInterface,
+                          public QAccessibleTextInterface,
+                          public QAccessibleTableCellInterface {
  public:
   ElementAccessible(StageAccessible* stage, display::AccessibleElement element)
       : stage_(stage), element_(std::move(element)) {}
@@ -98,8 +101,20 @@ class ElementAccessible : public QAccessibleInterface, public QAccessibleActionI
     if (type == QAccessible::ActionInterface && display::isPressable(element_.role))
       return static_cast<QAccessibleActionInterface*>(this);
     if (type == QAccessible::TextInterface && isText()) return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::TableCellInterface && group_ && element_.role == display::AccessibleRole::Row)
+      return static_cast<QAccessibleTableCellInterface*>(this);
     return nullptr;
   }
+
+  // A row as a cell of its table, a table of one column: its place among all the table's rows.
+  bool isSelected() const override { return element_.selected; }
+  QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+  QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+  int columnIndex() const override { return 0; }
+  int rowIndex() const override { return element_.part - 1; }
+  int columnExtent() const override { return 1; }
+  int rowExtent() const override { return 1; }
+  QAccessibleInterface* table() const override { return group_; }
 
   // A title or a text reads as its name through the text interface too: Orca 48 speaks a
   // heading's text, not its name (it said only "heading").
@@ -186,12 +201,64 @@ class GroupAccessible : public QAccessibleInterface {
   std::vector<QAccessibleInterface*>& members() { return members_; }
   void orphan() { stage_ = nullptr; }
 
- private:
+ protected:
   StageAccessible* stage_;
   const display::Node* owner_;
   QAccessible::Role role_;
   QString name_;
   std::vector<QAccessibleInterface*> members_;
+};
+
+// A table's rows as one table of one column: its rows are all the rows the table has, those in
+// view its children, so a reader says "row 150 of 201" and moves among them by the keys.
+class TableAccessible : public GroupAccessible, public QAccessibleTableInterface {
+ public:
+  using GroupAccessible::GroupAccessible;
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::TableInterface ? static_cast<QAccessibleTableInterface*>(this) : nullptr;
+  }
+  QAccessibleInterface* caption() const override { return nullptr; }
+  QAccessibleInterface* summary() const override { return nullptr; }
+  QAccessibleInterface* cellAt(int row, int column) const override {
+    if (column != 0) return nullptr;
+    for (auto* m : members_) {
+      auto* cell = static_cast<QAccessibleTableCellInterface*>(m->interface_cast(QAccessible::TableCellInterface));
+      if (cell && cell->rowIndex() == row) return m;
+    }
+    return nullptr;
+  }
+  int selectedCellCount() const override { return static_cast<int>(selectedCells().size()); }
+  QList<QAccessibleInterface*> selectedCells() const override {
+    QList<QAccessibleInterface*> out;
+    for (auto* m : members_)
+      if (m->state().selected) out.push_back(m);
+    return out;
+  }
+  QString columnDescription(int) const override { return {}; }
+  QString rowDescription(int) const override { return {}; }
+  int columnCount() const override { return 1; }
+  int rowCount() const override { return rows_; }
+  int selectedColumnCount() const override { return 0; }
+  int selectedRowCount() const override { return static_cast<int>(selectedRows().size()); }
+  QList<int> selectedColumns() const override { return {}; }
+  QList<int> selectedRows() const override {
+    QList<int> out;
+    for (auto* m : selectedCells())
+      if (auto* cell = static_cast<QAccessibleTableCellInterface*>(m->interface_cast(QAccessible::TableCellInterface)))
+        out.push_back(cell->rowIndex());
+    return out;
+  }
+  bool isColumnSelected(int) const override { return false; }
+  bool isRowSelected(int row) const override { return selectedRows().contains(row); }
+  bool selectRow(int) override { return false; }
+  bool selectColumn(int) override { return false; }
+  bool unselectRow(int) override { return false; }
+  bool unselectColumn(int) override { return false; }
+  void modelChange(QAccessibleTableModelChangeEvent*) override {}
+  void setRows(int rows) { rows_ = rows; }
+
+ private:
+  int rows_ = 0;
 };
 
 // The screen's status, a polite notification: a change of the status line on the same screen
@@ -347,6 +414,10 @@ class StageAccessible : public QAccessibleObject {
     std::vector<ElementAccessible*> renamed;
     const display::AccessibleElement* status = nullptr;
     ElementAccessible* newTitle = nullptr;
+    // A button relabelled on the same screen (About's credit line), with the texts that came
+    // with it: told as the status is, the reader's focus left where it is.
+    ElementAccessible* relabelled = nullptr;
+    std::vector<ElementAccessible*> newTexts;
     std::string tab;
     for (const auto& e : elements)
       if (e.role == display::AccessibleRole::PageTab && e.selected) tab = e.name;
@@ -365,6 +436,7 @@ class StageAccessible : public QAccessibleObject {
         const bool newName = kept->element().name != e.name;
         // The title renamed on the same screen: the screen's status line.
         if (newName && e.role == display::AccessibleRole::Title) status = &kept->element();
+        if (newName && e.role == display::AccessibleRole::Button && sameScreen) relabelled = kept;
         const QAccessible::State before = kept->state();
         kept->update(std::move(e));
         if (newName) renamed.push_back(kept);
@@ -381,6 +453,7 @@ class StageAccessible : public QAccessibleObject {
         // A new title is a new screen: the reader is sent to it. On the same screen (the tab
         // chosen unchanged) it is the status line, rebuilt.
         if (kept->element().role == display::AccessibleRole::Title && !announce) newTitle = kept;
+        if (kept->element().role == display::AccessibleRole::Text) newTexts.push_back(kept);
       }
       next.push_back(kept);
     }
@@ -422,7 +495,15 @@ class StageAccessible : public QAccessibleObject {
       QAccessible::updateAccessibility(&state);
     }
     // A new screen's title is its own announcement.
-    if (status) tellStatus(*status);
+    if (status) {
+      tellStatus(*status);
+    } else if (relabelled) {
+      display::AccessibleElement told = relabelled->element();
+      QString text = QString::fromStdString(told.name).trimmed();
+      for (auto* t : newTexts) text += " " + QString::fromStdString(t->element().name).simplified();
+      told.name = text.toStdString();
+      tellStatus(told);
+    }
     if (announce) {
       reading_ = announce;
       QAccessibleEvent focus(announce, QAccessible::Focus);
@@ -470,11 +551,13 @@ class StageAccessible : public QAccessibleObject {
       const display::AccessibleElement& el = e->element();
       const bool groupRole =
           el.role == display::AccessibleRole::PageTab || el.role == display::AccessibleRole::RadioButton;
+      // A table's rows are in their table, the one row in view too.
+      const bool row = el.role == display::AccessibleRole::Row;
       const display::Node* owner = el.owner.get();
       int members = 0;
-      if (groupRole && owner)
+      if ((groupRole || row) && owner)
         for (auto* c : children_) members += c->element().owner.get() == owner ? 1 : 0;
-      if (members < 2) {
+      if (members < (row ? 1 : 2)) {
         e->setGroup(nullptr);
         top_.push_back(e);
         continue;
@@ -487,9 +570,12 @@ class StageAccessible : public QAccessibleObject {
           if (o && o->owner() == owner) std::swap(g, o);
         if (!g) {
           const bool tabs = el.role == display::AccessibleRole::PageTab;
-          g = new GroupAccessible(const_cast<StageAccessible*>(this), owner,
-                                  tabs ? QAccessible::PageTabList : QAccessible::Grouping,
-                                  QString::fromStdString(owner->accessibleName()));
+          const QString name = QString::fromStdString(owner->accessibleName());
+          if (row)
+            g = new TableAccessible(const_cast<StageAccessible*>(this), owner, QAccessible::Table, name);
+          else
+            g = new GroupAccessible(const_cast<StageAccessible*>(this), owner,
+                                    tabs ? QAccessible::PageTabList : QAccessible::Grouping, name);
           QAccessible::registerAccessibleInterface(g);
           made.push_back(g);
         }
@@ -499,6 +585,7 @@ class StageAccessible : public QAccessibleObject {
       }
       g->members().push_back(e);
       e->setGroup(g);
+      if (row) static_cast<TableAccessible*>(g)->setRows(el.rows);
     }
     for (auto* o : groups_)
       if (o) gone.push_back(o);

@@ -55,14 +55,33 @@ QtEngine::QtEngine(QQuickWindow& window, QQmlEngine& qml, QQuickItem& overlay, Q
 
 QtEngine::~QtEngine() = default;
 
+namespace {
+void printErrors(const QQmlComponent& c) {
+  for (const auto& error : c.errors()) std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+}
+}  // namespace
+
 QQmlComponent& QtEngine::component(const char* url) {
   auto& slot = components_[url];
+  // Asked for while its compile still runs in the background: a synchronous component of the
+  // same file makes the loader finish that very compile now.
+  if (slot && slot->isLoading()) slot.reset();
   if (!slot) {
     slot = std::make_unique<QQmlComponent>(&qml_, QUrl(QString::fromLatin1(url)), QQmlComponent::PreferSynchronous);
-    if (slot->isError())
-      for (const auto& error : slot->errors()) std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+    if (slot->isError()) printErrors(*slot);
   }
   return *slot;
+}
+
+void QtEngine::prepareComponent(const char* url) {
+  auto& slot = components_[url];
+  if (slot) return;
+  slot = std::make_unique<QQmlComponent>(&qml_, QUrl(QString::fromLatin1(url)), QQmlComponent::Asynchronous);
+  QQmlComponent* c = slot.get();
+  if (c->isError()) printErrors(*c);
+  QObject::connect(c, &QQmlComponent::statusChanged, c, [c](QQmlComponent::Status status) {
+    if (status == QQmlComponent::Error) printErrors(*c);
+  });
 }
 
 void QtEngine::deliverFieldEvent(NativeTextInput& item, const TextFieldEvent& event) {

@@ -70,7 +70,12 @@ class QtEngine {
   QQuickWindow& window() { return window_; }
   QQuickItem& overlay() { return overlay_; }
   QQmlEngine& qml() { return qml_; }
+  // The component of a QML file of the engine's, compiled on first use.
   QQmlComponent& component(const char* url);
+  // Starts loading and compiling it on the QML engine's loader thread (its imports' libraries
+  // load there too), for a component() soon after: one that comes before the compile ends
+  // finishes it at once.
+  void prepareComponent(const char* url);
 
   // Shorthands for tests.
   QtTextField* textField(const std::string& id) const { return input_.textField(id); }

@@ -172,6 +172,8 @@ QQuickItem* QtInput::makeItem(bool multiline, const std::string& id, FieldBridge
   return item;
 }
 
+void QtInput::prepareField() { engine_.prepareComponent("qrc:/veyrol/Field.qml"); }
+
 std::unique_ptr<NativeTextField> QtInput::createField(const std::string& id) {
   auto* bridge = new FieldBridge;
   auto field = std::make_unique<QtTextField>(*this, id, makeItem(false, id, bridge), bridge);

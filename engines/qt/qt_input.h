@@ -86,6 +86,8 @@ class QtInput : public platform::NativeInput {
   std::unique_ptr<platform::NativeTextBox> createBox(const std::string& id) override;
   void setKeyboardFocus(platform::NativeItem* item) override;
   platform::NativeItem* keyboardFocus() const override;
+  // Compiles the field's QML, and loads Quick Controls with it, in the background.
+  void prepareField() override;
 
   QtTextItem* item(const std::string& id) const;
   QtTextField* textField(const std::string& id) const;

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -92,6 +94,10 @@ QObject* QtLocation::source() {
   c.completeCreate();
   source_ = object;
   return source_;
+}
+
+void QtLocation::prepare() {
+  if (nmeaFile_.empty()) engine_.prepareComponent("qrc:/veyrol/Position.qml");
 }
 
 void QtLocation::start() {
@@ -336,15 +342,58 @@ QtMapViews::QtMapViews(QtEngine& engine, QtMapConfig config) : engine_(engine), 
 
 QtMapViews::~QtMapViews() = default;
 
+bool QtMapViews::openGate(const ProviderAddresses& addresses) {
+  if (gate_) return true;
+  auto gate = std::make_unique<TileGate>(config_.userAgent, addresses.base, addresses.labels);
+  // Without the gate the plugin would reach the network on its own: no map then.
+  if (!gate->listen()) return false;
+  gate->setProblemListener([this](const std::string& line) { engine_.console().writeLine(line); });
+  gate_ = std::move(gate);
+  return true;
+}
+
+void QtMapViews::warmUp() {
+  if (warmedUp_) return;
+  warmedUp_ = true;
+  // The software scene graph has no shaders to compile: there the text it would draw first is
+  // only a cost in a frame of the fade.
+  const QSGRendererInterface* renderer = engine_.window().rendererInterface();
+  if (!renderer || renderer->graphicsApi() == QSGRendererInterface::Software) return;
+  QQmlComponent& c = engine_.component("qrc:/veyrol/Warmup.qml");
+  QObject* object = c.beginCreate(engine_.qml().rootContext());
+  auto* item = qobject_cast<QQuickItem*>(object);
+  if (!item) {
+    if (object) {
+      c.completeCreate();
+      delete object;
+    }
+    return;
+  }
+  QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+  item->setProperty("picture", QUrl::fromLocalFile(toQ((engine_.assetDirectory() / "drawable-xhdpi/map_marker.png").string())));
+  // Under the stage, which covers it.
+  QQuickItem* root = engine_.window().contentItem();
+  item->setParent(root);
+  item->setParentItem(root);
+  c.completeCreate();
+  warmUp_ = item;  // the fade's frames draw it; it goes as the map view comes
+}
+
+void QtMapViews::prepare() {
+  // The gate only listens on loopback until a map view asks it for something.
+  (void)openGate(providerAddresses(config_.providers, engine_.assetDirectory()));
+  engine_.prepareComponent("qrc:/veyrol/MapView.qml");
+  warmUp();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+  // Qt 6's map loads its pointer handlers as it is made.
+  engine_.prepareComponent("qrc:/veyrol/MapHandlers.qml");
+#endif
+}
+
 std::unique_ptr<MapView> QtMapViews::create(const RectF& frame) {
   const ProviderAddresses addresses = providerAddresses(config_.providers, engine_.assetDirectory());
-  if (!gate_) {
-    auto gate = std::make_unique<TileGate>(config_.userAgent, addresses.base, addresses.labels);
-    // Without the gate the plugin would reach the network on its own: no map then.
-    if (!gate->listen()) return nullptr;
-    gate->setProblemListener([this](const std::string& line) { engine_.console().writeLine(line); });
-    gate_ = std::move(gate);
-  }
+  if (!openGate(addresses)) return nullptr;
+  if (warmUp_) warmUp_->deleteLater();
   // The first map view compiles the QML, and with it loads QtLocation and QtPositioning.
   QQmlComponent& c = engine_.component("qrc:/veyrol/MapView.qml");
   if (!c.isReady()) return nullptr;

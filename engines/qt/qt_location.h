@@ -1,7 +1,7 @@
 #pragma once
-// Position, addresses and the map view of the Qt window. QtLocationing and QtLocation are
-// reached through QML only, created on first use, so neither library loads before the first
-// map view or position read is wanted. Lookups go to a Nominatim server over
+// Position, addresses and the map view of the Qt window. QtPositioning and QtLocation are
+// reached through QML only, compiled when a screen with a map starts to fade in (or on first
+// use), so neither library loads before a map view or position read is about to be wanted. Lookups go to a Nominatim server over
 // QNetworkAccessManager and answer through the engine's queue.
 
 #include <QObject>
@@ -60,6 +60,9 @@ class QtLocation : public platform::Location {
   void start() override;
   void stop() override;
   platform::LocationReading read() override;
+  // Compiles the position source's QML, and loads QtPositioning, in the background; nothing
+  // for an NMEA source (our own reader).
+  void prepare() override;
   bool running() const { return running_; }
   // The NMEA source given instead of the platform's (--nmea), or nullptr.
   NmeaSource* nmea() const { return nmea_.get(); }
@@ -148,14 +151,22 @@ class QtMapViews : public platform::MapViews {
   QtMapViews(QtEngine& engine, QtMapConfig config);
   ~QtMapViews() override;
   std::unique_ptr<platform::MapView> create(const platform::RectF& contentFrame) override;
+  // Compiles the map's QML, and loads QtLocation and QtPositioning with it, in the background.
+  void prepare() override;
 
   QtMapView* current() const { return views_.empty() ? nullptr : views_.back(); }
   const QtMapConfig& config() const { return config_; }
-  // The plugin's only way out, made with the first map view; nullptr before.
+  // The plugin's only way out, made when the first map view is prepared or made; nullptr before.
   TileGate* gate() const { return gate_.get(); }
 
  private:
   friend class QtMapView;
+  bool openGate(const ProviderAddresses& addresses);
+  // Has the scene graph draw once, out of sight, the kinds of node the map view and its
+  // screen's field bring, so that their shaders are ready before the view is made.
+  void warmUp();
+  bool warmedUp_ = false;
+  QPointer<QQuickItem> warmUp_;
   QtEngine& engine_;
   QtMapConfig config_;
   std::unique_ptr<TileGate> gate_;

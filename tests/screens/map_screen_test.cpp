@@ -83,8 +83,10 @@ TEST_F(MapScreenTest, TheFieldAndTheMapViewExistOnlyWhileTheScreenIsFullyOnDispl
   run("tab 4");
   advance(249);
   EXPECT_EQ(mapView(), nullptr) << "not during the cross-fade in";
+  EXPECT_EQ(engine().maps().prepared(), 1) << "what the map view needs loads during the fade";
   EXPECT_EQ(engine().textField("addressField"), nullptr);
   EXPECT_EQ(location().reads(), 0);
+  EXPECT_FALSE(location().running());
   EXPECT_EQ(status(), "Veyrol Map");
   advance(1);
   ASSERT_NE(mapView(), nullptr);

@@ -7,8 +7,6 @@ descriptions and what was typed as their text; a row chosen by touch or by key i
 Data's arrows say what they do and its blank row is left out. With ORCA_PREFS set, it starts
 Orca beside it, which must speak the alert and meet no error reading the tree (its debug log,
 with what it would say, is kept in ORCA_LOG). Exits 1 with the reason on a fault."""
-import atexit
-import fcntl
 import os
 import re
 import subprocess
@@ -18,6 +16,9 @@ import time
 import pyatspi
 from gi.repository import GLib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
+from orca_speech import Orca  # noqa: E402
+
 
 def fail(why):
     print("screen reader: " + why)
@@ -25,89 +26,6 @@ def fail(why):
 
 
 orca = None
-
-
-class Orca:
-    """Orca with its debug log written to a terminal of ours: Python buffers a file's writes
-    until it ends, a terminal's only to the end of each line, so what it says is read as it says
-    it."""
-
-    def __init__(self, prefs, log):
-        self.master, slave = os.openpty()
-        fcntl.fcntl(self.master, fcntl.F_SETFL, os.O_NONBLOCK)
-        self.log = open(log, "w")
-        self.text = ""
-        command = ["orca", "--user-prefs", prefs, "--disable", "braille", "--disable", "braille-monitor",
-                   "--debug-file", os.ttyname(slave)]
-        # Orca will not start beside another Orca of the same user (and --replace would kill
-        # that one): in a process namespace of its own it sees none. It ends with us.
-        if subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", "true"],
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
-            command = ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child"] + command
-        self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
-        self.slave = slave
-        atexit.register(self.stop)
-
-    def read(self):
-        while True:
-            try:
-                chunk = os.read(self.master, 65536)
-            except (BlockingIOError, OSError):
-                return self.text
-            if not chunk:
-                return self.text
-            piece = chunk.decode(errors="replace").replace("\r\n", "\n")
-            self.text += piece
-            self.log.write(piece)
-
-    def settle(self):
-        """Until Orca has caught up with what happened (its log quiet for a moment), as an owner
-        listens before moving on: an object gone before Orca came to its events is Orca's
-        to lose, not a fault of the tree."""
-        end = time.time() + 15
-        seen, quiet_since = len(self.read()), time.time()
-        while time.time() < end and time.time() - quiet_since < 0.4:
-            pump()
-            time.sleep(0.05)
-            if len(self.read()) != seen:
-                seen, quiet_since = len(self.text), time.time()
-
-    def spoke(self, what):
-        return any("SPEECH OUTPUT:" in line and what in line for line in self.read().splitlines())
-
-    def errors(self):
-        """The exceptions Orca logged, but that there is no synthesizer or braille display, and
-        those about an object that had left the tree before Orca came to an event of it (Orca
-        reads its events late, and a click changes the screen at once): (faults, late reads)."""
-        found, late, block, innermost = [], [], False, ""
-        for line in self.read().splitlines():
-            if line.startswith("Traceback"):
-                block, innermost = True, ""
-            elif block and line.lstrip().startswith('File "'):
-                innermost = line
-            elif block and re.match(r"^[A-Za-z_.]+(Error|Exception)\b", line):
-                block = False
-                if "No such object path" in line:
-                    late.append(line)
-                elif re.match(r"^(speechd|brlapi)\.", line):
-                    pass
-                # Orca 48 without a speech server: its factory is missing, and its fallback
-                # then fails inside Orca's own speech modules.
-                elif "No speech server for factory" in line or re.search(r"/orca/speech[a-z]*\.py", innermost):
-                    pass
-                else:
-                    found.append(line)
-        return found, late
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-        self.read()
-        self.log.flush()
 
 
 def pump():
@@ -396,6 +314,46 @@ if rows != ["sample Key : Sample Value"]:
     fail("the Data rows read as %s" % rows)
 check_field(field("Add Key : "), "Add Key : ", "Type here...", "")
 check_field(field("Value"), "Value", "Select row to Edit Value for existing Key...", "", multiline=True)
+
+# About: the effect button pressed by key changes its label and shows the paragraph; the change is
+# a notification, read out while the reader's focus stays on the button.
+tab("About", "About Veyrol")
+
+
+def effect_button():
+    return next((c for c in all_of(pyatspi.ROLE_TOGGLE_BUTTON) + all_of(pyatspi.ROLE_PUSH_BUTTON)
+                 if "veyrol.example" in c.name), None)
+
+
+for _ in range(40):
+    button = wait_for(effect_button)
+    try:
+        if button and has(button, pyatspi.STATE_FOCUSED):
+            break
+    except Exception:  # replaced while it was read: read again after the next key
+        pass
+    before = heard[:]
+    key("Tab")
+    wait_for(lambda: heard != before, timeout=2)
+else:
+    fail("Tab never reached About's effect button")
+heard.clear()
+key("space")
+told = "\u00a9 2026 veyrol.example Veyrol Version "
+
+
+def about_told():
+    return any(t == "object:state-changed:showing" and r == pyatspi.ROLE_NOTIFICATION and (n or "").startswith(told)
+               for t, r, n in heard)
+
+
+if not wait_for(about_told):
+    fail("the About label change was not told as a notification (heard %s)" % heard[-20:])
+if not wait_for(lambda: has(effect_button(), pyatspi.STATE_FOCUSED) and has(effect_button(), pyatspi.STATE_PRESSED)):
+    fail("the effect button lost the reader's focus, or is not pressed, after the label change")
+if orca and not wait_for(lambda: orca.spoke("notification " + told) and orca.spoke("acts on your behalf")):
+    fail("Orca did not speak the About label change (it said: %s)"
+         % [l for l in orca.read().splitlines() if "SPEECH OUTPUT" in l][-10:])
 
 # Map: the address field by its label.
 tab("Map")

@@ -1,5 +1,5 @@
-// The device's position from the platform's default source (GeoClue on a phone); NMEA logs and
-// receivers go to our own reader. Keeps the last valid fix; QtPositioning loads with the first of these.
+// The device's position from GeoClue, the phone's position service; NMEA logs and receivers go to
+// our own reader. Keeps the last valid fix; QtPositioning loads with the first of these.
 import QtQuick @VEYROL_QML_QUICK@
 import QtPositioning @VEYROL_QML_LOCATION@
 
@@ -22,6 +22,10 @@ PositionSource {
 
     active: false
     updateInterval: 1000
+    // Named, so that Qt loads GeoClue's plugin alone: its default source tries every position
+    // plugin installed in turn (serial NMEA with QtSerialPort and udev first). Without Qt's
+    // GeoClue plugin, the default source after all (see Component.onCompleted).
+    name: "geoclue2"
     // GeoClue knows the app by its desktop id: Qt 5.15's plugin reads it from
     // QT_GEOCLUE_APP_DESKTOP_ID, Qt 6's from this parameter only (the build fills it in there).
     @VEYROL_QML_POSITION_PARAMETERS@
@@ -37,6 +41,7 @@ PositionSource {
     property double startedAt: 0
     property bool updatedSinceStart: false
     Component.onCompleted: {
+        if (!valid) name = ""
         restored = position.latitudeValid && position.longitudeValid
         restoredTime = position.timestamp
         made = true

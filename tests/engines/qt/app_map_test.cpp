@@ -112,6 +112,11 @@ class AppMapTest : public testing::Test {
   }
 
   void launch(const QString& geocoder, const std::string& mapPlugin = "", int geocoderDeadlineMs = 0) {
+    launchToHome(geocoder, mapPlugin, geocoderDeadlineMs);
+    run("tab 4");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen("@scene \"mapscene\""); }, 30000));
+  }
+  void launchToHome(const QString& geocoder, const std::string& mapPlugin = "", int geocoderDeadlineMs = 0) {
     qt::QtWindowOptions options;
     options.dataDir = (temp_.path() + "/data").toStdString();
     options.assetDir = VEYROL_ASSET_DIR;
@@ -132,8 +137,6 @@ class AppMapTest : public testing::Test {
     ASSERT_TRUE(window_->waitForFirstFrame(30000));
     window_->skipTime(1500);  // past the splash
     ASSERT_TRUE(QTest::qWaitFor([&] { return seen("@scene \"menu\""); }, 30000));
-    run("tab 4");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen("@scene \"mapscene\""); }, 30000));
   }
   void run(const std::string& line) { driver_->runLine(line); }
   bool seen(const std::string& line) const { return std::find(lines_.begin(), lines_.end(), line) != lines_.end(); }
@@ -143,6 +146,8 @@ class AppMapTest : public testing::Test {
     return all;
   }
   bool hasFix() { return window_->engine().location().read().latitude != 0; }
+  // The map item on the window's overlay, or nullptr.
+  QQuickItem* mapItem() { return window_->view().contentItem()->findChild<QQuickItem*>(QStringLiteral("map")); }
   QRect mapArea() {
     qt::QtMapView* view = window_->engine().maps().current();
     const platform::RectF f = view ? view->frame() : platform::RectF{4.8, 170, 310.4, 323};
@@ -249,6 +254,45 @@ TEST_F(AppMapTest, AGeocoderThatNeverAnswersEndsInTimeSayingSo) {
   lines_.clear();
   ASSERT_EVENTUALLY(seen("@title \"The geocoder did not answer in time\""));
   EXPECT_FALSE(seen("@map center lat=47.421 lng=10.9854")) << transcript();
+  EXPECT_FALSE(driver_->hadErrors()) << transcript();
+}
+
+// The map's QML compiles while the screen fades in, but the view itself, its tiles and the
+// position come only once the screen is on display, and go as the owner leaves it.
+TEST_F(AppMapTest, TheMapViewTilesAndPositionExistOnlyWhileTheScreenIsOnDisplay) {
+  launchToHome(server_.url());
+  // Every request of the map's plugin up to the owner's leaving, and whether a map view existed
+  // as it came. (Tiles asked for just before the view went may still come in after.)
+  std::vector<std::pair<QByteArray, bool>> asked;
+  bool left = false;
+  server_.setHandler([&](const Request& r) {
+    if (!left) asked.emplace_back(r.target, window_->engine().maps().current() != nullptr);
+    return answer(r);
+  });
+  qt::QtLocation& location = window_->engine().location();
+
+  run("tab 4");
+  ASSERT_FALSE(seen("@scene \"mapscene\"")) << "the cross-fade is under way";
+  EXPECT_EQ(mapItem(), nullptr) << "no map view during the cross-fade in";
+  EXPECT_EQ(window_->engine().maps().current(), nullptr);
+  EXPECT_FALSE(location.running());
+  EXPECT_EQ(location.nmea(), nullptr) << "the log is not even opened";
+  ASSERT_EVENTUALLY(seen("@scene \"mapscene\""));
+  EXPECT_NE(mapItem(), nullptr);
+  EXPECT_TRUE(location.running());
+  ASSERT_EVENTUALLY(redPixels() > 100);
+  ASSERT_EVENTUALLY(hasFix());
+
+  left = true;
+  run("tab 1");
+  EXPECT_EQ(mapItem(), nullptr) << "gone before the cross-fade out";
+  EXPECT_FALSE(location.running());
+  const std::uint64_t readSoFar = location.nmea()->bytesRead();
+  ASSERT_EVENTUALLY(seen("@scene \"menu\""));
+  EXPECT_TRUE(window_->waitForFrame());
+  EXPECT_EQ(location.nmea()->bytesRead(), readSoFar) << "no position read once the view went";
+  ASSERT_FALSE(asked.empty());
+  for (const auto& [target, withView] : asked) EXPECT_TRUE(withView) << target.constData() << " asked for without a map view";
   EXPECT_FALSE(driver_->hadErrors()) << transcript();
 }
 
