@@ -1,5 +1,6 @@
 #include "display/accessible_role.h"
 
+#include "base/text_chars.h"
 #include "display/render.h"
 
 namespace veyrol::display {
@@ -26,16 +27,20 @@ std::string accessibleFieldValue(const std::string& shown, const std::string& pr
   return !prompt.empty() && shown == prompt ? std::string() : shown;
 }
 
+std::string_view trimmedText(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \n\t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \n\t") - first + 1);
+}
+
 std::string visibleText(const Node& node) {
   std::string out;
   auto add = [&out](const Node& n) {
     if (n.kind() != Node::Kind::Text) return;
-    const std::string& text = static_cast<const TextNode&>(n).text();
-    auto first = text.find_first_not_of(" \n\t");
-    if (first == std::string::npos) return;
-    auto last = text.find_last_not_of(" \n\t");
+    const std::string_view text = trimmedText(static_cast<const TextNode&>(n).text());
+    if (text.empty()) return;
     if (!out.empty()) out += ' ';
-    out += text.substr(first, last - first + 1);
+    out += leadingText(text, kReadLines, kReadCharacters);
   };
   if (node.kind() == Node::Kind::Group)
     forEachVisible(static_cast<const Group&>(node), add);

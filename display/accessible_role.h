@@ -2,8 +2,10 @@
 // What an object says of itself to a screen reader and the keyboard: its role, name, state and
 // frame. Each widget answers for itself (Node::accessibleParts); accessibility.h walks the stage.
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "display/node.h"
 
@@ -55,7 +57,13 @@ struct AccessibleField {
 // What a reader hears as the field's text, given what the field shows.
 std::string accessibleFieldValue(const std::string& shown, const std::string& prompt);
 
-// The text of every visible text object under a node, joined by spaces (a row's name).
+// text without the blanks and line breaks around it.
+std::string_view trimmedText(std::string_view text);
+// Of one text, a reader is given at most this much, ended with "…": more than any screen's own
+// text holds, while a stored value of megabytes is not copied whole on every look.
+inline constexpr std::size_t kReadLines = 200, kReadCharacters = 10000;
+// The text of every visible text object under a node, joined by spaces (a row's name), each
+// at most kReadLines and kReadCharacters long.
 std::string visibleText(const Node& node);
 
 }  // namespace veyrol::display

@@ -1,8 +1,10 @@
 #include "screens/database.h"
 
+#include <string_view>
 #include <utility>
 
 #include "base/console.h"
+#include "base/text_chars.h"
 #include "display/accessible_role.h"
 #include "screens/screens.h"
 #include "state/myapp.h"
@@ -28,7 +30,16 @@ bool isStoreName(const std::string& key) { return store::UserDataStore::isReserv
 // Rows whose touch neither reports nor fills the value box.
 bool isSilentRow(const std::string& key) { return isStoreName(key) || key == "filePath"; }
 
+constexpr std::size_t kStatusValueLines = 4, kStatusValueCharacters = 500;
+
 std::string rowText(const std::string& key, const std::string& value) { return key + " : " + value; }
+// Whether shown is rowText(key, value), without building it: a value can be megabytes.
+bool showsRow(const std::string& shown, const std::string& key, const std::string& value) {
+  constexpr std::string_view kBetween = " : ";
+  return shown.size() == key.size() + kBetween.size() + value.size() && shown.compare(0, key.size(), key) == 0 &&
+         shown.compare(key.size(), kBetween.size(), kBetween) == 0 &&
+         shown.compare(key.size() + kBetween.size(), value.size(), value) == 0;
+}
 
 widgets::NavigationBarOptions dataBarOptions() {
   widgets::NavigationBarOptions o;
@@ -36,6 +47,7 @@ widgets::NavigationBarOptions dataBarOptions() {
   o.titleColor = {1, 1, 1, 1};
   o.backgroundColor = Color{94 / 255.0, 151 / 255.0, 161 / 255.0, 1};
   o.font = std::string(platform::kSystemFont);
+  o.fitTitle = true;
   return o;
 }
 
@@ -188,12 +200,13 @@ void Database::updateSettingsRow(const std::string& key, const std::string& valu
   table_->forEachRow([&](TableRow& row) {
     DataRowData* data = rowData(row);
     if (!data || data->tableRowKey != key) return;
-    data->tableRowValue = value;
+    if (data->tableRowValue != value) data->tableRowValue = value;
     data->valueIsKeyList = false;
     TextNode* text = row.isDrawn() ? data->text.get() : nullptr;
     if (!text) return;
-    text->setText(rowText(key, value));
-    if (modified) setStatus("Modified " + key + " to : " + value);
+    if (!showsRow(text->text(), key, value)) text->setText(rowText(key, value));
+    // The bar shows a line or two of it: a long value is not copied whole into the status.
+    if (modified) setStatus("Modified " + key + " to : " + leadingText(value, kStatusValueLines, kStatusValueCharacters));
   });
 }
 

@@ -1,5 +1,8 @@
 #include "toolkit/navigation_bar.h"
 
+#include <algorithm>
+
+#include "base/text_chars.h"
 #include "display/theme.h"
 
 namespace veyrol::widgets {
@@ -31,7 +34,9 @@ NavigationBar::NavigationBar(Runtime& runtime, NavigationBarOptions options)
     background_->setFill(Fill::linear({0.5, 0.5, 0.5, 1}, {0, 0, 0, 1}, Gradient::Direction::Down));
 
   TextStyle style{options_.font.value_or(std::string(platform::kSystemFontBold)), options_.fontSize};
+  label_ = options_.title;
   title_ = &add<TextNode>(options_.title, style);
+  title_->setText(fitted(options_.title));
   title_->setTitle(true);
   title_->setColor(options_.titleColor);
   const double titleY = cy + statusBarHeight / 2;
@@ -74,11 +79,47 @@ Button* NavigationBar::makeButton(const NavigationButton& description, bool righ
 }
 
 void NavigationBar::setLabel(const std::string& text) {
-  if (text == title_->text()) return;
-  title_->setText(text);
+  if (text == label_) return;
+  label_ = text;
+  title_->setText(fitted(text));
   runtime_.events().report(display::TitleShown{text});
 }
 
-std::string NavigationBar::getLabel() const { return title_->text(); }
+std::string NavigationBar::getLabel() const { return label_; }
+
+std::string NavigationBar::fitted(const std::string& text) const {
+  if (!options_.fitTitle) return text;
+  // Read only as far as a bar could ever show, however long the text is.
+  constexpr std::size_t kReadCharacters = 2000;
+  const TextStyle& style = title_->style();
+  const double one = runtime_.measureText(style, "X", 0).height;
+  const double spacing = runtime_.measureText(style, "X\nX", 0).height - one;
+  const std::size_t lines =
+      1 + (spacing > 0 && options_.height > one ? static_cast<std::size_t>((options_.height - one) / spacing) : 0);
+  const std::string kept = leadingText(text, lines, kReadCharacters);
+  // Only a line that would run past the bar is cut: one that fits shows as it always has.
+  const double width = options_.width.value_or(runtime_.contentWidth());
+  std::string shown;
+  for (std::size_t start = 0; start <= kept.size();) {
+    std::size_t end = std::min(kept.find('\n', start), kept.size());
+    std::string line = kept.substr(start, end - start);
+    if (runtime_.measureText(style, line, 0).width > width) {
+      // The most characters that fit with the "…" after them.
+      std::size_t fits = 0, over = characterCount(line);
+      while (over - fits > 1) {
+        const std::size_t mid = (fits + over) / 2;
+        if (runtime_.measureText(style, characterSlice(line, 0, mid) + "\u2026", 0).width <= width)
+          fits = mid;
+        else
+          over = mid;
+      }
+      line = characterSlice(line, 0, fits) + "\u2026";
+    }
+    if (start > 0) shown += '\n';
+    shown += line;
+    start = end + 1;
+  }
+  return shown;
+}
 
 }  // namespace veyrol::widgets

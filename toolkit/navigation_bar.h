@@ -36,6 +36,9 @@ struct NavigationBarOptions {
   std::optional<std::string> background;
   std::optional<Color> backgroundColor;
   std::optional<NavigationButton> leftButton, rightButton;
+  // A status line shows at most the lines that fit the bar's height and, of each, what fits the
+  // bar's width, cut with "…"; without it a title shows whole (a place's lines reach below).
+  bool fitTitle = false;
 };
 
 class NavigationBar : public display::Group {
@@ -43,6 +46,7 @@ class NavigationBar : public display::Group {
   NavigationBar(display::Runtime& runtime, NavigationBarOptions options = {});
 
   void setLabel(const std::string& text);
+  // The label as given, before any fitting.
   std::string getLabel() const;
 
   // The bar's height plus the status bar's when that is included.
@@ -54,10 +58,12 @@ class NavigationBar : public display::Group {
 
  private:
   display::Button* makeButton(const NavigationButton& description, bool right, double titleY);
+  std::string fitted(const std::string& text) const;
 
   display::Runtime& runtime_;
   NavigationBarOptions options_;
   double fullHeight_ = 0;
+  std::string label_;  // as given; the title node shows it fitted
   display::RectNode* background_ = nullptr;
   display::TextNode* title_ = nullptr;
   display::Button* left_ = nullptr;

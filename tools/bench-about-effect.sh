@@ -3,8 +3,8 @@
 # in the real window under Xvfb with Mesa's OpenGL (see bench/qt/about_effect_fps.cpp for the
 # cases and columns), then the effect at its own pace against the least Qt Quick Particles
 # program with the same emitter (bench/qt/least_particles_window.cpp), the two taking turns in
-# ROUNDS rounds: CPU time per frame (the goal is at most 1.15x) and frames per second (at least
-# 0.95x), min / median / max.
+# ROUNDS rounds: CPU time per frame (the goal is at most 1.1x) and frames per second (at least
+# 0.97x), min / median / max, with the machine's load before and after.
 #
 #   tools/bench-about-effect.sh [BUILD_DIR] [SECONDS]     (default build, 5 s per case; ROUNDS=5)
 set -euo pipefail
@@ -41,7 +41,8 @@ done
 stats() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%8.2f %8.2f %8.2f", v[1], m, v[NR] }'; }
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 echo
-echo "The effect at its own pace against the least Qt Quick Particles program, $rounds rounds of $seconds s (min / median / max)"
+echo "The effect at its own pace against the least Qt Quick Particles program, $rounds rounds of $seconds s (min / median / max;"
+echo "goals: CPU per frame at most 1.1x, frames per second at least 0.97x; load now $(cut -d' ' -f1-3 /proc/loadavg))"
 printf '%-34s %s\n' "least program, CPU ms per frame" "$(stats "${least_cpu[@]}")"
 printf '%-34s %s %6.2fx\n' "veyrol, CPU ms per frame" "$(stats "${app_cpu[@]}")" \
   "$(awk -v a="$(median "${app_cpu[@]}")" -v b="$(median "${least_cpu[@]}")" 'BEGIN { print a / b }')"

@@ -56,11 +56,15 @@ single() {
     render_png "$SRC/$1.svg" "$ROOT/$2" "$3" "$4"
 }
 
-# Splash: drawn at 320 x 480 content units; one JPEG at twice that.
-rsvg-convert -f png -w 640 -h 960 -o "$TMP/Splash.png" "$SRC/Splash.svg"
-convert-im6.q16 "$TMP/Splash.png" -background white -flatten -strip \
-    -sampling-factor 4:4:4 -quality 92 "$ROOT/Splash.jpg"
-count=$((count + 1))
+# Splash: drawn at 320 x 480 content units; one JPEG at that size and one at twice it (a screen
+# of one pixel a unit decodes a quarter of the coefficients).
+for s in 1 2; do
+    if [[ $s == 1 ]]; then suffix=""; else suffix="@${s}x"; fi
+    rsvg-convert -f png -w $((320 * s)) -h $((480 * s)) -o "$TMP/Splash.png" "$SRC/Splash.svg"
+    convert-im6.q16 "$TMP/Splash.png" -background white -flatten -strip \
+        -sampling-factor 4:4:4 -quality 92 "$ROOT/Splash$suffix.jpg"
+    count=$((count + 1))
+done
 
 # App icon, and the icon button of the About screen (normal / pressed).
 single Icon-mdpi     Icon-mdpi                     48 48

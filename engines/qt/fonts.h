@@ -26,10 +26,17 @@ int textFlags(bool wrap);
 // million characters, of which a table row shows a few words.
 inline constexpr std::size_t kLongTextBytes = 20000;
 bool isLongText(std::size_t bytes, bool wrap);
-// A long text's mean advance per character (pixels), from its beginning, and a line's width:
-// measured up to a few thousand characters, beyond that at that mean.
-double meanAdvance(const QFontMetricsF& metrics, const QString& text);
-double longLineWidth(const QFontMetricsF& metrics, const QString& text, int start, int length, double perChar);
+// A long text is walked in its UTF-8 bytes and only the parts measured exactly or drawn are
+// converted: a whole conversion is a pass over megabytes on every measure and draw. Positions
+// count UTF-16 units, as QString's do.
+std::size_t utf16Length(std::string_view utf8);
+// How many bytes of utf8 hold its first `units` UTF-16 units (whole characters only).
+std::size_t utf8BytesOfUnits(std::string_view utf8, std::size_t units);
+// A long text's mean advance per character (pixels), from its beginning, and a line's width
+// (its bytes, and its length in units): measured up to a few thousand characters, beyond that
+// at that mean.
+double meanAdvance(const QFontMetricsF& metrics, std::string_view utf8);
+double longLineWidth(const QFontMetricsF& metrics, std::string_view line, std::size_t units, double perChar);
 // The size of a text in content units, as the canvas draws it at unitScale.
 platform::Size measureText(const platform::TextStyle& style, std::string_view text, double wrapWidth,
                            double unitScale);

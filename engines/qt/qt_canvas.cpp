@@ -221,26 +221,28 @@ void QtCanvas::drawLongText(const std::string& utf8, const QRectF& box, int alig
   const int first = std::max(0, static_cast<int>(std::floor((area.top() - box.top() - metrics.height()) / spacing)));
   const int last = static_cast<int>(std::ceil((area.bottom() - box.top()) / spacing));
   const double narrowest = std::max(1.0, 0.1 * painter_.font().pixelSize());
-  const QString s = QString::fromStdString(utf8);
-  const double perChar = std::max(0.01, meanAdvance(metrics, s));
-  int start = 0;
-  for (int line = 0; line <= last && start <= s.size(); ++line) {
-    int end = s.indexOf(QLatin1Char('\n'), start);
-    if (end < 0) end = s.size();
+  const std::string_view text = utf8;
+  const double perChar = std::max(0.01, meanAdvance(metrics, text));
+  std::size_t start = 0;
+  for (int line = 0; line <= last && start <= text.size(); ++line) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
     if (line >= first) {
-      const int length = end - start;
+      std::string_view shown = text.substr(start, end - start);
       double x = box.left();
       if (align != Qt::AlignLeft) {
-        const double free = box.width() - longLineWidth(metrics, s, start, length, perChar);
+        const double free = box.width() - longLineWidth(metrics, shown, utf16Length(shown), perChar);
         x += align == Qt::AlignRight ? free : free / 2;
       }
       // A line that begins far left of the area shows from about where the area begins.
-      const int skip = std::clamp(static_cast<int>((area.left() - x) / perChar) - 2, 0, length);
-      const double from = x + skip * perChar;
-      const int reach = std::max(0, static_cast<int>(std::ceil((area.right() - from) / narrowest)) + 2);
-      if (reach > 0)
+      const auto skip = static_cast<std::size_t>(std::max(0.0, std::floor((area.left() - x) / perChar) - 2));
+      shown.remove_prefix(utf8BytesOfUnits(shown, skip));
+      const double from = x + static_cast<double>(skip) * perChar;
+      const auto reach = static_cast<std::size_t>(std::max(0.0, std::ceil((area.right() - from) / narrowest) + 2));
+      shown = shown.substr(0, utf8BytesOfUnits(shown, reach));
+      if (!shown.empty())
         painter_.drawText(QPointF(from, box.top() + line * spacing + metrics.ascent()),
-                          s.mid(start + skip, std::min(length - skip, reach)));
+                          QString::fromUtf8(shown.data(), static_cast<int>(shown.size())));
     }
     start = end + 1;
   }

@@ -18,8 +18,9 @@ namespace veyrol::qt {
 // only while it is on display: a paint of the whole window that leaves it out forgets it.
 class ImageCache {
  public:
-  // Pictures of this many pixels or more are large.
-  static constexpr qint64 kLargePixels = 256 * 1024;
+  // Pictures of this many pixels or more are large: the splash's smallest file (320 x 480) is,
+  // the tab bar's backgrounds (up to 960 x 150) are not.
+  static constexpr qint64 kLargePixels = 150000;
 
   explicit ImageCache(QString assetDir) : dir_(std::move(assetDir)) {}
   const QString& assetDir() const { return dir_; }

@@ -84,10 +84,11 @@ void QtEngine::prepareComponent(const char* url) {
   });
 }
 
-void QtEngine::deliverFieldEvent(NativeTextInput& item, const TextFieldEvent& event) {
+void QtEngine::deliverFieldEvent(NativeTextInput& item, TextFieldEvent event) {
+  // Moved, not copied, on its way: a box's text can be megabytes.
   QMetaObject::invokeMethod(
       &context_,
-      [this, &item, alive = item.lifetime(), event] {
+      [this, &item, alive = item.lifetime(), event = std::move(event)] {
         if (alive.expired()) return;
         if (sink_)
           sink_->deliverFieldEvent(item, event);

@@ -53,7 +53,7 @@ class QtEngine {
   // Queues fn on the event loop; from there it reaches the sink.
   void deliver(std::function<void()> fn);
   // Queues a field's editing event; from there it reaches the sink, unless the field is gone.
-  void deliverFieldEvent(platform::NativeTextInput& item, const platform::TextFieldEvent& event);
+  void deliverFieldEvent(platform::NativeTextInput& item, platform::TextFieldEvent event);
 
   QtClock& clock() { return clock_; }
   QtConsole& console() { return console_; }

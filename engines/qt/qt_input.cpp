@@ -74,9 +74,9 @@ void QtTextItem::putText(const std::string& text) {
   // Only the part shown is converted: a pass over megabytes is a good part of a frame.
   const bool cut = multiline_ && text.size() > static_cast<std::size_t>(kLongestEditable) &&
                    characterSlice(text, kLongestEditable, 1).size() > 0;
-  QString value = cut ? toQ(leadingText(text, std::string::npos, kLongestEditable)) : toQ(text);
+  QString value = cut ? toQ(leadingText(text, std::string::npos, kShownOfLong)) : toQ(text);
   if (cut) {
-    whole_ = text;
+    if (!whole_ || *whole_ != text) whole_ = text;
   } else {
     whole_.reset();
   }

@@ -49,6 +49,9 @@ class QtTextItem : public platform::TextInputItem {
   // megabytes): the box shows its beginning, read-only, and the text is kept whole here, so what
   // the app reads back and saves is the whole value.
   static constexpr int kLongestEditable = 50000;
+  // Of a longer text the box shows this many characters: a screenful many times over, and laid
+  // out and drawn well inside a frame.
+  static constexpr int kShownOfLong = 5000;
   std::optional<std::string> whole_;
   QtInput& input_;
   std::string id_;

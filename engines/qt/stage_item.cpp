@@ -1,6 +1,7 @@
 #include "engines/qt/stage_item.h"
 
 #include "base/text_chars.h"
+#include "display/accessible_role.h"
 #include "engines/qt/qt_compat.h"
 #include "runtime/accessibility.h"
 
@@ -127,9 +128,8 @@ void StageItem::hoverMoveEvent(QHoverEvent* event) {
   const QPointF at = eventPosition(event);
   const display::TextNode* text = display::cutTextAt(runtime_->stage(), at.x() / scale_, at.y() / scale_,
                                                      {0, 0, runtime_->contentWidth(), runtime_->contentHeight()});
-  // A tip shows a few lines: of a long value only its beginning is laid out.
-  QString whole = text ? QString::fromStdString(leadingText(display::visibleText(*text), kTipLines, kTipCharacters))
-                       : QString();
+  // A tip shows a few lines: of a long value only its beginning is read and laid out.
+  QString whole = text ? QString::fromStdString(leadingText(display::trimmedText(text->text()), kTipLines, kTipCharacters)) : QString();
   if (whole == hovered_) return;
   hovered_ = whole;
   emit cutTextHovered(whole, at);

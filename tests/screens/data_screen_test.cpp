@@ -17,6 +17,7 @@
 #include "tests/support/app_harness.h"
 #include "tests/support/recording_canvas.h"
 #include "toolkit/button.h"
+#include "toolkit/navigation_bar.h"
 #include "toolkit/table_view.h"
 
 namespace veyrol {
@@ -144,6 +145,37 @@ TEST_F(DataScreenTest, ALongValuesRowIsACutTextOnlyWhereItShows) {
   // Well below the row, over the help texts: the value's hidden lines are not there.
   const display::TextNode* below = display::cutTextAt(h().runtime().stage(), 40, 500, screenArea);
   EXPECT_NE(below, text) << "a clipped line counted as shown";
+}
+
+// Touching a value of thousands of lines: the status names its first lines, and the bar shows
+// of them what fits it, never over the rows below; the value itself stays whole.
+TEST_F(DataScreenTest, AManyLinedValuesStatusShowsItsBeginningInsideTheBar) {
+  std::string lines;
+  for (int i = 0; i < 25000; ++i) lines += "line " + std::to_string(i) + "\n";
+  enterData({.prepare = notebookFile({{"Big", lines}})});
+  touchRow("Big");
+  EXPECT_EQ(status(), "Modified Big to : line 0\nline 1\nline 2\nline 3\u2026");
+  widgets::NavigationBar* bar = h().shownBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->title().text(), "Modified Big to : line 0\nline 1\u2026");
+  const display::RectF title = bar->title().contentBounds(), band = bar->background().contentBounds();
+  EXPECT_LE(title.y + title.height, band.y + band.height) << "drawn over the screen below the bar";
+  EXPECT_EQ(box().currentText(), lines);
+  EXPECT_EQ(appState().valueText(appState().userSettings().at("Big")), lines);
+}
+
+// A reader is given a huge value's row by its beginning: the first 200 lines, then "…".
+TEST_F(DataScreenTest, AHugeValuesRowIsNamedByItsBeginning) {
+  std::string lines, named = "Big : ";
+  for (int i = 0; i < 25000; ++i) lines += "line " + std::to_string(i) + "\n";
+  for (int i = 0; i < 200; ++i) named += "line " + std::to_string(i) + (i < 199 ? "\n" : "\u2026");
+  enterData({.prepare = notebookFile({{"Big", lines}})});
+  const display::RectF screenArea{0, 0, h().runtime().contentWidth(), h().runtime().contentHeight()};
+  std::vector<std::string> rows;
+  for (const auto& e : display::describeDisplay(h().runtime().stage(), screenArea))
+    if (e.role == display::AccessibleRole::Row) rows.push_back(e.name);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), named), rows.end()) << "the value's row, named by its beginning";
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "sample Key : Sample Value"), rows.end()) << "a short row, whole";
 }
 
 TEST_F(DataScreenTest, NativeItemsLiveFromTheEndOfTheFadeToTheStartOfTheHide) {

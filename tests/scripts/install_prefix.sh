@@ -139,7 +139,7 @@ wrong=$(awk '($1 == "d" && $2 != "755") || ($1 == "f" && $3 == "./bin/veyrol" &&
 
 share=$prefix/share
 [[ -x $prefix/bin/veyrol ]] || fail "no bin/veyrol"
-for f in Splash.jpg Icon-mdpi.png images/tabBarBg7.png drawable-xhdpi/control-grey.png drawable-xhdpi/map_marker.png \
+for f in Splash.jpg Splash@2x.jpg Icon-mdpi.png images/tabBarBg7.png drawable-xhdpi/control-grey.png drawable-xhdpi/map_marker.png \
     electrons.json images/electron.png map-providers/street map-providers/satellite map-providers/labels/street; do
   [[ -f $share/veyrol/$f ]] || fail "share/veyrol/$f not installed"
 done

@@ -4,13 +4,17 @@ stop (the chosen level segment, the tab bar, the map type selector, Data's editi
 ring is found by its inner tone, and every background pixel just outside it and just inside it
 must stand out by at least 3:1 from one of the ring's tones drawn next to it. Driven by real X
 keys (xdotool) after an idle pause; the app's script channel names the focus.
-  ring_contrast.py VEYROL WORK"""
+  ring_contrast.py VEYROL WORK [control|map|data]   (the stops of one screen; every stop without it)"""
 import os
 import subprocess
 import sys
 import time
 
 veyrol, work = sys.argv[1], sys.argv[2]
+part = sys.argv[3] if len(sys.argv) > 3 else "all"
+if part not in ("all", "control", "map", "data"):
+    print("ring contrast: no part %s" % part)
+    sys.exit(2)
 INNER = (13, 51, 140)
 
 
@@ -168,22 +172,28 @@ def check(stop):
     fail(last[0])
 
 
-send("tab 2")
-wait_line(lambda l: l == '@scene "control"')
-key_until("Tab", 'focus segment "Lvl')
-check("the chosen level segment")
-key_until("shift+Tab", 'focus tab "Control"')
-check("the tab bar")
-transcript.clear()
-send("tab 4")
-wait_line(lambda l: l == '@scene "mapscene"')
-key_until("Tab", 'focus segment "Standard"')
-check("the map type selector")
-send("tab 5")
-wait_line(lambda l: l == '@scene "database"')
-key_until("Tab", 'focus button "Save"')
-check("Data's editing panel")
+checked = []
+if part in ("all", "control"):
+    send("tab 2")
+    wait_line(lambda l: l == '@scene "control"')
+    key_until("Tab", 'focus segment "Lvl')
+    check("the chosen level segment")
+    key_until("shift+Tab", 'focus tab "Control"')
+    check("the tab bar")
+    checked += ["the level selector", "the tab bar"]
+    transcript.clear()
+if part in ("all", "map"):
+    send("tab 4")
+    wait_line(lambda l: l == '@scene "mapscene"')
+    key_until("Tab", 'focus segment "Standard"')
+    check("the map type selector")
+    checked.append("the map type selector")
+if part in ("all", "data"):
+    send("tab 5")
+    wait_line(lambda l: l == '@scene "database"')
+    key_until("Tab", 'focus button "Save"')
+    check("Data's editing panel")
+    checked.append("Data's editing panel")
 send("quit")
 app.wait(timeout=20)
-print("ring contrast: at least 3:1 around the ring on the level selector, the tab bar, the map type selector"
-      " and Data's editing panel")
+print("ring contrast: at least 3:1 around the ring on " + ", ".join(checked))

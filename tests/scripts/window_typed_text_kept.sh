@@ -5,9 +5,14 @@
 # Add Key and the first one's row clicked: the value saved is that key's; Tab passes through
 # Settings, Data and Map change nothing stored and start no search; the window resized in the
 # middle of an edit keeps the field's text, its keyboard focus and the status.
+#
+#   window_typed_text_kept.sh VEYROL [leave|edits|tabs]   (one part, so ctest runs them side by
+#                                                          side; all three without it)
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib/window_probe.sh"
 veyrol=$1
+part=${2:-all}
+case "$part" in all | leave | edits | tabs) ;; *) echo "window_typed_text_kept: no part $part" >&2; exit 2 ;; esac
 here=$(cd "$(dirname "$0")" && pwd)
 need_tools Xvfb xdotool
 work=$(mktemp -d)
@@ -235,12 +240,18 @@ RESIZE
 
 cat >"$work/inner.sh" <<'INNER'
 set -euo pipefail
-for leave in control home escape term close; do bash "$WORK/leave.sh" "leave-$leave" "$leave"; done
-bash "$WORK/add_then_edit.sh" add-then-edit
-bash "$WORK/tab_pass.sh" tab-settings 3 mySettings numberField
-bash "$WORK/tab_pass.sh" tab-data 5 database keyField
-bash "$WORK/tab_pass.sh" tab-map 4 mapscene addressField
-bash "$WORK/resize.sh" resize
+if [[ $PART == all || $PART == leave ]]; then
+  for leave in control home escape term close; do bash "$WORK/leave.sh" "leave-$leave" "$leave"; done
+fi
+if [[ $PART == all || $PART == edits ]]; then
+  bash "$WORK/add_then_edit.sh" add-then-edit
+  bash "$WORK/resize.sh" resize
+fi
+if [[ $PART == all || $PART == tabs ]]; then
+  bash "$WORK/tab_pass.sh" tab-settings 3 mySettings numberField
+  bash "$WORK/tab_pass.sh" tab-data 5 database keyField
+  bash "$WORK/tab_pass.sh" tab-map 4 mapscene addressField
+fi
 INNER
 # The test's own SMS app, the only one the app can find: it writes down the link it is given.
 mkdir -p "$work/share/applications" "$work/config" "$work/home"
@@ -249,7 +260,7 @@ chmod +x "$work/sms-app"
 printf '[Desktop Entry]\nType=Application\nName=Test SMS\nExec=%s %%u\nMimeType=x-scheme-handler/sms;\n' \
   "$work/sms-app" >"$work/share/applications/test-sms.desktop"
 printf '[Default Applications]\nx-scheme-handler/sms=test-sms.desktop\n' >"$work/config/mimeapps.list"
-export VEYROL="$veyrol" WORK="$work" HERE="$here" XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home" \
+export VEYROL="$veyrol" PART="$part" WORK="$work" HERE="$here" XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home" \
   XDG_DATA_HOME="$work/share" XDG_DATA_DIRS="$work/share" XDG_CONFIG_HOME="$work/config" XDG_CONFIG_DIRS="$work/config" \
   XDG_CACHE_HOME="$work/home/cache"
 bash "$here/../../tools/with-xvfb.sh" "-screen 0 800x1200x24" bash "$work/inner.sh"

@@ -327,5 +327,38 @@ TEST_F(NavigationBarTest, LongTitleIsNotShortened) {
   EXPECT_GT(bar.title().contentBounds().width, kWidth);
 }
 
+// A status line set to fit its bar (the Data screen's): however many lines and characters it is
+// given, it shows what fits the bar, cut with "…", and never reaches over the screen below.
+TEST_F(NavigationBarTest, AFittedStatusShowsWhatFitsTheBarCutWithAnEllipsis) {
+  std::string manyLines = "Modified Big to : 0123\n";
+  for (int i = 0; i < 25000; ++i) manyLines += "0123456789\n";
+  struct Case {
+    const char* name;
+    std::string given, shown;
+  } cases[] = {
+      {"a short status whole", " Updating Big ... ", " Updating Big ... "},
+      {"two lines whole", "Modified A to : one\ntwo", "Modified A to : one\ntwo"},
+      {"thousands of lines: the first two", manyLines, "Modified Big to : 0123\n0123456789\u2026"},
+      // Letters 9 units wide, blanks half that: the bar's 320 units hold the words, 18 letters and "…".
+      {"a line wider than the bar", "Modified Big to : " + std::string(20000, 'x'),
+       "Modified Big to : " + std::string(18, 'x') + "\u2026"},
+  };
+  NavigationBarOptions o;
+  o.fitTitle = true;
+  NavigationBar& bar = make(o);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    titles.clear();
+    bar.setLabel(c.given);
+    EXPECT_EQ(bar.title().text(), c.shown);
+    EXPECT_EQ(bar.getLabel(), c.given) << "the label is kept as given";
+    EXPECT_EQ(titles, std::vector<std::string>{c.given});
+    const display::RectF title = bar.title().contentBounds(), band = bar.background().contentBounds();
+    EXPECT_GE(title.y, band.y + kStatusBar);
+    EXPECT_LE(title.y + title.height, band.y + band.height) << "over the screen below the bar";
+    EXPECT_LE(title.width, kWidth);
+  }
+}
+
 }  // namespace
 }  // namespace veyrol

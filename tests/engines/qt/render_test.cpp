@@ -198,6 +198,8 @@ TEST(RenderText, AHugeTextShowsItsVisibleLinesAsAShortOneDoes) {
     return qt::measureText(s, t, w, 2);
   });
   const std::string filler(40000, 'x');
+  std::string letters;
+  while (letters.size() < 40000) letters += "\xC3\xBC\xE6\x97\xA5\xF0\x9F\x98\x80z";  // ü 日 😀 z
   struct Case {
     const char* name;
     std::string huge, same;   // the huge text, and a short one with the lines in view
@@ -206,6 +208,11 @@ TEST(RenderText, AHugeTextShowsItsVisibleLinesAsAShortOneDoes) {
       {"first line of many", "Locker : first line\n" + filler + "\nthird line", "Locker : first line", 0, 16},
       {"one long line", "Locker : " + filler, "Locker : xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 0, 16},
       {"second line in view", "short\nLocker : second\n" + filler, "short\nLocker : second", 17, 15},
+      // Letters of two, three and four bytes (two UTF-16 units): the part drawn is cut from the
+      // text's bytes at whole characters.
+      {"one long line of letters", "Grüße : " + letters, "Grüße : " + letters.substr(0, 120), 0, 16},
+      {"letters, second line in view", "日本\nGrüße : " + letters + "\n" + filler, "日本\nGrüße : " + letters.substr(0, 120),
+       17, 15},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -373,14 +380,16 @@ TEST(NativeOverlayShot, DrawsTheFieldsTextAndTheAlertOverADimmedScreen) {
   EXPECT_GT(darkPixels(withAlert, QRect(40, 400, 560, 336)), 100) << "its title and buttons";
 }
 
-// The splash (640 x 960) is read at the half, quarter or eighth of its size that is the least
-// still as large as it is drawn (libjpeg decodes those for less), and held only while a paint of
-// the whole window still draws it; small pictures are read whole once.
+// The splash's file for twice the units (640 x 960) is read at the half, quarter or eighth of its
+// size that is the least still as large as it is drawn (libjpeg decodes those for less), and held
+// only while a paint of the whole window still draws it; a screen of one pixel a unit reads the
+// splash's own file of that density (320 x 480); small pictures are read whole once.
 struct ReadSizeCase {
   const char* name;
   const char* asset;
   QSize drawn;
   QSize read;
+  double pixelsPerUnit = 1;
 };
 void PrintTo(const ReadSizeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -389,21 +398,25 @@ class ImageReadSizeTest : public testing::TestWithParam<ReadSizeCase> {};
 TEST_P(ImageReadSizeTest, ReadsAtTheDrawnSizeOnlyWhatIsLarge) {
   const ReadSizeCase& c = GetParam();
   qt::ImageCache images(VEYROL_ASSET_DIR);
-  const QImage& image = images.image(c.asset, 1, c.drawn);
+  const QImage& image = images.image(c.asset, c.pixelsPerUnit, c.drawn);
   EXPECT_EQ(image.size(), c.read);
   EXPECT_EQ(images.heldBytes(), image.sizeInBytes());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, ImageReadSizeTest,
-    testing::Values(ReadSizeCase{"SplashOnAOneToOneScreen", "Splash.jpg", {320, 480}, {320, 480}},
-                    ReadSizeCase{"SplashBetweenHalfAndWhole", "Splash.jpg", {400, 600}, {640, 960}},
-                    ReadSizeCase{"SplashBetweenQuarterAndHalf", "Splash.jpg", {280, 420}, {320, 480}},
-                    ReadSizeCase{"SplashSmallerThanAQuarter", "Splash.jpg", {100, 150}, {160, 240}},
-                    ReadSizeCase{"SplashSmallerThanAnEighth", "Splash.jpg", {40, 60}, {80, 120}},
-                    ReadSizeCase{"SplashAtTwiceTheUnits", "Splash.jpg", {640, 960}, {640, 960}},
-                    ReadSizeCase{"SplashDrawnLargerThanItsFile", "Splash.jpg", {960, 1440}, {640, 960}},
-                    ReadSizeCase{"SplashWithNoDrawnSize", "Splash.jpg", {}, {640, 960}},
+    testing::Values(ReadSizeCase{"SplashFileOfTwiceTheUnitsOnAOneToOneScreen", "Splash@2x.jpg", {320, 480}, {320, 480}},
+                    ReadSizeCase{"SplashBetweenHalfAndWhole", "Splash@2x.jpg", {400, 600}, {640, 960}},
+                    ReadSizeCase{"SplashBetweenQuarterAndHalf", "Splash@2x.jpg", {280, 420}, {320, 480}},
+                    ReadSizeCase{"SplashSmallerThanAQuarter", "Splash@2x.jpg", {100, 150}, {160, 240}},
+                    ReadSizeCase{"SplashSmallerThanAnEighth", "Splash@2x.jpg", {40, 60}, {80, 120}},
+                    ReadSizeCase{"SplashAtTwiceTheUnits", "Splash@2x.jpg", {640, 960}, {640, 960}},
+                    ReadSizeCase{"SplashDrawnLargerThanItsFile", "Splash@2x.jpg", {960, 1440}, {640, 960}},
+                    ReadSizeCase{"SplashWithNoDrawnSize", "Splash@2x.jpg", {}, {640, 960}},
+                    ReadSizeCase{"SplashOnAOneToOneScreen", "Splash.jpg", {320, 480}, {320, 480}},
+                    ReadSizeCase{"SplashOnAOneToOneScreenDrawnLarger", "Splash.jpg", {400, 600}, {320, 480}},
+                    ReadSizeCase{"SplashOnATwiceDenseScreen", "Splash.jpg", {640, 960}, {640, 960}, 2},
+                    ReadSizeCase{"SplashOnAThriceDenseScreen", "Splash.jpg", {960, 1440}, {640, 960}, 3},
                     ReadSizeCase{"SmallIconDrawnSmaller", "Icon-mdpi.png", {24, 24}, {48, 48}}),
     [](const testing::TestParamInfo<ReadSizeCase>& info) { return std::string(info.param.name); });
 
