@@ -518,10 +518,16 @@ class StageAccessible : public QAccessibleObject {
       status_ = new StatusAccessible(const_cast<StageAccessible*>(this));
       QAccessible::registerAccessibleInterface(status_);
     }
+    const bool renamed = !made && status_->text(QAccessible::Name) != text;
     status_->show(text, toScreen(title.frame));
     if (made) {
       QAccessibleEvent came(status_, QAccessible::ObjectCreated);
       QAccessible::updateAccessibility(&came);
+    }
+    // A reader that keeps names (Orca 48 does) would read the last status again without this.
+    if (renamed) {
+      QAccessibleEvent changed(status_, QAccessible::NameChanged);
+      QAccessible::updateAccessibility(&changed);
     }
     // Shown anew each time: a reader reads a notification as it shows.
     QAccessibleEvent shown(status_, QAccessible::ObjectShow);

@@ -48,6 +48,10 @@ if orca and not wait_for(reading(lambda: on_bus("orca")), timeout=120):
 heard_up_to = 0  # the utterances a check has already gone past
 
 
+# Orca 48 says "button" where Orca 43 says "push button".
+ROLE_WORDS = {"push button": ("push button", "button")}
+
+
 def said(*parts):
     """Orca spoke the parts, in this order, since the last check (within the deadline): its
     utterances come one by one (the group, the name, the role and state). Nothing to check
@@ -60,10 +64,11 @@ def said(*parts):
         utterances = orca.speech(100000)[heard_up_to:]
         text, at = " ".join(utterances), 0
         for p in parts:
-            at = text.find(p, at)
-            if at < 0:
+            found = [(i, w) for w in ROLE_WORDS.get(p, (p,)) for i in [text.find(w, at)] if i >= 0]
+            if not found:
                 return None
-            at += len(p)
+            i, w = min(found)
+            at = i + len(w)
         return len(utterances)
     got = wait_for(reading(spoken), timeout=30)
     if not got:

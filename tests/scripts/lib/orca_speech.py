@@ -62,8 +62,23 @@ class Orca:
             if len(self.read()) != seen:
                 seen, quiet_since = len(self.text), time.time()
 
+    def utterances(self):
+        """What it spoke, one utterance each, without the log's quotes and the settings Orca 48
+        appends ("'Less.. button.' {'established': False}")."""
+        said = []
+        for line in self.read().splitlines():
+            if "SPEECH OUTPUT: " not in line:
+                continue
+            text = re.sub(r"\s*\{[^{}]*\}\s*$", "", line.split("SPEECH OUTPUT: ", 1)[1]).strip()
+            if len(text) >= 2 and text[0] == text[-1] and text[0] in "'\"":
+                text = text[1:-1]
+            said.append(text)
+        return said
+
     def spoke(self, what):
-        return any("SPEECH OUTPUT:" in line and what in line for line in self.read().splitlines())
+        """Orca said it, in one utterance or across a few in a row (Orca 48 says a
+        notification's role and its text apart, Orca 43 in one)."""
+        return what in " ".join(self.utterances())
 
     def errors(self):
         """The exceptions Orca logged, but that there is no synthesizer or braille display, and
@@ -101,5 +116,5 @@ class Orca:
 
     def speech(self, last=10):
         """The last lines it spoke, for a failure's message."""
-        return [line.split("SPEECH OUTPUT: ", 1)[1] for line in self.read().splitlines() if "SPEECH OUTPUT: " in line][-last:]
+        return self.utterances()[-last:]
 
