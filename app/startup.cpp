@@ -41,8 +41,9 @@ ThemeChoice chooseThemeAndFont(const std::string& platformName, const std::strin
 }
 
 App::App(Runtime& runtime)
-    : context_{runtime, store::KeyValueFileStore(runtime.services().files->documentsDirectory()),
-               store::SettingsStore(store::KeyValueFileStore(runtime.services().files->documentsDirectory()))} {
+    : writer_(std::make_shared<store::FileWriter>(runtime.services().files->documentsDirectory())),
+      context_{runtime, store::KeyValueFileStore(runtime.services().files->documentsDirectory(), writer_),
+               store::SettingsStore(store::KeyValueFileStore(runtime.services().files->documentsDirectory(), writer_))} {
   Group& stage = runtime.stage();
   scenesLayer_ = &stage.add<Group>();
   tabLayer_ = &stage.add<Group>();
@@ -64,6 +65,10 @@ App::~App() {
   app.tabBar = nullptr;
   app.showScreen1 = app.showScreen2 = app.showScreen3 = {};
   app.showScreen4 = app.showScreen5 = app.showScreen6 = {};
+  // What the screens saved last is on disk before the app ends (quit, a signal, the window
+  // closed); a failure now can only reach the console.
+  context_.store.setLateFailureListener({});
+  writer_->drain();
 }
 
 void App::start() {
@@ -77,6 +82,19 @@ void App::start() {
   // Fresh records; the notebook starts with its sample key.
   appState() = AppState{};
   locationRecord() = LocationRecord{};
+  // Where the engine can bring a call back from another thread, a large file is written behind
+  // and the window goes on meanwhile; a write that fails then says so here.
+  if (platform::ThreadPost* post = context_.runtime.services().threadPost) {
+    writer_->runBehind([post](std::function<void()> fn) { post->post(std::move(fn)); }, store::kLargeFileBytes);
+    context_.store.setLateFailureListener([this](const std::string& file, const std::string& reason) {
+      display::AlertRequest alert;
+      alert.title = "Not saved";
+      alert.message = file + " could not be written (" + reason +
+                      "). Your changes are kept while the app runs and saved with the next change.";
+      alert.buttons = {"OK"};
+      lateFailure_ = context_.runtime.alerts().show(std::move(alert));
+    });
+  }
   // Default settings where none are stored yet, then the notebook from its file.
   reallyPrint("Calling init.run ...");
   init::run(context_.store);

@@ -40,10 +40,13 @@ class App {
   void registerScenes();
   bool backKey(const display::KeyEvent& event);
 
+  // Both store files are written through it; drained before the app ends.
+  std::shared_ptr<store::FileWriter> writer_;
   ScreenContext context_;
   // Caches the notebook's values and frees the rest of data.json's parse once the first frame
   // is out rather than before.
   display::Subscription releaseSpent_;
+  platform::Subscription lateFailure_;
   display::Group* scenesLayer_;
   display::Group* tabLayer_;
   display::Group* overlay_;

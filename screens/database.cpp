@@ -85,6 +85,8 @@ void Database::create(const SceneParams&) {
     return true;
   });
   navigationBar_ = &view().add<widgets::NavigationBar>(runtime, dataBarOptions());
+  // A damaged data.json was kept as it is: the owner reads so here first.
+  if (const std::string notice = context_.store.notice(store::kUserDataFileName); !notice.empty()) setStatus(notice);
 
   // The table under the title bar.
   TableViewOptions table;

@@ -71,6 +71,9 @@ void MySettings::create(const SceneParams&) {
   bar.backgroundColor = Color{94 / 255.0, 151 / 255.0, 161 / 255.0, 1};
   bar.font = "HelveticaNeue";
   navigationBar_ = &view().add<widgets::NavigationBar>(runtime, bar);
+  // A damaged settings.json was kept as it is: the owner reads so here first.
+  const std::string notice = context_.settings.fileStore().notice(context_.settings.fileName());
+  if (!notice.empty()) setStatus(notice);
   const double top = navigationBar_->fullHeight();
 
   helpText_ = &view().add<TextNode>("", TextStyle{std::string(platform::kSystemFontBold), 12}, 0.8 * w);

@@ -11,6 +11,7 @@
 #include "services/native_input.h"
 #include "services/sms.h"
 #include "services/system_facts.h"
+#include "services/thread_post.h"
 
 namespace veyrol::platform {
 
@@ -34,6 +35,8 @@ struct Services {
   Geocoder* geocoder = nullptr;
   MapViews* maps = nullptr;
   Effects* effects = nullptr;
+  // Where there is none, work that could run on another thread runs on the engine's own.
+  ThreadPost* threadPost = nullptr;
 };
 
 }  // namespace veyrol::platform

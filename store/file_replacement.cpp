@@ -158,6 +158,22 @@ bool processIsGone(long pid) {
 
 }  // namespace
 
+static FileIdentity identityFrom(const struct stat& info) {
+  FileIdentity identity;
+  identity.device = info.st_dev;
+  identity.inode = info.st_ino;
+  identity.size = info.st_size;
+  identity.modifiedNs = static_cast<long long>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  identity.changedNs = static_cast<long long>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
+  return identity;
+}
+
+std::optional<FileIdentity> identityOf(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return identityFrom(info);
+}
+
 std::string tempFilePrefix(const std::string& name) { return "." + name + ".tmp-"; }
 
 std::string setAsidePrefix(const std::string& name) { return name + ".corrupt-"; }
@@ -199,6 +215,7 @@ FileContent readWholeFile(const std::filesystem::path& path, std::size_t maxByte
   }
   content.bytes.resize(filled);
   content.outcome = FileContent::Outcome::Read;
+  content.identity = identityFrom(info);
   return content;
 }
 

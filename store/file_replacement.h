@@ -7,8 +7,11 @@
 // flushed. A crash at any moment leaves the old file or the new one, never a mix; a temp file
 // that a crash leaves behind is removed by the next run's first change of the same file.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +20,17 @@ namespace veyrol::store {
 // Larger files are not read at all: they cannot be a store file the app wrote, and reading one
 // whole could exhaust memory. They are treated as undecodable (and so kept, set aside).
 inline constexpr std::size_t kMaxStoreFileBytes = std::size_t{256} << 20;
+
+// Which file a path named when it was looked at: a rename over it, or an edit in place, changes it.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  long long modifiedNs = 0;
+  long long changedNs = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> identityOf(const std::filesystem::path& path);
 
 struct FileContent {
   enum class Outcome {
@@ -28,6 +42,7 @@ struct FileContent {
   Outcome outcome = Outcome::Missing;
   std::string bytes;
   int error = 0;  // with Unreadable: the system's error number, when it gave one
+  std::optional<FileIdentity> identity;  // with Read: the file read
 };
 
 FileContent readWholeFile(const std::filesystem::path& path, std::size_t maxBytes = kMaxStoreFileBytes);

@@ -1,22 +1,31 @@
 #pragma once
 // Key/value access to named JSON files in the app's documents directory.
 //
-// Nothing is cached: every call reads its file afresh, and every change rewrites the file whole
-// (compact JSON) before it returns, so the file is the only copy of the truth. Registered
-// defaults live in the file's own "defaults" record; a read falls back on them when a key has no
-// stored value.
+// A small file is read afresh by every call, and every change rewrites it whole (compact JSON)
+// before it returns, so the file is the only copy of the truth. A large file (kLargeFileBytes and
+// more) is kept as its bytes once read or written: a change replaces its member in them and hands
+// the new bytes to the FileWriter, which may write them behind (the window goes on meanwhile).
+// The kept bytes are the truth while a write of them is on its way, and after one failed (the
+// next change writes them again); otherwise only while the file is the one last read or written
+// (FileIdentity), so an edit from outside is read again. Registered defaults live in the file's
+// own "defaults" record; a read falls back on them when a key has no stored value.
 //
-// No operation throws. A change answers whether the file now holds it and, when not, why, so the
-// screen can tell the owner that a value was not kept. The owner's data is never lost: files are
+// No operation throws. A change answers whether the file now holds it (or, written behind, will)
+// and, when not, why, so the screen can tell the owner that a value was not kept; a write behind
+// that fails later is told to the console and to the late-failure listener. The owner's data is never lost: files are
 // replaced atomically, content that does not decode is set aside beside the file before it is
 // replaced, a read-only file is never replaced, and files are private (0600). A record past a
 // bound (kMaxStoreFileBytes, kMaxValues) is read as far as it goes and never replaced, and no
 // change is written that would make one; bytes that are not UTF-8 read as U+FFFD, and such a
 // file is set aside before it is replaced. The console hears of either once per file.
 
+#include "store/file_writer.h"
+#include "store/json_values.h"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -41,6 +50,9 @@ std::string notSavedLine(std::string_view file, std::string_view key, const Save
 // Defaults in registration order, as a list of key and value.
 using DefaultList = std::vector<std::pair<std::string, nlohmann::json>>;
 
+// From this size on a file's bytes are kept in memory and may be written behind.
+inline constexpr std::size_t kLargeFileBytes = std::size_t{1} << 20;
+
 // The most a store file may hold; lower ones are for tests.
 struct StoreBounds {
   std::size_t values;
@@ -51,6 +63,22 @@ class KeyValueFileStore {
  public:
   explicit KeyValueFileStore(std::filesystem::path documentsDirectory);
   KeyValueFileStore(std::filesystem::path documentsDirectory, StoreBounds bounds);
+  // Writes through `writer` (shared by the stores of one folder); without one, at once.
+  KeyValueFileStore(std::filesystem::path documentsDirectory, std::shared_ptr<FileWriter> writer,
+                    StoreBounds bounds = {kMaxValues, kMaxStoreFileBytes});
+
+  // A write behind that failed after its change was answered: the file and the reason. On the
+  // owner's thread; the kept bytes still hold the change.
+  using LateFailure = std::function<void(const std::string& file, const std::string& reason)>;
+  void setLateFailureListener(LateFailure listener);
+
+  FileWriter& writer() const noexcept { return *writer_; }
+
+  // A line for the status line (one line of some 40 characters) on the file's damage found when
+  // it was read (bytes that are not UTF-8, past a bound): that the file was kept as it is, and
+  // what was replaced or not read; the console's line at the first read says the rest. Empty once
+  // a replacement landed, or when there is nothing to say.
+  std::string notice(std::string_view file) const;
 
   const std::filesystem::path& documentsDirectory() const noexcept { return directory_; }
 
@@ -87,9 +115,19 @@ class KeyValueFileStore {
 
  private:
   struct Loaded;
+  struct Kept;
+  struct Shared;
   Loaded load(std::string_view file) const;
+  const Kept* keptBytes(const std::string& name) const;
+  void keep(const std::string& name, std::shared_ptr<const std::string> bytes, std::optional<FileIdentity> identity,
+            bool keepAside) const;
   template <typename Edit>
-  std::optional<nlohmann::json> change(std::string_view file, Edit edit, SaveResult* result = nullptr) noexcept;
+  std::optional<nlohmann::json> change(std::string_view file, std::string_view touched, bool wantRecord, Edit edit,
+                                       SaveResult* result = nullptr) noexcept;
+  template <typename Edit>
+  std::optional<SaveResult> changeKept(const std::string& name, std::string_view touched, Edit& edit);
+  SaveResult submit(const std::string& name, std::shared_ptr<const std::string> bytes, bool setAsideOld,
+                    Flush flush, bool repaired);
 
   std::filesystem::path directory_;
   StoreBounds bounds_;
@@ -100,6 +138,8 @@ class KeyValueFileStore {
   std::shared_ptr<FileNames> swept_ = std::make_shared<FileNames>();
   // The files whose damage (past a bound, bad bytes) the console was told of.
   std::shared_ptr<FileNames> said_ = std::make_shared<FileNames>();
+  std::shared_ptr<FileWriter> writer_;
+  std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace veyrol::store

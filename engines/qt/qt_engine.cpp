@@ -50,6 +50,7 @@ QtEngine::QtEngine(QQuickWindow& window, QQmlEngine& qml, QQuickItem& overlay, Q
   services_.location = &location_;
   services_.geocoder = &geocoder_;
   services_.maps = &maps_;
+  services_.threadPost = &threadPost_;
 }
 
 QtEngine::~QtEngine() = default;

@@ -99,6 +99,16 @@ class QtEngine {
   QtLocation location_;
   QtGeocoder geocoder_;
   QtMapViews maps_;
+  // Calls from other threads (a file written behind) come back through the event loop.
+  class ThreadPost : public platform::ThreadPost {
+   public:
+    explicit ThreadPost(QtEngine& engine) : engine_(engine) {}
+    void post(std::function<void()> fn) override { engine_.deliver(std::move(fn)); }
+
+   private:
+    QtEngine& engine_;
+  };
+  ThreadPost threadPost_{*this};
   platform::Services services_;
   platform::EventSink* sink_ = nullptr;
   std::map<std::string, std::unique_ptr<QQmlComponent>> components_;

@@ -278,6 +278,24 @@ TEST_F(DataScreenTest, AKeyTheFileDoesNotTakeIsReported) {
   EXPECT_EQ(shown("Beta"), "Beta : ") << "the key stays for this run";
 }
 
+// A data.json with a byte that is not UTF-8 was read with U+FFFD and kept as it is: the status
+// line says so as the screen comes, and no more once a save set the file aside and replaced it.
+TEST_F(DataScreenTest, AFileKeptWithBadBytesIsSaidOnTheStatusLineUntilASaveReplacesIt) {
+  enterData({.prepare = [](const std::filesystem::path& dir) {
+    test::writeFile(dir / "data.json",
+                    "{\"Alpha\":\"caf\xE9\",\"defaults\":{\"keys\":[\"sample Key\"],\"sample Key\":\"Sample Value\"},"
+                    "\"keys\":[\"sample Key\",\"Alpha\"]}");
+  }});
+  EXPECT_EQ(status(), "data.json kept: bad bytes shown as \xEF\xBF\xBD");
+  EXPECT_EQ(shown("Alpha"), "Alpha : caf\xEF\xBF\xBD");
+  touchRow("Alpha");
+  runAll({"edit valueBox", "type \"fine\"", "submit", "endedit", "tap #saveValButton"});
+  EXPECT_EQ(dataFile().value("Alpha", ""), "fine");
+  enter(1);
+  enter(5);
+  EXPECT_EQ(status(), "Veyrol Data") << "the file was replaced: nothing more to say";
+}
+
 TEST_F(DataScreenTest, TheKeysRowIsBlankAndNothingThatFollowsStoresUnderKeys) {
   enterData();
   ASSERT_EQ(shown("keys"), "<blank>");

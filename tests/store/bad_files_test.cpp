@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -490,6 +491,44 @@ TEST(DecodeBoundTest, ValuesAreCountedUpToTheBound) {
       << "stops before it knows the kind";
   EXPECT_EQ(store::decodeRecordBounded("{} {}", 100).outcome, store::DecodedRecord::Outcome::Malformed);
 }
+
+
+// What the status line says of a file kept as it is, until a replacement of it lands.
+struct NoticeCase {
+  const char* name;
+  std::string bytes;
+  StoreBounds bounds;
+  std::string notice;
+  bool replacedByAChange;  // a change lands (and the line goes), or is refused (and it stays)
+};
+void PrintTo(const NoticeCase& c, std::ostream* os) { *os << c.name; }
+
+class StoreNoticeTest : public ::testing::TestWithParam<NoticeCase> {};
+
+TEST_P(StoreNoticeTest, AFileKeptAsItIsIsSaidShortlyUntilItIsReplaced) {
+  const NoticeCase& c = GetParam();
+  TempDir dir;
+  writeFile(dir / "settings.json", c.bytes);
+  KeyValueFileStore store(dir.path(), c.bounds);
+  EXPECT_EQ(store.notice("settings.json"), "") << "nothing is said before the file is read";
+  store.loadRecord("settings.json");
+  EXPECT_EQ(store.notice("settings.json"), c.notice);
+  EXPECT_LE(c.notice.size(), 45u) << "the status line has one line";
+  EXPECT_EQ(store.writeValue("settings.json", "r1", true).saved, c.replacedByAChange);
+  EXPECT_EQ(store.notice("settings.json"), c.replacedByAChange ? "" : c.notice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StoreNoticeTest,
+    ::testing::Values(
+        NoticeCase{"BadBytes", "{\"defaults\":{},\"note\":\"caf\xE9\"}", {kMaxValues, kMaxStoreFileBytes},
+                   "settings.json kept: bad bytes shown as \xEF\xBF\xBD", true},
+        NoticeCase{"TooManyValues", "{\"defaults\":{},\"a\":" + emptyLists(20) + "}", {8, 1 << 20},
+                   "settings.json kept as it is, read in part", false},
+        NoticeCase{"TooLarge", "{\"defaults\":{},\"a\":\"" + std::string(100, 'x') + "\"}", {kMaxValues, 64},
+                   "settings.json kept, too large to read", false},
+        NoticeCase{"Sound", "{\"defaults\":{}}", {kMaxValues, kMaxStoreFileBytes}, "", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace veyrol::store
