@@ -88,7 +88,9 @@ class XdgTree {
   // (org.freedesktop.Application.Open) unless told otherwise. On it the test's D-Bus-activatable
   // SMS apps answer Open as chatty 0.8 does, with a refusal.
   void startSessionBus() {
-    bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    // Its socket in the test's own folder: the session configuration's is /tmp, where a
+    // killed daemon would leave it.
+    bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1", "--address=unix:dir=" + root_.path()});
     if (!bus_.waitForStarted(10000)) return;
     QByteArray address;
     (void)QTest::qWaitFor(
