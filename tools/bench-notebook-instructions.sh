@@ -23,21 +23,7 @@ export QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software
 # copy for each program, as the app takes its data folder for itself.
 for who in app parse; do
   mkdir -p "$work/$who"
-  /usr/bin/python3 - "$work/$who" "$entries" <<'PY'
-import json, os, sys
-folder, entries = sys.argv[1], int(sys.argv[2])
-record = {"defaults": {"keys": ["sample Key"], "sample Key": "Sample Value"}}
-if entries:
-    keys = {"1": "sample Key", "sample Key": "sample Key"}
-    for i in range(1, entries):
-        name = "key %d" % i
-        keys[str(2 * i + 1)] = name
-        keys[name] = name
-        record[name] = "value number %d" % i
-    record["keys"] = keys
-json.dump(record, open(os.path.join(folder, "data.json"), "w"), separators=(",", ":"))
-json.dump({"debugMode": False}, open(os.path.join(folder, "settings.json"), "w"))
-PY
+  /usr/bin/python3 tools/lib/bench_notebook.py "$work/$who" "$entries"
 done
 
 count() {  # program, folder

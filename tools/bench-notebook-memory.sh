@@ -20,22 +20,7 @@ mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" XDG_CACHE_HOME="$work/cache"
 
 notebook() {  # folder, entries
-  mkdir -p "$1"
-  /usr/bin/python3 - "$1/data.json" "$2" <<'PY'
-import json, sys
-path, entries = sys.argv[1], int(sys.argv[2])
-record = {"defaults": {"keys": ["sample Key"], "sample Key": "Sample Value"}}
-if entries:
-    keys = {"1": "sample Key", "sample Key": "sample Key"}
-    for i in range(1, entries):
-        name = "key %d" % i
-        keys[str(2 * i + 1)] = name
-        keys[name] = name
-        record[name] = "value number %d" % i
-    record["keys"] = keys
-json.dump(record, open(path, "w"))
-PY
-  printf '{"debugMode": false}' >"$1/settings.json"
+  /usr/bin/python3 tools/lib/bench_notebook.py "$1" "$2" --spaced
 }
 
 # The resident set in kB of the app 2 s after Home came on display (past the notebook's load and

@@ -33,26 +33,10 @@ export QT_QPA_PLATFORM="${PLATFORM:-offscreen}"
 exec /usr/bin/python3 - "$build" "$work" "${RUNS:-15}" "${ROUNDS:-5}" <<'PY'
 import json, os, re, statistics, subprocess, sys, time
 
-build, work, runs, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+sys.path.insert(0, "tools/lib")  # run from the repository's top
+from bench_notebook import write_notebook  # noqa: E402
 
-def notebook(folder, entries):
-    """data.json as the app leaves it after adding and saving each entry."""
-    os.makedirs(folder, mode=0o700, exist_ok=True)
-    record = {"defaults": {"keys": ["sample Key"], "sample Key": "Sample Value"}}
-    if entries:
-        keys = {"1": "sample Key", "sample Key": "sample Key"}
-        for i in range(1, entries):
-            name = "key %d" % i
-            keys[str(2 * i + 1)] = name
-            keys[name] = name
-            record[name] = "value number %d" % i
-        record["keys"] = keys
-    with open(os.path.join(folder, "data.json"), "w") as f:
-        json.dump(record, f, separators=(",", ":"))
-    # Quiet console: the figures are the output.
-    with open(os.path.join(folder, "settings.json"), "w") as f:
-        json.dump({"debugMode": False}, f)
-    return folder
+build, work, runs, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 
 def first_frame(cmd):
     """ms from just before fork+exec to the line that says the first frame is out."""
@@ -77,8 +61,8 @@ def row(label, values, base=None):
 print("Notebook figures, %s, %d cores (min / median / max ms, ratio of medians)" %
       (os.environ.get("QT_QPA_PLATFORM"), os.cpu_count()))
 
-big = notebook(os.path.join(work, "n100000"), 100000)
-empty = notebook(os.path.join(work, "n0"), 0)
+big = write_notebook(os.path.join(work, "n100000"), 100000)
+empty = write_notebook(os.path.join(work, "n0"), 0)
 def commands(folder):
     return ([os.path.join(build, "veyrol"), "--data-dir", folder, "--exit-after-first-frame"],
             [os.path.join(build, "bench", "notebook_parse_window"), "--data-dir", folder, "--exit-after-first-frame"])
@@ -101,7 +85,7 @@ row("  veyrol", times["app_empty"], times["parse_empty"])
 
 sizes = (0, 100000, 300000)
 folders = {0: empty, 100000: big,
-           300000: notebook(os.path.join(work, "n300000"), 300000)}
+           300000: write_notebook(os.path.join(work, "n300000"), 300000)}
 presses = {(n, visit): [] for n in sizes for visit in ("first", "later")}
 pattern = re.compile(r"^data tab first frame after ([0-9.]+) ms \((first|later) visit\)$")
 for i in range(max(1, runs // 3)):
