@@ -62,6 +62,13 @@ add_keys() {  # add_keys FROM TO: the first app adds keys k<FROM>..k<TO>
   local i
   for ((i = $1; i <= $2; i++)); do printf 'edit keyField\ntype "k%d"\nsubmit\nwait 50\n' "$i" >&3; done
 }
+all_stopped() {  # all_stopped PID: every thread of the process is stopped
+  local task state
+  for task in /proc/"$1"/task/*/stat; do
+    state=$(sed 's/.*) //' "$task" | cut -c1) || return 1
+    [[ $state == T || $state == t ]] || return 1
+  done
+}
 stop_first() {
   printf 'quit\n' >&3
   exec 3>&-
@@ -92,6 +99,8 @@ for case in deleted mode000; do
   # Stopped, the first app cannot answer: the second leaves with status 3 all the same.
   waitfor "the first app's keys" grep -q '"k15"' "$dir/data.json"
   kill -STOP "$first"
+  # A stop takes effect when each of its threads next runs: ask only once every one has stopped.
+  waitfor "the first app's stop" all_stopped "$first"
   second "$dir"
   kill -CONT "$first"
   [[ $status == 3 ]] || fail "$case: a second start beside a stopped app gave status $status: $err"
